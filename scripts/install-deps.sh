@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs every Debian package that building, testing and running Velmara need.
+# Safe to run again: apt-get skips what is already installed.
+set -e
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps.sh: run as root (apt-get needs it)" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+PACKAGES="build-essential cmake pkg-config git
+qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+libsqlite3-dev sqlite3
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+clang-format
+xvfb xauth xdg-utils
+fonts-dejavu-core fonts-liberation2
+libgl-dev"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    apt-get update -q
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,36 @@
+// The program's folder and the two file helpers the rest of the program uses.
+#pragma once
+
+#include <QString>
+
+namespace velmara {
+
+// The program's folder with a trailing '/': the folder named by the
+// environment variable VELMARA_HOME when it is set and not empty, otherwise
+// the folder of the executable. Needs a QCoreApplication for the latter.
+QString ProgramPath();
+// The data folder: ProgramPath() + "base/".
+QString DataPath(const QString& programPath);
+
+// Makes sure `path` ends in exactly one '/'.
+QString withTrailingSlash(QString path);
+
+// True when a directory search for exactly that path finds an entry (file,
+// folder or anything else). Never fails.
+bool FileExistsByFind(const QString& path);
+
+// How a copy went, for callers that want to know more than yes or no.
+struct CopyStats {
+    int reads = 0;     // read calls, the last one returning nothing
+    qint64 bytes = 0;  // bytes written to the target
+};
+
+// Copies `source` to `target` in chunks of up to 65,535 bytes, replacing the
+// target. The source is opened for reading only, so other programs may keep
+// it open. Returns false with `error` filled when either file cannot be
+// opened or created, or when a read or write fails; a partly written target
+// stays as written.
+bool CopyFileStream(const QString& source, const QString& target, QString* error = nullptr,
+                    CopyStats* stats = nullptr);
+
+}  // namespace velmara

@@ -1,0 +1,36 @@
+// Reading and writing the program's small line files (nac.adb, mem.lst,
+// memout.lst, countout.txt, lastval.txt and the like).
+//
+// Files are written as UTF-8 without a byte-order mark, every line ended by
+// CR LF. A write replaces the file atomically: the new text goes to a
+// temporary file beside it, is flushed to disk and then renamed over the old
+// one, so a crash leaves either the old or the new file, never half of one.
+// Reading accepts UTF-8 (with or without a byte-order mark) and falls back to
+// Windows-1251 for files written by older tools; both CR LF and LF end lines.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmara {
+
+// The lines of the file, without line ends; nullopt when it cannot be read.
+// A final line end does not make an extra empty line.
+std::optional<QStringList> readTextLines(const QString& path);
+
+// Writes the lines; false (and `error` filled) when the file cannot be written.
+bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+// Appends lines to the end of the file (creating it), flushing to disk.
+bool appendTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+// Writes bytes to `path` through a temporary file and a rename, with fsync of
+// the file and of its folder.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// fsync of a folder, so that a rename inside it survives a power cut.
+void syncDirectory(const QString& dirPath);
+
+}  // namespace velmara

@@ -1,0 +1,199 @@
+#include "store/database.h"
+
+#include <QFileInfo>
+
+#include "common/text_file.h"
+
+namespace velmara {
+
+Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
+    : QObject(parent), files_(std::move(dataPath), std::move(vfs)) {
+    for (int i = 0; i < kTableCount; ++i) {
+        tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
+    }
+}
+
+Database::~Database() = default;
+
+Status Database::loadAll() {
+    loadError_ = false;
+    naCountList_.clear();
+    for (int i = 0; i < kMainTableCount; ++i) {
+        Status s = files_.read(*tables_[i]);
+        if (!s) {
+            loadError_ = true;
+            return s;
+        }
+    }
+    const QString nac = filePath(QStringLiteral("nac.adb"));
+    if (QFileInfo::exists(nac)) {
+        auto lines = readTextLines(nac);
+        if (!lines) {
+            loadError_ = true;
+            return Status::error(QStringLiteral("Не удалось прочитать файл \"nac.adb\""));
+        }
+        naCountList_ = *lines;
+    }
+    return Status::ok();
+}
+
+Status Database::loadTips() {
+    return files_.read(tbS());
+}
+
+std::optional<int> Database::accountInactiveMark(int32_t accountCode) const {
+    auto it = inactive_.constFind(accountCode);
+    if (it == inactive_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void Database::setAccountInactiveMark(int32_t accountCode, std::optional<int> mark) {
+    if (mark) {
+        inactive_.insert(accountCode, *mark);
+    } else {
+        inactive_.remove(accountCode);
+    }
+}
+
+void Database::SetNACount() {
+    Table& counts = tbCounts();
+    inactive_.clear();
+    for (Row r : counts.allRows()) {
+        if (auto code = counts.intValue(r, F::Counts::Code)) inactive_.insert(*code, 0);
+    }
+    for (const QString& line : naCountList_) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'));
+        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
+        bool ok = false;
+        const int code = line.left(bar).trimmed().toInt(&ok);
+        if (!ok || !counts.findCode(code)) continue;
+        inactive_.insert(code, 1);
+    }
+}
+
+void Database::PrepareNACount() {
+    Table& counts = tbCounts();
+    naCountList_.clear();
+    for (Row r : counts.orderedRows()) {
+        auto code = counts.intValue(r, F::Counts::Code);
+        if (!code) continue;
+        naCountList_ << QStringLiteral("%1|%2").arg(*code).arg(
+            accountInactiveMark(*code).value_or(0));
+    }
+}
+
+// ---- Operations --------------------------------------------------------------
+
+Database::Operation::Operation(Database& db) : db_(db) {
+    ++db_.opDepth_;
+}
+
+Database::Operation::~Operation() {
+    if (done_) return;
+    if (--db_.opDepth_ == 0) db_.rollback();
+}
+
+void Database::Operation::commit() {
+    if (done_) return;
+    done_ = true;
+    if (--db_.opDepth_ > 0) return;
+    Status s = db_.commitNow();
+    if (!s) throw StoreError(s.message());
+}
+
+Status Database::commit() {
+    if (opDepth_ > 0) return Status::ok();  // the enclosing operation commits
+    return commitNow();
+}
+
+Status Database::commitNow() {
+    if (!hasPendingChanges()) return Status::ok();
+    if (loadError_) {
+        rollback();
+        return Status::error(
+            QStringLiteral("База данных не загружена, изменения не могут быть сохранены."));
+    }
+    std::vector<Table*> all;
+    for (auto& t : tables_)
+        all.push_back(t.get());
+    Status s = files_.commit(all);
+    if (!s) {
+        rollback();
+        return s;
+    }
+    for (auto& t : tables_)
+        t->acceptChanges();
+    emit committed();
+    return s;
+}
+
+void Database::rollback() {
+    for (auto& t : tables_)
+        t->rollbackChanges();
+}
+
+bool Database::hasPendingChanges() const {
+    for (const auto& t : tables_) {
+        if (t->schema().stored() && t->hasPendingChanges()) return true;
+    }
+    return false;
+}
+
+// ---- Whole files -------------------------------------------------------------
+
+Status Database::saveTable(TableId id) {
+    if (loadError_) return Status::ok();
+    Status s = commit();
+    if (!s) return s;
+    Table& t = table(id);
+    if (!t.schema().stored()) return Status::ok();
+    s = files_.writeWhole(t);
+    if (s) emit fileSaved(t.schema().fileName);
+    return s;
+}
+
+Status Database::saveNACountList() {
+    if (loadError_) return Status::ok();
+    QString error;
+    if (!writeTextLines(filePath(QStringLiteral("nac.adb")), naCountList_, &error)) {
+        return Status::error(QStringLiteral("Не удалось записать файл \"nac.adb\": %1").arg(error));
+    }
+    emit fileSaved(QStringLiteral("nac.adb"));
+    return Status::ok();
+}
+
+Status Database::saveAtClose() {
+    if (loadError_) return Status::ok();
+    Status s = commit();
+    if (!s) return s;
+    PrepareNACount();
+    return saveNACountList();
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+Value Database::lookup(TableId id, int lookupIndex, Row r) const {
+    const Table& t = table(id);
+    const LookupDef& def = t.schema().lookups[static_cast<size_t>(lookupIndex)];
+    auto key = t.intValue(r, def.keyField);
+    if (!key) return Value();
+    const Table& target = table(def.target);
+    auto tr = target.findCode(*key);
+    if (!tr) return Value();
+    return target.value(*tr, def.targetField);
+}
+
+QString Database::lookupText(TableId id, int lookupIndex, Row r) const {
+    const Table& t = table(id);
+    const LookupDef& def = t.schema().lookups[static_cast<size_t>(lookupIndex)];
+    auto key = t.intValue(r, def.keyField);
+    if (!key) return QString();
+    const Table& target = table(def.target);
+    auto tr = target.findCode(*key);
+    if (!tr) return QString();
+    const Value v = target.value(*tr, def.targetField);
+    if (v.isInt()) return QString::number(v.toInt());
+    return v.toText();
+}
+
+}  // namespace velmara

@@ -1,0 +1,168 @@
+// The program's data: every table, their files in the data folder, and the
+// one way changes reach those files.
+//
+// main() creates one Database for the data folder and hands it to the main
+// window and everything else that reads or changes tables. It owns one
+// instance of every table for the whole run.
+//
+// Loading follows the program's fixed order; when a file is missing or
+// damaged, loading stops, the remaining tables stay empty and DBLoadError()
+// is set. From then on nothing is ever written to the data folder, so a
+// damaged folder is never overwritten by partial tables.
+//
+// Changes: a rule changes tables inside an Operation and calls commit() at
+// its end. The outermost commit writes the pending changes of all tables in
+// one atomic SQLite transaction before control returns to the person. If the
+// write fails, or an exception leaves the operation, every table is put back
+// in memory as it was at the last commit, so memory and files never disagree.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include "store/file_store.h"
+#include "store/schema.h"
+#include "store/status.h"
+#include "store/table.h"
+
+namespace velmara {
+
+// A store failure that ends an operation; the message is for the person.
+class StoreError : public std::runtime_error {
+  public:
+    explicit StoreError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+class Database : public QObject {
+    Q_OBJECT
+
+  public:
+    // `dataPath`: the data folder, ending in '/'. `vfs`: see FileStore.
+    explicit Database(QString dataPath, QByteArray vfs = {}, QObject* parent = nullptr);
+    ~Database() override;
+
+    const QString& dataPath() const { return files_.dataPath(); }
+    QString filePath(const QString& fileName) const { return dataPath() + fileName; }
+
+    Table& table(TableId id) { return *tables_[static_cast<size_t>(id)]; }
+    const Table& table(TableId id) const { return *tables_[static_cast<size_t>(id)]; }
+    Table& tbCat() { return table(TableId::Cat); }
+    Table& tbUnCat() { return table(TableId::UnCat); }
+    Table& tbInData() { return table(TableId::InData); }
+    Table& tbUsers() { return table(TableId::Users); }
+    Table& tbCounts() { return table(TableId::Counts); }
+    Table& tbInList() { return table(TableId::InList); }
+    Table& tbRash() { return table(TableId::Rash); }
+    Table& tbCredit() { return table(TableId::Credit); }
+    Table& tbCrList() { return table(TableId::CrList); }
+    Table& tbIC() { return table(TableId::IC); }
+    Table& tbShow() { return table(TableId::Show); }
+    Table& tbSets() { return table(TableId::Sets); }
+    Table& tbRashPlan() { return table(TableId::RashPlan); }
+    Table& tbDohodPlan() { return table(TableId::DohodPlan); }
+    Table& tbS() { return table(TableId::S); }
+    Table& tbUs() { return table(TableId::Us); }
+    Table& tbMail() { return table(TableId::Mail); }
+
+    // ---- Loading ---------------------------------------------------------
+    // Loads the fourteen main tables in their order, then "nac.adb" into
+    // NACountList(). Stops at the first failure and sets DBLoadError().
+    Status loadAll();
+    bool DBLoadError() const { return loadError_; }
+    void setDBLoadError() { loadError_ = true; }
+    // Loads the tips table from "sovet.adb" (done by the tips dialog).
+    Status loadTips();
+
+    // The lines of "nac.adb": account code, "|", not-active flag.
+    QStringList& NACountList() { return naCountList_; }
+
+    // The not-active marks of the accounts (the in-memory field _a of
+    // tbCounts): 1 not active, 0 active; no entry means empty (an account
+    // created since the start).
+    std::optional<int> accountInactiveMark(int32_t accountCode) const;
+    void setAccountInactiveMark(int32_t accountCode, std::optional<int> mark);
+    bool accountInactive(int32_t accountCode) const {
+        return accountInactiveMark(accountCode).value_or(0) == 1;
+    }
+    // SetNACount: every account gets 0, then each line of NACountList() whose
+    // character after the first "|" is "1" marks the account with that code.
+    void SetNACount();
+    // PrepareNACount: NACountList() anew, one line per account in table
+    // order (filter ignored), an empty mark written as 0.
+    void PrepareNACount();
+
+    // ---- Changes ---------------------------------------------------------
+    // Brackets a change of tables. commit() of the outermost operation writes
+    // everything; nested operations commit with it. An operation destroyed
+    // without commit() (an exception left it) rolls every table back.
+    class Operation {
+      public:
+        explicit Operation(Database& db);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        // Throws StoreError when the outermost commit fails (the tables are
+        // then rolled back).
+        void commit();
+
+      private:
+        Database& db_;
+        bool done_ = false;
+    };
+
+    // Writes all pending changes now (outside any operation). On failure
+    // the tables are rolled back and the status says why.
+    Status commit();
+    void rollback();
+    bool hasPendingChanges() const;
+
+    // ---- Whole-file writes -------------------------------------------------
+    // Writes one table's file whole (the save points of the pages). Pending
+    // changes of all tables are committed first. Nothing is written, and the
+    // result is ok, while DBLoadError() is set.
+    Status saveTable(TableId id);
+    // Writes "nac.adb" from NACountList(). Nothing while DBLoadError().
+    Status saveNACountList();
+    // The close: merges every table's change history (a no-op here: nothing
+    // is kept but the records), commits what is pending, rebuilds and writes
+    // "nac.adb". Nothing is written while DBLoadError() is set.
+    Status saveAtClose();
+
+    // ---- Lookups and codes -------------------------------------------------
+    // The value a lookup field shows for a record: the target table's field
+    // of the record whose Code equals the key (whatever the target's filter);
+    // empty when the key is empty or matches nothing.
+    Value lookup(TableId id, int lookupIndex, Row r) const;
+    QString lookupText(TableId id, int lookupIndex, Row r) const;
+    // The code a new record of the table gets: the highest Code plus 1.
+    int32_t nextCode(TableId id) const { return table(id).maxCode() + 1; }
+
+  signals:
+    // A whole table file (or "nac.adb") was written.
+    void fileSaved(const QString& fileName);
+    // Pending changes reached the files.
+    void committed();
+
+  private:
+    Status commitNow();
+
+    FileStore files_;
+    std::array<std::unique_ptr<Table>, kTableCount> tables_;
+    QStringList naCountList_;
+    QHash<int32_t, int> inactive_;
+    bool loadError_ = false;
+    int opDepth_ = 0;
+};
+
+}  // namespace velmara

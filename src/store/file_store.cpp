@@ -1,0 +1,542 @@
+#include "store/file_store.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/text_file.h"
+#include "store/table.h"
+
+namespace velmara {
+
+namespace {
+
+const QString kMainFile = QStringLiteral("cat.adb");
+
+QString declaredType(FieldType t) {
+    switch (t) {
+        case FieldType::Integer:
+            return QStringLiteral("INTEGER");
+        case FieldType::Text:
+        case FieldType::Memo:
+            return QStringLiteral("TEXT");
+        case FieldType::Money:
+            return QStringLiteral("MONEY");
+        case FieldType::Date:
+            return QStringLiteral("DATE");
+        case FieldType::Boolean:
+            return QStringLiteral("BOOLEAN");
+        case FieldType::Float:
+            return QStringLiteral("REAL");
+    }
+    return QString();
+}
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString createSql(const TableSchema& s, const QString& schemaPrefix = QString()) {
+    QString sql = QStringLiteral("CREATE TABLE %1%2(").arg(schemaPrefix, quoted(s.name));
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (i) sql += QStringLiteral(", ");
+        sql += quoted(s.fields[i].name) + QLatin1Char(' ') + declaredType(s.fields[i].type);
+    }
+    return sql + QLatin1Char(')');
+}
+
+QString columnList(const TableSchema& s) {
+    QString cols;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (i) cols += QStringLiteral(", ");
+        cols += quoted(s.fields[i].name);
+    }
+    return cols;
+}
+
+QString fileLabel(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+Status damaged(const QString& path, const QString& detail) {
+    return Status::error(
+        QStringLiteral("Файл \"%1\" повреждён или не является таблицей программы: %2")
+            .arg(fileLabel(path), detail));
+}
+
+// "yyyy-MM-dd" of a Julian day, without QString on the way.
+int formatDay(int32_t julian, char* out) {
+    int y, m, d;
+    QDate::fromJulianDay(julian).getDate(&y, &m, &d);
+    if (y < 0 || y > 9999) return std::snprintf(out, 16, "%d-%02d-%02d", y, m, d);
+    out[0] = static_cast<char>('0' + y / 1000);
+    out[1] = static_cast<char>('0' + y / 100 % 10);
+    out[2] = static_cast<char>('0' + y / 10 % 10);
+    out[3] = static_cast<char>('0' + y % 10);
+    out[4] = '-';
+    out[5] = static_cast<char>('0' + m / 10);
+    out[6] = static_cast<char>('0' + m % 10);
+    out[7] = '-';
+    out[8] = static_cast<char>('0' + d / 10);
+    out[9] = static_cast<char>('0' + d % 10);
+    return 10;
+}
+
+bool parseDay(const unsigned char* s, int n, int32_t* julian) {
+    if (n != 10 || s[4] != '-' || s[7] != '-') return false;
+    auto digit = [&](int i) { return s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1000; };
+    int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    int m = digit(5) * 10 + digit(6);
+    int d = digit(8) * 10 + digit(9);
+    if (y < 0 || m < 0 || d < 0) return false;
+    QDate date(y, m, d);
+    if (!date.isValid()) return false;
+    *julian = static_cast<int32_t>(date.toJulianDay());
+    return true;
+}
+
+Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& s) {
+    qint64 appId = 0, version = 0;
+    if (!db.queryInt(QStringLiteral("PRAGMA application_id"), &appId)) {
+        return damaged(path, db.lastError());
+    }
+    if (appId != FileStore::kApplicationId) {
+        return damaged(path, QStringLiteral("это не файл программы"));
+    }
+    if (!db.queryInt(QStringLiteral("PRAGMA user_version"), &version)) {
+        return damaged(path, db.lastError());
+    }
+    if (version != FileStore::kFormatVersion) {
+        return damaged(path, QStringLiteral("неизвестная версия формата %1").arg(version));
+    }
+    sql::Statement st;
+    Status ps = st.prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(s.name)));
+    if (!ps) return damaged(path, ps.message());
+    size_t i = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        const QString type =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)));
+        if (i >= s.fields.size() || name != s.fields[i].name ||
+            type.compare(declaredType(s.fields[i].type), Qt::CaseInsensitive) != 0) {
+            return damaged(path, QStringLiteral("поля таблицы не совпадают (%1)").arg(name));
+        }
+        ++i;
+    }
+    if (rc != SQLITE_DONE) return damaged(path, db.lastError());
+    if (i != s.fields.size()) {
+        return damaged(path, i == 0 ? QStringLiteral("нет таблицы %1").arg(s.name)
+                                    : QStringLiteral("не хватает полей таблицы"));
+    }
+    return Status::ok();
+}
+
+Status readInto(sql::Connection& db, const QString& path, Table& t) {
+    const TableSchema& s = t.schema();
+    Status hs = checkHeader(db, path, s);
+    if (!hs) return hs;
+    qint64 maxRid = 0;
+    if (!db.queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoted(s.name)),
+                     &maxRid)) {
+        return damaged(path, db.lastError());
+    }
+    sql::Statement st;
+    Status ps = st.prepare(db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                   .arg(columnList(s), quoted(s.name)));
+    if (!ps) return damaged(path, ps.message());
+    const int nf = static_cast<int>(s.fields.size());
+    t.loadBegin(static_cast<size_t>(std::max<qint64>(0, std::min<qint64>(maxRid, 50'000'000))));
+    sqlite3_stmt* q = st.get();
+    int rc;
+    auto bad = [&](int f, const char* what) {
+        return damaged(
+            path, QStringLiteral("поле %1: %2").arg(s.fields[f].name, QString::fromUtf8(what)));
+    };
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const sqlite3_int64 rid = sqlite3_column_int64(q, 0);
+        if (rid <= 0 || rid > UINT32_MAX - 1) {
+            return damaged(path, QStringLiteral("номер записи вне диапазона"));
+        }
+        const Row r = t.loadAppend(static_cast<uint32_t>(rid));
+        for (int f = 0; f < nf; ++f) {
+            const int col = f + 1;
+            const int type = sqlite3_column_type(q, col);
+            if (type == SQLITE_NULL) continue;
+            switch (s.fields[f].type) {
+                case FieldType::Integer: {
+                    if (type != SQLITE_INTEGER) return bad(f, "ожидается целое число");
+                    sqlite3_int64 v = sqlite3_column_int64(q, col);
+                    if (v < INT32_MIN + 1LL || v > INT32_MAX) return bad(f, "число вне диапазона");
+                    t.loadInt(r, f, static_cast<int32_t>(v));
+                    break;
+                }
+                case FieldType::Money:
+                    if (type != SQLITE_INTEGER) return bad(f, "ожидается сумма");
+                    t.loadMoney(r, f, sqlite3_column_int64(q, col));
+                    break;
+                case FieldType::Boolean:
+                    if (type != SQLITE_INTEGER) return bad(f, "ожидается логическое значение");
+                    t.loadBool(r, f, sqlite3_column_int64(q, col) != 0);
+                    break;
+                case FieldType::Float:
+                    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+                        return bad(f, "ожидается число");
+                    }
+                    t.loadReal(r, f, sqlite3_column_double(q, col));
+                    break;
+                case FieldType::Date: {
+                    if (type != SQLITE_TEXT) return bad(f, "ожидается дата");
+                    int32_t day;
+                    if (!parseDay(sqlite3_column_text(q, col), sqlite3_column_bytes(q, col),
+                                  &day)) {
+                        return bad(f, "неверная дата");
+                    }
+                    t.loadDay(r, f, day);
+                    break;
+                }
+                case FieldType::Text:
+                case FieldType::Memo: {
+                    if (type != SQLITE_TEXT) return bad(f, "ожидается текст");
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, col));
+                    t.loadText(r, f, p, static_cast<uint32_t>(sqlite3_column_bytes(q, col)));
+                    break;
+                }
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) return damaged(path, db.lastError());
+    t.loadEnd();
+    return Status::ok();
+}
+
+void bindRow(sqlite3_stmt* st, const Table& t, Row r, sqlite3_int64 rid) {
+    const TableSchema& s = t.schema();
+    sqlite3_bind_int64(st, 1, rid);
+    char day[16];
+    for (int f = 0; f < static_cast<int>(s.fields.size()); ++f) {
+        const int p = f + 2;
+        if (t.isNull(r, f)) {
+            sqlite3_bind_null(st, p);
+            continue;
+        }
+        switch (s.fields[f].type) {
+            case FieldType::Integer:
+                sqlite3_bind_int64(st, p, *t.intValue(r, f));
+                break;
+            case FieldType::Money:
+                sqlite3_bind_int64(st, p, t.money(r, f).raw());
+                break;
+            case FieldType::Boolean:
+                sqlite3_bind_int(st, p, t.boolean(r, f) ? 1 : 0);
+                break;
+            case FieldType::Float:
+                sqlite3_bind_double(st, p, t.real(r, f));
+                break;
+            case FieldType::Date: {
+                int n = formatDay(static_cast<int32_t>(t.date(r, f).toJulianDay()), day);
+                sqlite3_bind_text(st, p, day, n, SQLITE_TRANSIENT);
+                break;
+            }
+            case FieldType::Text:
+            case FieldType::Memo: {
+                auto [ptr, len] = t.textBytes(r, f);
+                sqlite3_bind_text(st, p, ptr, static_cast<int>(len), SQLITE_STATIC);
+                break;
+            }
+        }
+    }
+}
+
+bool fsyncPath(const QString& path) {
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void removeWithCompanions(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+}  // namespace
+
+FileStore::FileStore(QString dataPath, QByteArray vfs)
+    : dataPath_(std::move(dataPath)), vfs_(std::move(vfs)) {}
+
+FileStore::~FileStore() {
+    close();
+}
+
+void FileStore::close() {
+    attached_.clear();  // finalizes the statements before the connection closes
+    conn_.close();
+    nextSchema_ = 0;
+}
+
+Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs) {
+    if (!QFileInfo(path).isFile()) {
+        t.loadBegin(0);
+        t.loadEnd();
+        return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(fileLabel(path)));
+    }
+    sql::Connection db;
+    // Read-write, never create: a hot journal left by a crash must be rolled
+    // back before the file is read.
+    Status s = db.open(path, SQLITE_OPEN_READWRITE, vfs);
+    if (s)
+        s = readInto(db, path, t);
+    else
+        s = damaged(path, s.message());
+    if (!s) {
+        t.loadBegin(0);
+        t.loadEnd();
+    }
+    return s;
+}
+
+Status FileStore::read(Table& t) {
+    // The commit connection may hold the file; reading it fresh is fine, but
+    // its cached statements would not see a replaced file.
+    detach(t.schema().fileName);
+    return readFile(dataPath_ + t.schema().fileName, t, vfs_);
+}
+
+Status FileStore::createEmpty(const QString& path, const Table& table, const QByteArray& vfs) {
+    removeWithCompanions(path);
+    sql::Connection db;
+    Status s = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+    if (!s) return s;
+    s = db.exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
+                    .arg(kApplicationId)
+                    .arg(kFormatVersion)
+                    .arg(createSql(table.schema())));
+    db.close();
+    if (s && !fsyncPath(path)) s = Status::error(QStringLiteral("fsync"));
+    return s;
+}
+
+Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs) {
+    const QString tmp = path + QStringLiteral(".new");
+    removeWithCompanions(tmp);
+    auto failed = [&](const QString& why) {
+        removeWithCompanions(tmp);
+        return Status::error(
+            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileLabel(path), why));
+    };
+    {
+        sql::Connection db;
+        Status s = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+        if (!s) return failed(s.message());
+        // The file is new and becomes visible only by the rename below, so it
+        // needs no journal; it is synced once at the end.
+        s = db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                                   "PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
+                        .arg(kApplicationId)
+                        .arg(kFormatVersion)
+                        .arg(createSql(t.schema())));
+        if (!s) return failed(s.message());
+        const TableSchema& sc = t.schema();
+        QString params = QStringLiteral("?");
+        for (size_t i = 0; i < sc.fields.size(); ++i)
+            params += QStringLiteral(",?");
+        sql::Statement ins;
+        s = ins.prepare(db, QStringLiteral("INSERT INTO %1(rowid, %2) VALUES(%3)")
+                                .arg(quoted(sc.name), columnList(sc), params));
+        if (!s) return failed(s.message());
+        if (!(s = db.exec(QStringLiteral("BEGIN")))) return failed(s.message());
+        sqlite3_int64 rid = 0;
+        for (Row r : t.allRows()) {
+            bindRow(ins.get(), t, r, ++rid);
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) return failed(db.lastError());
+            sqlite3_reset(ins.get());
+        }
+        if (!(s = db.exec(QStringLiteral("COMMIT")))) return failed(s.message());
+        ins.finalize();
+        db.close();
+    }
+    if (!fsyncPath(tmp)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        return failed(QString::fromLocal8Bit(strerror(errno)));
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
+    t.renumberRids();
+    return Status::ok();
+}
+
+Status FileStore::writeWhole(Table& t) {
+    const QString& name = t.schema().fileName;
+    // The connection must let go of the file that is about to be replaced.
+    if (name == kMainFile) {
+        close();
+    } else {
+        detach(name);
+    }
+    return writeFile(dataPath_ + name, t, vfs_);
+}
+
+Status FileStore::ensureOpen() {
+    if (conn_.isOpen()) return Status::ok();
+    const QString path = dataPath_ + kMainFile;
+    if (!QFileInfo(path).isFile()) {
+        return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(kMainFile));
+    }
+    Status s = conn_.open(path, SQLITE_OPEN_READWRITE, vfs_);
+    if (!s) return s;
+    s = conn_.exec(QStringLiteral("PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=FULL"));
+    if (!s) conn_.close();
+    return s;
+}
+
+void FileStore::detach(const QString& fileName) {
+    auto it = attached_.find(fileName);
+    if (it == attached_.end()) return;
+    const QString schema = it->second.schema;
+    attached_.erase(it);
+    if (schema != QLatin1String("main") && conn_.isOpen()) {
+        conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    }
+}
+
+Status FileStore::prepareStatements(Attached& a, const Table& t) {
+    const TableSchema& sc = t.schema();
+    QString params = QStringLiteral("?");
+    for (size_t i = 0; i < sc.fields.size(); ++i)
+        params += QStringLiteral(",?");
+    Status s =
+        a.upsert.prepare(conn_, QStringLiteral("INSERT OR REPLACE INTO %1.%2(rowid, %3) VALUES(%4)")
+                                    .arg(a.schema, quoted(sc.name), columnList(sc), params));
+    if (!s) return s;
+    return a.remove.prepare(
+        conn_, QStringLiteral("DELETE FROM %1.%2 WHERE rowid=?").arg(a.schema, quoted(sc.name)));
+}
+
+Status FileStore::ensureAttached(const std::vector<Table*>& tables) {
+    constexpr int kMaxAttached = 10;
+    std::vector<QString> needed;
+    for (Table* t : tables)
+        needed.push_back(t->schema().fileName);
+    for (Table* t : tables) {
+        const QString& name = t->schema().fileName;
+        auto it = attached_.find(name);
+        if (it != attached_.end()) {
+            it->second.lastUse = ++useCounter_;
+            continue;
+        }
+        const QString path = dataPath_ + name;
+        if (!QFileInfo(path).isFile()) {
+            return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(name));
+        }
+        Attached a;
+        if (name == kMainFile) {
+            a.schema = QStringLiteral("main");
+        } else {
+            int count = 0;
+            for (const auto& [n, at] : attached_) {
+                if (at.schema != QLatin1String("main")) ++count;
+            }
+            while (count >= kMaxAttached) {
+                // Let go of the least recently used file this commit does not need.
+                QString victim;
+                uint64_t oldest = UINT64_MAX;
+                for (const auto& [n, at] : attached_) {
+                    bool need = std::find(needed.begin(), needed.end(), n) != needed.end();
+                    if (!need && at.schema != QLatin1String("main") && at.lastUse < oldest) {
+                        oldest = at.lastUse;
+                        victim = n;
+                    }
+                }
+                if (victim.isEmpty()) {
+                    return Status::error(QStringLiteral("слишком много файлов в одной операции"));
+                }
+                detach(victim);
+                --count;
+            }
+            a.schema = QStringLiteral("f%1").arg(nextSchema_++);
+            sql::Statement att;
+            Status s = att.prepare(conn_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(a.schema));
+            if (!s) return s;
+            const QByteArray p = path.toUtf8();
+            sqlite3_bind_text(att.get(), 1, p.constData(), static_cast<int>(p.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(att.get()) != SQLITE_DONE) {
+                return Status::error(conn_.lastError());
+            }
+            att.finalize();
+            s = conn_.exec(
+                QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL")
+                    .arg(a.schema));
+            if (!s) {
+                conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema));
+                return s;
+            }
+        }
+        Status s = prepareStatements(a, *t);
+        if (!s) {
+            if (a.schema != QLatin1String("main")) {
+                conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema));
+            }
+            return damaged(path, s.message());
+        }
+        a.lastUse = ++useCounter_;
+        attached_.emplace(name, std::move(a));
+    }
+    return Status::ok();
+}
+
+Status FileStore::commit(const std::vector<Table*>& tables) {
+    std::vector<Table*> changed;
+    for (Table* t : tables) {
+        if (t->hasPendingChanges() && t->schema().stored()) changed.push_back(t);
+    }
+    if (changed.empty()) return Status::ok();
+    auto failed = [](const QString& why) {
+        return Status::error(QStringLiteral("Не удалось сохранить изменения: %1").arg(why));
+    };
+    Status s = ensureOpen();
+    if (!s) return failed(s.message());
+    s = ensureAttached(changed);
+    if (!s) return failed(s.message());
+    if (!(s = conn_.exec(QStringLiteral("BEGIN IMMEDIATE")))) return failed(s.message());
+    for (Table* t : changed) {
+        Attached& a = attached_.at(t->schema().fileName);
+        for (const Table::Change& c : t->pendingChanges()) {
+            sqlite3_stmt* st;
+            if (c.kind == Table::ChangeKind::Delete) {
+                st = a.remove.get();
+                sqlite3_bind_int64(st, 1, c.rid);
+            } else {
+                st = a.upsert.get();
+                bindRow(st, *t, c.row, c.rid);
+            }
+            int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (rc != SQLITE_DONE) {
+                const QString why = conn_.lastError();
+                conn_.exec(QStringLiteral("ROLLBACK"));
+                return failed(why);
+            }
+        }
+    }
+    s = conn_.exec(QStringLiteral("COMMIT"));
+    if (!s) {
+        conn_.exec(QStringLiteral("ROLLBACK"));
+        // After a failed commit the connection may be in any state; start over.
+        close();
+        return failed(s.message());
+    }
+    return Status::ok();
+}
+
+}  // namespace velmara

@@ -1,0 +1,54 @@
+// Filter expressions of the tables.
+//
+// Grammar: an expression is empty (every record passes) or one or more
+// comparisons joined by "and" (any letter case, blanks around it):
+//     comparison := field ("=" | "<>") literal
+//     literal    := integer | true | false | 'text'     ('' inside text is one ')
+// Field names are case-insensitive. Integer literals compare with integer,
+// money and date fields (a date by its day number is not offered: date fields
+// accept only quoted dates 'yyyy-MM-dd'), true/false with boolean fields (an
+// empty boolean is false), text literals with text fields (exact, case
+// matters; an empty field equals ''). An empty integer field is never equal to
+// a number and always unequal to it.
+//
+// A malformed expression, an unknown field or a literal of the wrong kind
+// throws FilterError naming the expression.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "store/schema.h"
+
+namespace velmara {
+
+class FilterError : public std::runtime_error {
+  public:
+    explicit FilterError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+struct FilterCondition {
+    int field = -1;
+    FieldType type = FieldType::Integer;
+    bool equal = true;   // "=" when true, "<>" otherwise
+    int64_t number = 0;  // integer, date (Julian day) or money (raw) literal, 0/1 for booleans
+    QByteArray text;     // UTF-8 of a text literal
+};
+
+struct CompiledFilter {
+    std::vector<FilterCondition> conditions;
+    bool empty() const { return conditions.empty(); }
+};
+
+CompiledFilter compileFilter(const QString& expression, const TableSchema& schema);
+
+}  // namespace velmara

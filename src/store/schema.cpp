@@ -1,0 +1,208 @@
+#include "store/schema.h"
+
+#include <array>
+#include <cassert>
+
+namespace velmara {
+
+namespace {
+
+using FT = FieldType;
+
+FieldDef f(const char* name, FT type, int width = 0) {
+    return FieldDef{QString::fromLatin1(name), type, width};
+}
+
+std::vector<TableSchema> buildSchemas() {
+    std::vector<TableSchema> s;
+    s.push_back({TableId::Cat,
+                 QStringLiteral("tbCat"),
+                 QStringLiteral("cat.adb"),
+                 {f("Code", FT::Integer), f("Name", FT::Text, 250), f("Color", FT::Integer)},
+                 {},
+                 true,
+                 true});
+    s.push_back({TableId::UnCat,
+                 QStringLiteral("tbUnCat"),
+                 QStringLiteral("uncat.adb"),
+                 {f("Code", FT::Integer), f("Cat", FT::Integer), f("Name", FT::Text, 250),
+                  f("Color", FT::Integer)},
+                 {},
+                 true,
+                 true});
+    s.push_back({TableId::InData,
+                 QStringLiteral("tbInData"),
+                 QStringLiteral("indata.adb"),
+                 {f("Code", FT::Integer), f("Name", FT::Text, 250), f("Color", FT::Integer)},
+                 {},
+                 true,
+                 true});
+    s.push_back({TableId::Users,
+                 QStringLiteral("tbUsers"),
+                 QStringLiteral("users.adb"),
+                 {f("Code", FT::Integer), f("Name", FT::Text, 200), f("PWD", FT::Text, 100),
+                  f("IsAdmin", FT::Boolean)},
+                 {},
+                 true,
+                 true});
+    s.push_back({TableId::Counts,
+                 QStringLiteral("tbCounts"),
+                 QStringLiteral("counts.adb"),
+                 {f("Code", FT::Integer), f("User", FT::Integer), f("Name", FT::Text, 200),
+                  f("Long", FT::Text, 10), f("Kurs", FT::Money), f("Main", FT::Boolean),
+                  f("Sum", FT::Money)},
+                 {},
+                 true,
+                 true});
+    s.push_back(
+        {TableId::InList,
+         QStringLiteral("tbInList"),
+         QStringLiteral("inlist.adb"),
+         {f("Code", FT::Integer), f("DohodPont", FT::Integer), f("Info", FT::Text, kInfoWidth),
+          f("Date", FT::Date), f("Month", FT::Integer), f("Year", FT::Integer),
+          f("UserPoint", FT::Integer), f("CountPoint", FT::Integer), f("Summ", FT::Money)},
+         {{QStringLiteral("_dohod"), F::InList::DohodPont, TableId::InData, F::InData::Name},
+          {QStringLiteral("_color"), F::InList::DohodPont, TableId::InData, F::InData::Color},
+          {QStringLiteral("_count"), F::InList::CountPoint, TableId::Counts, F::Counts::Name},
+          {QStringLiteral("_user"), F::InList::UserPoint, TableId::Users, F::Users::Name},
+          {QStringLiteral("_ed"), F::InList::CountPoint, TableId::Counts, F::Counts::Long}},
+         true,
+         false});
+    s.push_back({TableId::Rash,
+                 QStringLiteral("tbRash"),
+                 QStringLiteral("outlist.adb"),
+                 {f("Code", FT::Integer), f("CatPont", FT::Integer), f("UnCatPoint", FT::Integer),
+                  f("Info", FT::Text, kInfoWidth), f("Date", FT::Date), f("Month", FT::Integer),
+                  f("Year", FT::Integer), f("UserPoint", FT::Integer), f("CountPoint", FT::Integer),
+                  f("Summ", FT::Money)},
+                 {{QStringLiteral("_color"), F::Rash::CatPont, TableId::Cat, F::Cat::Color},
+                  {QStringLiteral("_user"), F::Rash::UserPoint, TableId::Users, F::Users::Name},
+                  {QStringLiteral("_count"), F::Rash::CountPoint, TableId::Counts, F::Counts::Name},
+                  {QStringLiteral("_cat"), F::Rash::CatPont, TableId::Cat, F::Cat::Name},
+                  {QStringLiteral("_uncat"), F::Rash::UnCatPoint, TableId::UnCat, F::UnCat::Name},
+                  {QStringLiteral("_ed"), F::Rash::CountPoint, TableId::Counts, F::Counts::Long}},
+                 true,
+                 false});
+    s.push_back(
+        {TableId::Credit,
+         QStringLiteral("tbCredit"),
+         QStringLiteral("credit.adb"),
+         {f("Code", FT::Integer), f("Name", FT::Text, kTitleWidth), f("UserPoint", FT::Integer),
+          f("SumStart", FT::Money), f("DateStart", FT::Date), f("MonthCount", FT::Integer),
+          f("MonthSum", FT::Money), f("Disabled", FT::Boolean), f("MonthOut", FT::Integer),
+          f("IsCredit", FT::Boolean), f("DolgSum", FT::Money), f("DateDolg", FT::Date),
+          f("Date", FT::Date), f("C", FT::Integer), f("U", FT::Integer)},
+         {{QStringLiteral("_User"), F::Credit::UserPoint, TableId::Users, F::Users::Name}},
+         true,
+         true});
+    s.push_back({TableId::CrList,
+                 QStringLiteral("tbCrList"),
+                 QStringLiteral("crlist.adb"),
+                 {f("Code", FT::Integer), f("CreditPoint", FT::Integer), f("Data", FT::Date),
+                  f("Sum", FT::Money)},
+                 {},
+                 true,
+                 false});
+    s.push_back({TableId::IC,
+                 QStringLiteral("tbIC"),
+                 QStringLiteral("dolg.adb"),
+                 {f("Code", FT::Integer), f("UserPoint", FT::Integer),
+                  f("Name", FT::Text, kTitleWidth), f("Date", FT::Date), f("Date2", FT::Date),
+                  f("Info", FT::Text, kInfoWidth), f("Sum", FT::Money)},
+                 {{QStringLiteral("_user"), F::IC::UserPoint, TableId::Users, F::Users::Name}},
+                 true,
+                 false});
+    s.push_back(
+        {TableId::Show,
+         QStringLiteral("tbShow"),
+         QStringLiteral("show.adb"),
+         {f("Code", FT::Integer), f("Message", FT::Text, kInfoWidth), f("DayOfMonth", FT::Integer),
+          f("Active", FT::Boolean), f("Seen", FT::Boolean), f("LastMonth", FT::Integer)},
+         {},
+         true,
+         false});
+    s.push_back(
+        {TableId::Sets,
+         QStringLiteral("tbSets"),
+         QStringLiteral("sets.adb"),
+         {f("Name", FT::Text, 100), f("IntegerValue", FT::Integer), f("RealValue", FT::Float),
+          f("StringValue", FT::Text, 2000), f("BooleanValue", FT::Boolean)},
+         {},
+         false,
+         false});
+    for (auto [id, name, file, lookupTarget] :
+         {std::tuple{TableId::RashPlan, "tbRashPlan", "planrash.adb", TableId::Cat},
+          std::tuple{TableId::DohodPlan, "tbDohodPlan", "plandohod.adb", TableId::InData}}) {
+        s.push_back(
+            {id,
+             QString::fromLatin1(name),
+             QString::fromLatin1(file),
+             {f("Code", FT::Integer), f("CatPont", FT::Integer), f("Info", FT::Text, kInfoWidth),
+              f("Month", FT::Integer), f("Year", FT::Integer), f("SummPlan", FT::Money),
+              f("SummFact", FT::Money), f("Itog", FT::Money)},
+             {{QStringLiteral("_cat"), F::Plan::CatPont, lookupTarget, 1 /* Name */}},
+             true,
+             false});
+    }
+    s.push_back({TableId::S,
+                 QStringLiteral("tbS"),
+                 QStringLiteral("sovet.adb"),
+                 {f("Code", FT::Integer), f("Caption", FT::Text, 200), f("Memo", FT::Memo),
+                  f("Viewed", FT::Boolean)},
+                 {},
+                 true,
+                 false});
+    s.push_back({TableId::Us,
+                 QStringLiteral("tbUs"),
+                 QString(),
+                 {f("Code", FT::Integer), f("Name", FT::Text, 255)},
+                 {},
+                 true,
+                 false});
+    s.push_back({TableId::Mail,
+                 QStringLiteral("tbMail"),
+                 QString(),
+                 {f("Date", FT::Date), f("Body", FT::Memo)},
+                 {},
+                 false,
+                 false});
+    for (size_t i = 0; i < s.size(); ++i)
+        assert(static_cast<size_t>(s[i].id) == i);
+    return s;
+}
+
+const std::vector<TableSchema>& all() {
+    static const std::vector<TableSchema> schemas = buildSchemas();
+    return schemas;
+}
+
+}  // namespace
+
+int TableSchema::fieldIndex(QStringView fieldName) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TableSchema::lookupIndex(QStringView lookupName) const {
+    for (size_t i = 0; i < lookups.size(); ++i) {
+        if (lookups[i].name.compare(lookupName, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const TableSchema& schemaOf(TableId id) {
+    return all()[static_cast<size_t>(id)];
+}
+
+const TableSchema* schemaByName(QStringView name) {
+    for (const TableSchema& s : all()) {
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace velmara

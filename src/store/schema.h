@@ -1,0 +1,166 @@
+// The program's tables: their stored fields in order, their lookup fields and
+// their files in the data folder.
+//
+// Field positions are also given as constants (F::Rash::Summ) so that rules
+// address fields without looking names up; schema.cpp checks at start that
+// the constants and the definitions agree.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "store/value.h"
+
+namespace velmara {
+
+// The tables in the order in which they are loaded at start, then the tips
+// table of the tips dialog and the two tables that are never stored.
+enum class TableId : int {
+    Cat,
+    UnCat,
+    InData,
+    Users,
+    Counts,
+    InList,
+    Rash,
+    Credit,
+    CrList,
+    IC,
+    Show,
+    Sets,
+    RashPlan,
+    DohodPlan,
+    S,
+    Us,
+    Mail,
+};
+constexpr int kTableCount = 17;
+constexpr int kMainTableCount = 14;  // Cat .. DohodPlan, loaded at start
+
+struct FieldDef {
+    QString name;
+    FieldType type;
+    int width = 0;  // maximum characters of a text field; 0 = unbounded
+};
+
+// A read-only field that shows, for a record, a field of another table found
+// by this record's key field (`keyField` == target's Code).
+struct LookupDef {
+    QString name;
+    int keyField;
+    TableId target;
+    int targetField;
+};
+
+struct TableSchema {
+    TableId id;
+    QString name;      // "tbRash"
+    QString fileName;  // "outlist.adb"; empty for tables that are never stored
+    std::vector<FieldDef> fields;
+    std::vector<LookupDef> lookups;
+    bool hasCode = true;      // has the integer key field "Code" at position 0
+    bool indexCodes = false;  // keep a Code -> record index (tables that lookups target)
+
+    int fieldIndex(QStringView fieldName) const;  // case-insensitive; -1 when none
+    int lookupIndex(QStringView lookupName) const;
+    bool stored() const { return !fileName.isEmpty(); }
+};
+
+const TableSchema& schemaOf(TableId id);
+// The table whose variable name is `name` ("tbRash"); nullptr when none.
+const TableSchema* schemaByName(QStringView name);
+
+// Field positions of every table.
+namespace F {
+namespace Cat {
+enum { Code, Name, Color };
+}
+namespace UnCat {
+enum { Code, Cat, Name, Color };
+}
+namespace InData {
+enum { Code, Name, Color };
+}
+namespace Users {
+enum { Code, Name, PWD, IsAdmin };
+}
+namespace Counts {
+enum { Code, User, Name, Long, Kurs, Main, Sum };
+}
+namespace InList {
+enum { Code, DohodPont, Info, Date, Month, Year, UserPoint, CountPoint, Summ };
+}
+namespace Rash {
+enum { Code, CatPont, UnCatPoint, Info, Date, Month, Year, UserPoint, CountPoint, Summ };
+}
+namespace Credit {
+enum {
+    Code,
+    Name,
+    UserPoint,
+    SumStart,
+    DateStart,
+    MonthCount,
+    MonthSum,
+    Disabled,
+    MonthOut,
+    IsCredit,
+    DolgSum,
+    DateDolg,
+    Date,
+    C,
+    U
+};
+}
+namespace CrList {
+enum { Code, CreditPoint, Data, Sum };
+}
+namespace IC {
+enum { Code, UserPoint, Name, Date, Date2, Info, Sum };
+}
+namespace Show {
+enum { Code, Message, DayOfMonth, Active, Seen, LastMonth };
+}
+namespace Sets {
+enum { Name, IntegerValue, RealValue, StringValue, BooleanValue };
+}
+namespace Plan {  // tbRashPlan and tbDohodPlan
+enum { Code, CatPont, Info, Month, Year, SummPlan, SummFact, Itog };
+}
+namespace S {
+enum { Code, Caption, Memo, Viewed };
+}
+namespace Us {
+enum { Code, Name };
+}
+namespace Mail {
+enum { Date, Body };
+}
+}  // namespace F
+
+// Lookup positions, in the order of each table's lookup list.
+namespace L {
+namespace Rash {
+enum { _color, _user, _count, _cat, _uncat, _ed };
+}
+namespace InList {
+enum { _dohod, _color, _count, _user, _ed };
+}
+namespace Credit {
+enum { _User };
+}
+namespace IC {
+enum { _user };
+}
+namespace Plan {
+enum { _cat };
+}
+}  // namespace L
+
+// Text widths that the data model leaves to us: notes and titles get room for
+// a long sentence, setting values for a path.
+constexpr int kInfoWidth = 1000;
+constexpr int kTitleWidth = 250;
+
+}  // namespace velmara

@@ -1,0 +1,63 @@
+// A thin RAII layer over the sqlite3 C API: a connection and a prepared
+// statement that finalize themselves, and errors as Status values.
+#pragma once
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include "store/status.h"
+
+namespace velmara::sql {
+
+class Statement;
+
+class Connection {
+  public:
+    Connection() = default;
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // flags: SQLITE_OPEN_* ; vfs may be empty for the default one.
+    Status open(const QString& path, int flags, const QByteArray& vfs = {});
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+
+    Status exec(const QString& sql);
+    // The first column of the first row of a query as an integer; nullopt-like
+    // fallback when there is no row.
+    Status queryInt(const QString& sql, qint64* out);
+    QString lastError() const;
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+  public:
+    Statement() = default;
+    ~Statement() { finalize(); }
+    Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept {
+        if (this != &o) {
+            finalize();
+            stmt_ = o.stmt_;
+            o.stmt_ = nullptr;
+        }
+        return *this;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Status prepare(Connection& db, const QString& sql);
+    void finalize();
+    sqlite3_stmt* get() const { return stmt_; }
+    bool isPrepared() const { return stmt_ != nullptr; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace velmara::sql

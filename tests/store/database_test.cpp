@@ -1,0 +1,258 @@
+#include "store/database.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "store/record_codes.h"
+#include "store/sample_data.h"
+#include "support/faulty_vfs.h"
+#include "support/temp_folder.h"
+
+namespace velmara {
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(createDataFolder(base()));
+        db = std::make_unique<Database>(base());
+        ASSERT_TRUE(db->loadAll());
+    }
+    QString base() const { return dir.path() + "base/"; }
+    NewRecordContext ctx() const { return NewRecordContext{QDate(2013, 3, 5), 2013, 3}; }
+
+    test::TempFolder dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DatabaseTest, LoadsTheSampleData) {
+    EXPECT_EQ(db->tbRash().liveCount(), 21);
+    EXPECT_EQ(db->tbInList().liveCount(), 6);
+    EXPECT_GE(db->tbUsers().liveCount(), 2);
+    EXPECT_FALSE(db->DBLoadError());
+    // Every category has its "<не указано>" subcategory.
+    for (Row c : db->tbCat().allRows()) {
+        const int code = db->tbCat().intOr(c, F::Cat::Code, 0);
+        db->tbUnCat().setFilter(QStringLiteral("Cat=%1 and Name='<не указано>'").arg(code));
+        EXPECT_EQ(db->tbUnCat().count(), 1) << code;
+    }
+}
+
+TEST_F(DatabaseTest, AMissingFileStopsLoadingAndNothingIsEverWritten) {
+    db.reset();
+    QFile::remove(base() + "uncat.adb");
+    const auto before = test::snapshotFolder(base());
+    Database d(base());
+    EXPECT_FALSE(d.loadAll());
+    EXPECT_TRUE(d.DBLoadError());
+    EXPECT_GT(d.tbCat().liveCount(), 0);  // loaded before the missing file
+    for (TableId id :
+         {TableId::UnCat, TableId::InData, TableId::Users, TableId::Rash, TableId::DohodPlan}) {
+        EXPECT_EQ(d.table(id).liveCount(), 0);
+    }
+    d.tbCat().insert({{0, 99}});
+    EXPECT_FALSE(d.commit());
+    EXPECT_TRUE(d.saveTable(TableId::Cat));  // quietly writes nothing
+    EXPECT_TRUE(d.saveAtClose());
+    EXPECT_EQ(test::snapshotFolder(base()), before);
+}
+
+TEST_F(DatabaseTest, NotActiveMarksFromNacLines) {
+    Table& counts = db->tbCounts();
+    counts.clear();
+    counts.insert({{F::Counts::Code, 3}});
+    counts.insert({{F::Counts::Code, 4}});
+    ASSERT_TRUE(db->commit());
+    db->NACountList() = {"3|1", "4|0", "5", "9|1", "x|1", "4|"};
+    db->SetNACount();
+    EXPECT_TRUE(db->accountInactive(3));
+    EXPECT_FALSE(db->accountInactive(4));
+    EXPECT_EQ(db->accountInactiveMark(9), std::nullopt);  // nothing is created
+    EXPECT_EQ(counts.liveCount(), 2);
+    // An account created since the start has an empty mark, written as 0.
+    counts.insert({{F::Counts::Code, 7}});
+    ASSERT_TRUE(db->commit());
+    ASSERT_TRUE(db->saveAtClose());
+    EXPECT_EQ(*readTextLines(base() + "nac.adb"), (QStringList{"3|1", "4|0", "7|0"}));
+    EXPECT_EQ(test::readFile(base() + "nac.adb"), QByteArray("3|1\r\n4|0\r\n7|0\r\n"));
+}
+
+TEST_F(DatabaseTest, NewCodesAreTheHighestPlusOneWhateverTheFilter) {
+    Table& cat = db->tbCat();
+    cat.clear();
+    EXPECT_EQ(cat.intOr(*createRecord(*db, TableId::Cat, ctx()), 0, 0), 1);
+    cat.clear();
+    for (int c : {1, 2, 5})
+        cat.insert({{0, c}});
+    cat.setFilter(QStringLiteral("Code<>5"));  // hides the highest
+    Row six = *createRecord(*db, TableId::Cat, ctx());
+    EXPECT_EQ(cat.intOr(six, 0, 0), 6);
+    EXPECT_FALSE(cat.filterOn());  // categories are left unfiltered
+    EXPECT_EQ(*cat.currentRow(), six);
+    cat.remove(six);
+    EXPECT_EQ(cat.intOr(*createRecord(*db, TableId::Cat, ctx()), 0, 0), 6);
+}
+
+TEST_F(DatabaseTest, EachTableHasItsPreconditionDefaultsAndFilter) {
+    // Accounts: need a current user, get its code and the defaults, filter on.
+    Table& users = db->tbUsers();
+    Table& counts = db->tbCounts();
+    users.locate(F::Users::Code, 2);
+    counts.setFilter(QStringLiteral("user=2"), false);
+    Row acc = *createRecord(*db, TableId::Counts, ctx());
+    EXPECT_EQ(counts.intOr(acc, F::Counts::User, 0), 2);
+    EXPECT_EQ(counts.money(acc, F::Counts::Kurs), Money::fromUnits(1));
+    EXPECT_EQ(counts.money(acc, F::Counts::Sum), Money());
+    EXPECT_FALSE(counts.boolean(acc, F::Counts::Main));
+    EXPECT_TRUE(counts.filterOn());
+    EXPECT_EQ(counts.intOr(acc, 0, 0), 7);
+
+    // Expenses keep their filter and order.
+    Table& rash = db->tbRash();
+    rash.setSortName(QStringLiteral("Date"));
+    rash.setFilter(QStringLiteral("UserPoint=2"));
+    Row e = *createRecord(*db, TableId::Rash, ctx());
+    EXPECT_EQ(rash.intOr(e, 0, 0), 22);
+    EXPECT_EQ(rash.sortName(), QStringLiteral("Date"));
+    EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2"));
+    EXPECT_TRUE(rash.filterOn());
+
+    // Subcategories need a current category and take its code and colour.
+    db->tbCat().locate(F::Cat::Code, 3);
+    Row sub = *createRecord(*db, TableId::UnCat, ctx());
+    EXPECT_EQ(db->tbUnCat().intOr(sub, F::UnCat::Cat, 0), 3);
+    EXPECT_EQ(db->tbUnCat().value(sub, F::UnCat::Color),
+              db->tbCat().value(*db->tbCat().findCode(3), F::Cat::Color));
+    db->tbCat().clear();
+    EXPECT_FALSE(createRecord(*db, TableId::UnCat, ctx()).has_value());
+
+    // Reminders and loans get their defaults.
+    Row show = *createRecord(*db, TableId::Show, ctx());
+    EXPECT_TRUE(db->tbShow().boolean(show, F::Show::Active));
+    EXPECT_EQ(db->tbShow().intOr(show, F::Show::LastMonth, 0), -1);
+    EXPECT_EQ(db->tbShow().intOr(show, F::Show::DayOfMonth, 0), 1);
+    Row loan = *createRecord(*db, TableId::IC, ctx());
+    EXPECT_EQ(db->tbIC().date(loan, F::IC::Date2), QDate(2013, 4, 5));
+    Row plan = *createRecord(*db, TableId::DohodPlan, ctx());
+    EXPECT_EQ(db->tbDohodPlan().money(plan, F::Plan::SummPlan), Money::fromUnits(2000));
+    EXPECT_EQ(db->tbDohodPlan().intOr(plan, F::Plan::Month, 0), 3);
+}
+
+TEST_F(DatabaseTest, AnOperationCommitsOnceAndRollsBackOnAnException) {
+    QSignalSpy commits(db.get(), &Database::committed);
+    {
+        Database::Operation outer(*db);
+        {
+            Database::Operation inner(*db);
+            db->tbCat().insert({{0, 100}, {1, QStringLiteral("Новая")}});
+            inner.commit();
+        }
+        EXPECT_EQ(commits.count(), 0);
+        db->tbCat().insert({{0, 101}});
+        outer.commit();
+    }
+    EXPECT_EQ(commits.count(), 1);
+    const auto afterCommit = test::snapshotFolder(base());
+    try {
+        Database::Operation op(*db);
+        db->tbCat().remove(*db->tbCat().findCode(100));
+        throw std::runtime_error("unexpected");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(db->tbCat().findCode(100).has_value());
+    EXPECT_EQ(test::snapshotFolder(base()), afterCommit);
+    Database check(base());
+    ASSERT_TRUE(check.loadAll());
+    EXPECT_TRUE(check.tbCat().findCode(101).has_value());
+}
+
+TEST_F(DatabaseTest, AFailingDiskTurnsIntoAStoreErrorAndChangesNothing) {
+    test::FaultyVfs::install();
+    db.reset();
+    Database d(base(), test::FaultyVfs::name());
+    ASSERT_TRUE(d.loadAll());
+    const auto before = test::snapshotFolder(base());
+    test::FaultyVfs::failAfter(2);
+    try {
+        Database::Operation op(d);
+        d.tbCounts().setValue(*d.tbCounts().findCode(1), F::Counts::Sum, Money());
+        d.tbRash().remove(d.tbRash().allRows()[0]);
+        op.commit();
+        ADD_FAILURE() << "commit succeeded on a failing disk";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не удалось сохранить изменения")));
+    }
+    test::FaultyVfs::heal();
+    EXPECT_EQ(d.tbRash().liveCount(), 21);
+    EXPECT_NE(d.tbCounts().money(*d.tbCounts().findCode(1), F::Counts::Sum), Money());
+    Database check(base());
+    ASSERT_TRUE(check.loadAll());
+    EXPECT_EQ(check.tbRash().liveCount(), 21);
+    (void)before;
+}
+
+TEST_F(DatabaseTest, LookupsFindRecordsWhateverTheFilter) {
+    Table& rash = db->tbRash();
+    Row r = rash.allRows()[0];
+    const int cat = rash.intOr(r, F::Rash::CatPont, 0);
+    db->tbCat().setFilter(QStringLiteral("Code<>%1").arg(cat));
+    EXPECT_EQ(db->lookupText(TableId::Rash, L::Rash::_cat, r),
+              db->tbCat().text(*db->tbCat().findCode(cat), F::Cat::Name));
+    rash.setValue(r, F::Rash::CatPont, 999);
+    EXPECT_TRUE(db->lookup(TableId::Rash, L::Rash::_cat, r).isNull());
+    rash.setValue(r, F::Rash::CatPont, Value());
+    EXPECT_TRUE(db->lookupText(TableId::Rash, L::Rash::_color, r).isEmpty());
+}
+
+TEST_F(DatabaseTest, SavePointsWriteWholeFilesAndSayWhich) {
+    QSignalSpy saved(db.get(), &Database::fileSaved);
+    db->tbUsers().insert({{0, 9}, {1, QStringLiteral("Гость")}});
+    ASSERT_TRUE(db->saveTable(TableId::Users));
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), QStringLiteral("users.adb"));
+    Database check(base());
+    ASSERT_TRUE(check.loadAll());
+    EXPECT_TRUE(check.tbUsers().findCode(9).has_value());
+}
+
+TEST(SampleData, NeverOverwritesAnExistingFolder) {
+    test::TempFolder dir;
+    bool created = false;
+    ASSERT_TRUE(createDataFolder(dir.path() + "base/", &created));
+    EXPECT_TRUE(created);
+    test::writeFile(dir.path() + "base/mine.txt", "keep");
+    const auto before = test::snapshotFolder(dir.path());
+    ASSERT_TRUE(createDataFolder(dir.path() + "base/", &created));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+}
+
+TEST(SampleData, TheSourceFilesAreTheCompiledOnes) {
+    // The readable sources in data/sample give the same tables as the copy
+    // compiled into the program.
+    test::TempFolder a, b;
+    ASSERT_TRUE(createDataFolder(a.path() + "base/"));
+    ASSERT_TRUE(createDataFolder(b.path() + "base/", nullptr, QStringLiteral(VELMARA_SAMPLE_DIR)));
+    Database da(a.path() + "base/"), dbb(b.path() + "base/");
+    ASSERT_TRUE(da.loadAll());
+    ASSERT_TRUE(dbb.loadAll());
+    for (int i = 0; i < kMainTableCount; ++i) {
+        EXPECT_EQ(da.table(static_cast<TableId>(i)).liveCount(),
+                  dbb.table(static_cast<TableId>(i)).liveCount());
+    }
+}
+
+TEST(SampleData, RejectsBadLines) {
+    Table t(schemaOf(TableId::Counts));
+    EXPECT_FALSE(readTableText(QStringLiteral("Code\tNope\n1\t2\n"), t));
+    Status s = readTableText(QStringLiteral("Code\tSum\n1\tмного\n"), t);
+    EXPECT_FALSE(s);
+    EXPECT_TRUE(s.message().contains(QStringLiteral("строка 2")));
+    ASSERT_TRUE(readTableText(QStringLiteral("# c\nCode\tName\n1\tа\\nб\n"), t));
+    EXPECT_EQ(t.text(t.allRows()[0], F::Counts::Name), QStringLiteral("а\nб"));
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,110 @@
+#include "store/filter.h"
+
+#include <gtest/gtest.h>
+
+#include "store/table.h"
+
+namespace velmara {
+namespace {
+
+// Expenses of two users in two months, one without a user.
+class FilterTest : public ::testing::Test {
+  protected:
+    FilterTest() : t(schemaOf(TableId::Rash)) {
+        using namespace F::Rash;
+        const int users[] = {1, 2, 2, 1, 0};
+        const int months[] = {3, 3, 4, 3, 3};
+        for (int i = 0; i < 5; ++i) {
+            FieldValues v = {{Code, i + 1},
+                             {Month, months[i]},
+                             {Year, 2013},
+                             {Info, QStringLiteral("Чек %1").arg(i)}};
+            if (users[i]) v.push_back({UserPoint, users[i]});
+            t.insert(v);
+        }
+    }
+    std::vector<int> codes() {
+        std::vector<int> out;
+        for (int i = 0; i < t.count(); ++i)
+            out.push_back(t.intOr(t.rowAt(i), 0, -1));
+        return out;
+    }
+    Table t;
+};
+
+TEST_F(FilterTest, ConjunctionsOfComparisons) {
+    struct Case {
+        const char* expr;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"", {1, 2, 3, 4, 5}},
+        {"UserPoint=2", {2, 3}},
+        {"Year=2013 and Month=3 and UserPoint=1", {1, 4}},
+        {"year=2013 AND month=4", {3}},
+        {"  UserPoint = 1  and Code <> 4 ", {1}},
+        {"UserPoint<>1", {2, 3, 5}},  // an empty user is not 1
+        {"UserPoint=-1", {}},
+        {"Info='Чек 2'", {3}},
+        {"Info<>'Чек 2' and Month=3", {1, 2, 4, 5}},
+        {"Info='чек 2'", {}},  // text comparisons keep letter case
+    };
+    for (const Case& c : cases) {
+        t.setFilter(QString::fromUtf8(c.expr));
+        EXPECT_EQ(codes(), c.codes) << c.expr;
+    }
+}
+
+TEST_F(FilterTest, SwitchKeepsTheExpression) {
+    t.setFilter(QStringLiteral("UserPoint=2"));
+    EXPECT_EQ(t.count(), 2);
+    t.setFilterOn(false);
+    EXPECT_EQ(t.count(), 5);
+    EXPECT_EQ(t.filterText(), QStringLiteral("UserPoint=2"));
+    t.setFilterOn(true);
+    EXPECT_EQ(t.count(), 2);
+}
+
+TEST_F(FilterTest, BadExpressionsNameThemselvesAndChangeNothing) {
+    t.setFilter(QStringLiteral("UserPoint=2"));
+    const char* bad[] = {
+        "UserPoint",          "UserPoint=",    "Nobody=1",      "UserPoint=1 or Month=3",
+        "UserPoint=1 and",    "Info=5",        "UserPoint='x'", "Month=true",
+        "Info='unterminated", "UserPoint=1.5", "UserPoint>1",   "Month=99999999999",
+    };
+    for (const char* e : bad) {
+        try {
+            t.setFilter(QString::fromUtf8(e));
+            ADD_FAILURE() << "accepted: " << e;
+        } catch (const FilterError& err) {
+            EXPECT_TRUE(err.message().contains(QString::fromUtf8(e)))
+                << err.message().toStdString();
+        }
+        EXPECT_EQ(t.filterText(), QStringLiteral("UserPoint=2"));
+        EXPECT_EQ(t.count(), 2);
+    }
+}
+
+TEST(FilterBooleans, EmptyFlagIsFalse) {
+    Table tips(schemaOf(TableId::S));
+    tips.insert({{F::S::Code, 1}, {F::S::Viewed, true}});
+    tips.insert({{F::S::Code, 2}, {F::S::Viewed, false}});
+    tips.insert({{F::S::Code, 3}});
+    tips.setFilter(QStringLiteral("Viewed=false"));
+    EXPECT_EQ(tips.count(), 2);
+    tips.setFilter(QStringLiteral("Viewed=TRUE"));
+    EXPECT_EQ(tips.count(), 1);
+}
+
+TEST(FilterText, QuotesAndNames) {
+    Table sub(schemaOf(TableId::UnCat));
+    sub.insert({{0, 1}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
+    sub.insert({{0, 2}, {F::UnCat::Name, QStringLiteral("Д'Артаньян")}});
+    sub.setFilter(QStringLiteral("Name='<не указано>'"));
+    EXPECT_EQ(sub.count(), 1);
+    sub.setFilter(QStringLiteral("Name='Д''Артаньян'"));
+    EXPECT_EQ(sub.count(), 1);
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,85 @@
+// A UserInteraction for tests: answers come from queues the test fills, and
+// everything shown is recorded. Asking for an answer that was not scripted
+// fails the test (and answers No / cancel).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "common/dialog_values.h"
+#include "common/interaction.h"
+
+namespace velmara::test {
+
+class ScriptedInteraction : public UserInteraction {
+  public:
+    struct Shown {
+        QString text;
+        QString caption;
+    };
+
+    // ---- scripting
+    void answerYes() { questions_.push_back(true); }
+    void answerNo() { questions_.push_back(false); }
+    void answerPrompt(std::optional<QString> text) { prompts_.push_back(std::move(text)); }
+    void answerPassword(QString text) { passwords_.push_back(std::move(text)); }
+    void answerOpenFile(std::optional<QString> path) { openFiles_.push_back(std::move(path)); }
+    void answerSaveFile(std::optional<QString> path) { saveFiles_.push_back(std::move(path)); }
+    void answerColor(std::optional<uint32_t> c) { colors_.push_back(c); }
+    // What a dialog of the class does with the exchange values when it runs.
+    // Handlers are used once each, in order; a handler added with
+    // `repeat` stays for every later run.
+    void onDialog(const QString& dialogClass, std::function<void(DialogValues&)> handler,
+                  bool repeat = false);
+
+    // ---- what happened
+    const std::vector<Shown>& messages() const { return messages_; }
+    const std::vector<Shown>& questionsAsked() const { return asked_; }
+    QStringList messageTexts() const;
+    const QStringList& dialogsRun() const { return dialogsRun_; }
+    const QStringList& opened() const { return opened_; }
+    const QStringList& passwordPrompts() const { return passwordPrompts_; }
+    void clearRecords();
+    // True when every scripted answer was used.
+    bool allAnswersUsed() const;
+
+    // ---- UserInteraction
+    void message(const QString& text, const QString& caption, MessageKind kind) override;
+    bool question(const QString& text, const QString& caption) override;
+    std::optional<QString> prompt(const QString& caption, const QString& label,
+                                  const QString& proposed) override;
+    QString password(const QString& prompt) override;
+    std::optional<QString> openFileName(const QString& caption, const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& caption, const QString& filter,
+                                        const QString& proposed) override;
+    std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) override;
+    void runDialog(const QString& dialogClass, DialogValues& values) override;
+    void openDocument(const QString& target) override;
+
+  private:
+    struct Handler {
+        std::function<void(DialogValues&)> fn;
+        bool repeat;
+    };
+    std::deque<bool> questions_;
+    std::deque<std::optional<QString>> prompts_;
+    std::deque<QString> passwords_;
+    std::deque<std::optional<QString>> openFiles_;
+    std::deque<std::optional<QString>> saveFiles_;
+    std::deque<std::optional<uint32_t>> colors_;
+    std::map<QString, std::deque<Handler>> dialogs_;
+
+    std::vector<Shown> messages_;
+    std::vector<Shown> asked_;
+    QStringList dialogsRun_;
+    QStringList opened_;
+    QStringList passwordPrompts_;
+};
+
+}  // namespace velmara::test
