@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "common/text_file.h"
 
 namespace velmara {
@@ -34,6 +38,10 @@ Status Database::loadAll() {
         }
         naCountList_ = *lines;
     }
+#ifdef __GLIBC__
+    // Loading big tables leaves freed buffers in the heap; give them back.
+    malloc_trim(0);
+#endif
     return Status::ok();
 }
 

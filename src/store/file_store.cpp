@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "common/text_file.h"
 #include "store/table.h"
@@ -88,16 +89,25 @@ int formatDay(int32_t julian, char* out) {
     return 10;
 }
 
+// Days since the Julian epoch of a Gregorian date (the day numbers QDate uses).
+int64_t julianDay(int y, int m, int d) {
+    const int a = (14 - m) / 12;
+    const int64_t yy = int64_t{y} + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
 bool parseDay(const unsigned char* s, int n, int32_t* julian) {
     if (n != 10 || s[4] != '-' || s[7] != '-') return false;
     auto digit = [&](int i) { return s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1000; };
-    int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-    int m = digit(5) * 10 + digit(6);
-    int d = digit(8) * 10 + digit(9);
-    if (y < 0 || m < 0 || d < 0) return false;
-    QDate date(y, m, d);
-    if (!date.isValid()) return false;
-    *julian = static_cast<int32_t>(date.toJulianDay());
+    const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const int m = digit(5) * 10 + digit(6);
+    const int d = digit(8) * 10 + digit(9);
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+    *julian = static_cast<int32_t>(julianDay(y, m, d));
     return true;
 }
 
@@ -139,21 +149,18 @@ Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& 
     return Status::ok();
 }
 
-Status readInto(sql::Connection& db, const QString& path, Table& t) {
+// Reads the records with rowid in (after, upTo] into `t` (between loadBegin
+// and loadEnd, which the caller does).
+Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 after, qint64 upTo) {
     const TableSchema& s = t.schema();
-    Status hs = checkHeader(db, path, s);
-    if (!hs) return hs;
-    qint64 maxRid = 0;
-    if (!db.queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoted(s.name)),
-                     &maxRid)) {
-        return damaged(path, db.lastError());
-    }
     sql::Statement st;
-    Status ps = st.prepare(db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+    Status ps = st.prepare(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND "
+                                              "rowid <= ? ORDER BY rowid")
                                    .arg(columnList(s), quoted(s.name)));
     if (!ps) return damaged(path, ps.message());
+    sqlite3_bind_int64(st.get(), 1, after);
+    sqlite3_bind_int64(st.get(), 2, upTo);
     const int nf = static_cast<int>(s.fields.size());
-    t.loadBegin(static_cast<size_t>(std::max<qint64>(0, std::min<qint64>(maxRid, 50'000'000))));
     sqlite3_stmt* q = st.get();
     int rc;
     auto bad = [&](int f, const char* what) {
@@ -213,7 +220,56 @@ Status readInto(sql::Connection& db, const QString& path, Table& t) {
         }
     }
     if (rc != SQLITE_DONE) return damaged(path, db.lastError());
-    t.loadEnd();
+    return Status::ok();
+}
+
+// Big tables are read in two halves at once, one on each core.
+constexpr qint64 kQuickCheckUpTo = 16 * 1024 * 1024;
+constexpr qint64 kParallelFrom = 200'000;
+
+Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteArray& vfs) {
+    const TableSchema& s = t.schema();
+    Status hs = checkHeader(db, path, s);
+    if (!hs) return hs;
+    qint64 maxRid = 0;
+    if (!db.queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoted(s.name)),
+                     &maxRid)) {
+        return damaged(path, db.lastError());
+    }
+    // SQLite checks every page it reads, so the full read below finds damage
+    // in the records. quick_check also checks the pages no record uses (free
+    // lists); it costs about a sixth of a read, so big files skip it.
+    if (QFileInfo(path).size() <= kQuickCheckUpTo) {
+        sql::Statement qc;
+        Status ps = qc.prepare(db, QStringLiteral("PRAGMA quick_check"));
+        if (!ps) return damaged(path, ps.message());
+        if (sqlite3_step(qc.get()) != SQLITE_ROW) return damaged(path, db.lastError());
+        const QString verdict =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(qc.get(), 0)));
+        if (verdict != QLatin1String("ok")) return damaged(path, verdict);
+    }
+    const size_t expected = static_cast<size_t>(std::clamp<qint64>(maxRid, 0, 50'000'000));
+    t.loadBegin(expected);
+    if (maxRid < kParallelFrom) return scanRange(db, path, t, 0, maxRid);
+
+    const qint64 half = maxRid / 2;
+    Table upper(s);
+    upper.loadBegin(expected - static_cast<size_t>(half));
+    Status upperStatus;
+    std::thread worker([&] {
+        sql::Connection second;
+        upperStatus = second.open(path, SQLITE_OPEN_READONLY, vfs);
+        if (upperStatus) upperStatus = second.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+        if (upperStatus)
+            upperStatus = scanRange(second, path, upper, half, maxRid);
+        else
+            upperStatus = damaged(path, upperStatus.message());
+    });
+    Status lowerStatus = scanRange(db, path, t, 0, half);
+    worker.join();
+    if (!lowerStatus) return lowerStatus;
+    if (!upperStatus) return upperStatus;
+    t.loadAppendPart(upper);
     return Status::ok();
 }
 
@@ -293,14 +349,15 @@ Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs)
     // Read-write, never create: a hot journal left by a crash must be rolled
     // back before the file is read.
     Status s = db.open(path, SQLITE_OPEN_READWRITE, vfs);
-    if (s)
-        s = readInto(db, path, t);
-    else
+    // Mapping the file spares a copy of every page on the way in.
+    if (s) s = db.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+    if (s) {
+        s = readInto(db, path, t, vfs);
+    } else {
         s = damaged(path, s.message());
-    if (!s) {
-        t.loadBegin(0);
-        t.loadEnd();
     }
+    if (!s) t.loadBegin(0);
+    t.loadEnd();
     return s;
 }
 

@@ -5,6 +5,9 @@ namespace velmara::sql {
 Status Connection::open(const QString& path, int flags, const QByteArray& vfs) {
     close();
     const QByteArray p = path.toUtf8();
+    // Each connection is used by one thread only: no per-call mutex (it
+    // costs more than the reading itself when a million rows are loaded).
+    flags |= SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(p.constData(), &db_, flags, vfs.isEmpty() ? nullptr : vfs.constData());
     if (rc != SQLITE_OK) {
         QString why =

@@ -1154,30 +1154,27 @@ void Table::loadBegin(size_t expectedRows) {
     curIdx_ = -1;
 }
 
-Row Table::loadAppend(uint32_t rid) {
-    return appendBlank(rid);
-}
-
-void Table::loadInt(Row r, int f, int32_t v) {
-    cols_[f].i32[r] = v;
-}
-void Table::loadMoney(Row r, int f, int64_t raw) {
-    cols_[f].i64[r] = raw;
-}
-void Table::loadDay(Row r, int f, int32_t julianDay) {
-    cols_[f].i32[r] = julianDay;
-}
-void Table::loadBool(Row r, int f, bool v) {
-    cols_[f].b8[r] = v ? 1 : 0;
-}
-void Table::loadReal(Row r, int f, double v) {
-    cols_[f].f64[r] = v;
-}
-
-void Table::loadText(Row r, int f, const char* utf8, uint32_t len) {
-    if (len == 0) return;
-    cols_[f].txt[r] = TextRef{static_cast<uint32_t>(arena_.size()), len};
-    arena_.insert(arena_.end(), utf8, utf8 + len);
+void Table::loadAppendPart(Table& part) {
+    const uint32_t shift = static_cast<uint32_t>(arena_.size());
+    for (size_t f = 0; f < cols_.size(); ++f) {
+        Column& c = cols_[f];
+        Column& p = part.cols_[f];
+        c.i32.insert(c.i32.end(), p.i32.begin(), p.i32.end());
+        c.i64.insert(c.i64.end(), p.i64.begin(), p.i64.end());
+        c.b8.insert(c.b8.end(), p.b8.begin(), p.b8.end());
+        c.f64.insert(c.f64.end(), p.f64.begin(), p.f64.end());
+        const size_t at = c.txt.size();
+        c.txt.insert(c.txt.end(), p.txt.begin(), p.txt.end());
+        for (size_t i = at; i < c.txt.size(); ++i) {
+            if (c.txt[i].len) c.txt[i].off += shift;
+        }
+    }
+    arena_.insert(arena_.end(), part.arena_.begin(), part.arena_.end());
+    rid_.insert(rid_.end(), part.rid_.begin(), part.rid_.end());
+    dead_.insert(dead_.end(), part.dead_.begin(), part.dead_.end());
+    liveCount_ += part.liveCount_;
+    nextRid_ = std::max(nextRid_, part.nextRid_);
+    part.loadBegin(0);
 }
 
 void Table::loadEnd() {

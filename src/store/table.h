@@ -178,13 +178,20 @@ class Table : public QObject {
     // Bulk load: replaces the whole content. Values are set with the load*
     // calls between loadBegin() and loadEnd(); nothing is pending afterwards.
     void loadBegin(size_t expectedRows);
-    Row loadAppend(uint32_t rid);
-    void loadInt(Row r, int field, int32_t v);
-    void loadMoney(Row r, int field, int64_t raw);
-    void loadDay(Row r, int field, int32_t julianDay);
-    void loadBool(Row r, int field, bool v);
-    void loadReal(Row r, int field, double v);
-    void loadText(Row r, int field, const char* utf8, uint32_t len);
+    Row loadAppend(uint32_t rid) { return appendBlank(rid); }
+    void loadInt(Row r, int field, int32_t v) { cols_[field].i32[r] = v; }
+    void loadMoney(Row r, int field, int64_t raw) { cols_[field].i64[r] = raw; }
+    void loadDay(Row r, int field, int32_t julianDay) { cols_[field].i32[r] = julianDay; }
+    void loadBool(Row r, int field, bool v) { cols_[field].b8[r] = v ? 1 : 0; }
+    void loadReal(Row r, int field, double v) { cols_[field].f64[r] = v; }
+    void loadText(Row r, int field, const char* utf8, uint32_t len) {
+        if (len == 0) return;
+        cols_[field].txt[r] = TextRef{static_cast<uint32_t>(arena_.size()), len};
+        arena_.insert(arena_.end(), utf8, utf8 + len);
+    }
+    // Appends the records of `part` (same table, loaded with load* calls but
+    // not finished with loadEnd) after this table's.
+    void loadAppendPart(Table& part);
     void loadEnd();
     // After the whole table was written anew with record ids 1..N in storage
     // order, the in-memory ids follow.
