@@ -61,6 +61,7 @@ void Database::setAccountInactiveMark(int32_t accountCode, std::optional<int> ma
     } else {
         inactive_.remove(accountCode);
     }
+    emit inactiveMarksChanged();
 }
 
 void Database::SetNACount() {
@@ -77,6 +78,7 @@ void Database::SetNACount() {
         if (!ok || !counts.findCode(code)) continue;
         inactive_.insert(code, 1);
     }
+    emit inactiveMarksChanged();
 }
 
 void Database::PrepareNACount() {

@@ -153,6 +153,8 @@ class Database : public QObject {
     void fileSaved(const QString& fileName);
     // Pending changes reached the files.
     void committed();
+    // Not-active marks of accounts changed.
+    void inactiveMarksChanged();
 
   private:
     Status commitNow();

@@ -1,0 +1,243 @@
+#include "accounts/ui/accounts_panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accounts/accounts.h"
+#include "app/session.h"
+#include "common/ui/colors.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/db_navigator.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "common/ui/table_model.h"
+
+namespace velmara {
+
+AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
+    : QGroupBox(QStringLiteral("Счета пользователя: "), parent), s_(s) {
+    setObjectName(QStringLiteral("gbCounts"));
+    Table& counts = s.db.tbCounts();
+    const QChar sep = s.formats.decSep();
+    std::vector<GridColumn> cols;
+    cols.push_back({QStringLiteral("Название"),
+                    [&counts](Row r) { return counts.text(r, F::Counts::Name); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    220,
+                    [this](Row r, const QString& t) { return setAccountName(s_, r, t); },
+                    {},
+                    {}});
+    cols.push_back({QStringLiteral("Ед.изм."),
+                    [&counts](Row r) { return counts.text(r, F::Counts::Long); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    80,
+                    [this](Row r, const QString& t) { return setAccountUnit(s_, r, t); },
+                    {},
+                    {}});
+    cols.push_back({QStringLiteral("Остаток"),
+                    [&counts, sep](Row r) {
+                        auto m = counts.moneyValue(r, F::Counts::Sum);
+                        return m ? m->toString(sep) : QString();
+                    },
+                    Qt::AlignRight | Qt::AlignVCenter,
+                    120,
+                    [this](Row r, const QString& t) { return setAccountBalance(s_, r, t); },
+                    {},
+                    {}});
+    model_ = new TableModel(counts, std::move(cols), this);
+    model_->setRowStyle([this, &counts](Row r, int) {
+        RowStyle st;
+        if (s_.ReportRunFlag) return st;
+        st.bold = counts.boolean(r, F::Counts::Main);
+        const auto code = counts.intValue(r, F::Counts::Code);
+        if (code && s_.db.accountInactive(*code)) st.foreground = kSilver;
+        return st;
+    });
+    connect(&s.db, &Database::inactiveMarksChanged, model_, &TableModel::refresh);
+
+    grid_ = new DataGrid(QStringLiteral("grdCounts"), this);
+    grid_->bind(model_);
+    grid_->setEditable(true);
+    QPalette pal = grid_->palette();  // the selected cell is drawn black on white
+    pal.setColor(QPalette::Highlight, Qt::white);
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    grid_->setPalette(pal);
+    grid_->setMinimumHeight(200);
+    connect(grid_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
+        static const char* orders[] = {"Name", "Long", "Sum_DESC"};
+        if (col >= 0 && col < 3) sortBy(QString::fromLatin1(orders[col]));
+    });
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("pumCounts"));
+    QMenu* sortMenu = menu_->addMenu(QStringLiteral("Сортировать"));
+    const std::pair<const char*, const char16_t*> items[] = {
+        {"mnC_Name", u"По названию"},
+        {"mnC_ed", u"По единице измерения"},
+        {"mnC_sum", u"По остатку (по возрастанию)"},
+        {"mnC_sum_desc", u"По остатку (по убыванию)"},
+        {"mnC_code", u"По порядку создания"}};
+    const char* orders[] = {"Name", "Long", "Sum", "Sum_DESC", "Code"};
+    for (int i = 0; i < 5; ++i) {
+        QAction* a = sortMenu->addAction(QString::fromUtf16(items[i].second));
+        a->setObjectName(QLatin1String(items[i].first));
+        const QString order = QString::fromLatin1(orders[i]);
+        connect(a, &QAction::triggered, this, [this, order] { sortBy(order); });
+    }
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
+
+    navigator_ = new DBNavigator(
+        QStringLiteral("DBNavigator5"), counts, grid_,
+        {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
+         DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
+        this);
+    navigator_->onButton(DBNavigator::Insert, [this] {
+        if (!addAccount(s_)) {
+            s_.ui.message(QStringLiteral("Сначала выберите пользователя."),
+                          QStringLiteral("Информация"), MessageKind::Information);
+        }
+    });
+    navigator_->onButton(DBNavigator::Delete, [this] {
+        if (auto r = s_.db.tbCounts().currentRow()) deleteAccount(s_, *r);
+    });
+    auto* find = new QToolButton(this);
+    find->setObjectName(QStringLiteral("SpeedButton10"));
+    find->setText(QStringLiteral("Поиск"));
+    setHint(find, QStringLiteral("Поиск|Найти счет по первым буквам названия"));
+    connect(find, &QToolButton::clicked, this, [this] { guarded([&] { findAccount(s_); }, this); });
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("SpeedButton11"));
+    refresh->setText(QStringLiteral("<->"));
+    setHint(refresh, QStringLiteral("Обновить|Сохранить счета и обновить список"));
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { guarded([&] { refreshAccounts(s_); }, this); });
+
+    main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), this);
+    main_->setObjectName(QStringLiteral("cbMain"));
+    setHint(main_, QStringLiteral("Счет по умолчанию|Этот счет предлагается первым в окнах ввода"));
+    connect(main_, &QCheckBox::clicked, this, [this](bool on) {
+        guarded(
+            [&] {
+                if (auto r = s_.db.tbCounts().currentRow()) setDefaultAccount(s_, *r, on);
+            },
+            this);
+        showCurrent();
+    });
+    inactive_ = new QCheckBox(QStringLiteral("Счет не активен"), this);
+    inactive_->setObjectName(QStringLiteral("cbNotActive"));
+    setHint(inactive_,
+            QStringLiteral("Неактивный счет|Неактивный счет не показывается в окнах ввода "
+                           "расходов и доходов, но сохраняет всю историю"));
+    connect(inactive_, &QCheckBox::clicked, this, [this](bool on) {
+        guarded(
+            [&] {
+                if (auto r = s_.db.tbCounts().currentRow()) setAccountInactive(s_, *r, on);
+            },
+            this);
+        showCurrent();
+    });
+    kurs_ = new QLineEdit(this);
+    kurs_->setObjectName(QStringLiteral("eKurs"));
+    kurs_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), kurs_));
+    setHint(kurs_,
+            QStringLiteral("Сколько рублей стоит данная валюта|Например для USD курс равен 25 "
+                           "руб., для EURO = 30 руб. и т.п.)"));
+    connect(kurs_, &QLineEdit::editingFinished, this, [this] {
+        if (showing_) return;
+        guarded(
+            [&] {
+                auto r = s_.db.tbCounts().currentRow();
+                if (!r) return;
+                const auto now = s_.db.tbCounts().moneyValue(*r, F::Counts::Kurs);
+                const QString shown = now ? now->toString(s_.formats.decSep()) : QString();
+                if (kurs_->text() != shown) setAccountRate(s_, *r, kurs_->text());
+            },
+            this);
+        showCurrent();
+    });
+    auto* total = new QToolButton(this);
+    total->setObjectName(QStringLiteral("SpeedButton12"));
+    total->setText(QStringLiteral("<Расчет>"));
+    setHint(total, QStringLiteral("Сумма по всем счетам пользователя|Сумма по всем счетам "
+                                  "пользователя c учетом курса валюты (если есть)"));
+    sumOst_ = new QLineEdit(this);
+    sumOst_->setObjectName(QStringLiteral("eSumOst"));
+    sumOst_->setReadOnly(true);
+    setHint(sumOst_, QStringLiteral("Сумма по всем счетам пользователя|Сумма по всем счетам "
+                                    "пользователя c учетом курса валюты (если есть)"));
+    connect(total, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                Table& c = s_.db.tbCounts();
+                const auto keep = c.currentRow();
+                sumOst_->setText(convertedTotal(s_).toString(s_.formats.decSep()));
+                if (keep) c.setCurrentRow(*keep);
+            },
+            this);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(navigator_);
+    top->addWidget(find);
+    top->addWidget(refresh);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    auto* below = new QGridLayout;
+    below->addWidget(main_, 0, 0);
+    below->addWidget(inactive_, 0, 1);
+    below->addWidget(new QLabel(QStringLiteral("Курс:"), this), 1, 0, Qt::AlignRight);
+    below->addWidget(kurs_, 1, 1);
+    below->addWidget(total, 2, 0, Qt::AlignRight);
+    below->addWidget(sumOst_, 2, 1);
+    layout->addLayout(below);
+
+    connect(&counts, &Table::currentChanged, this, [this](int) { showCurrent(); });
+    connect(&counts, &Table::rowChanged, this, [this](int) { showCurrent(); });
+    connect(&counts, &Table::contentReset, this, [this] { showCurrent(); });
+    showCurrent();
+}
+
+void AccountsPanel::userChanged() {
+    sumOst_->clear();
+}
+
+void AccountsPanel::showCurrent() {
+    showing_ = true;
+    Table& c = s_.db.tbCounts();
+    auto r = c.currentRow();
+    main_->setEnabled(r.has_value());
+    inactive_->setEnabled(r.has_value());
+    kurs_->setEnabled(r.has_value());
+    if (r) {
+        main_->setChecked(c.boolean(*r, F::Counts::Main));
+        const auto code = c.intValue(*r, F::Counts::Code);
+        inactive_->setChecked(code && s_.db.accountInactive(*code));
+        const auto k = c.moneyValue(*r, F::Counts::Kurs);
+        if (!kurs_->hasFocus()) kurs_->setText(k ? k->toString(s_.formats.decSep()) : QString());
+    } else {
+        main_->setChecked(false);
+        inactive_->setChecked(false);
+        kurs_->clear();
+    }
+    showing_ = false;
+}
+
+void AccountsPanel::sortBy(const QString& order) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    guarded([&] { sortAccounts(s_, order); }, this);
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace velmara

@@ -1,0 +1,48 @@
+// The accounts half of the page "Пользователи/Счета": the accounts of the
+// user chosen in the users grid, editable in place, with the default and
+// not-active marks, the rate, the converted total, finding, refreshing and
+// the orders of the context menu.
+#pragma once
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace velmara {
+
+struct Session;
+class DataGrid;
+class DBNavigator;
+class TableModel;
+
+class AccountsPanel : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    explicit AccountsPanel(Session& s, QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return grid_; }
+    // The users grid moved to another user: the total is cleared.
+    void userChanged();
+    // Shows the current account's marks and rate.
+    void showCurrent();
+
+  private:
+    void sortBy(const QString& order);
+
+    Session& s_;
+    TableModel* model_;
+    DataGrid* grid_;
+    DBNavigator* navigator_;
+    QCheckBox* main_;
+    QCheckBox* inactive_;
+    QLineEdit* kurs_;
+    QLineEdit* sumOst_;
+    QMenu* menu_;
+    bool showing_ = false;
+};
+
+}  // namespace velmara

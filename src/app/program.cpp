@@ -1,0 +1,149 @@
+#include "app/program.h"
+
+#include "app/session.h"
+#include "backup/backup.h"
+#include "ledger/list_filters.h"
+#include "ledger/reference_books.h"
+#include "settings/ini_file.h"
+#include "settings/options.h"
+#include "store/record_codes.h"
+#include "users/password.h"
+
+namespace velmara {
+
+namespace {
+
+void redateList(Table& t, int dateField, int monthField, int yearField, QDate today) {
+    int k = 0;
+    DisplayLinkOff off(t);
+    for (Row r : t.allRows()) {
+        if (t.isNull(r, 0)) continue;
+        const QDate d = today.addDays(-k);
+        t.update(r, {{dateField, d}, {monthField, d.month()}, {yearField, d.year()}});
+        ++k;
+    }
+}
+
+}  // namespace
+
+void redateSampleRecords(Session& s) {
+    Database& db = s.db;
+    const QDate today = s.today();
+    Database::Operation op(db);
+    redateList(db.tbRash(), F::Rash::Date, F::Rash::Month, F::Rash::Year, today);
+    redateList(db.tbInList(), F::InList::Date, F::InList::Month, F::InList::Year, today);
+    db.tbRash().setSortName(QStringLiteral("Date"));
+    db.tbInList().setSortName(QStringLiteral("Date"));
+    for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
+        const Table::FilterState f = plan->filterState();
+        DisplayLinkOff off(*plan);
+        plan->setFilterOn(false);
+        for (Row r : plan->allRows()) {
+            plan->update(r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
+        }
+        plan->restoreFilter(f);
+    }
+    op.commit();
+}
+
+void createProgram(Session& s) {
+    Database& db = s.db;
+    s.dlg = DialogValues{};
+    s.dlg.DlgUser = 1;
+    db.loadAll();  // a failure sets DBLoadError, reported by deferredStart
+    const QDate today = s.today();
+    if (s.isFRun && !db.DBLoadError() && db.tbRash().liveCount() < 22 &&
+        db.tbInList().liveCount() < 7) {
+        try {
+            redateSampleRecords(s);
+        } catch (const std::exception&) {
+            // the sample keeps its dates; nothing else depends on them
+        }
+    }
+    db.tbUnCat().setFilterOn(false);
+    db.tbUs().clear();
+    db.tbUs().insert({{F::Us::Code, 1}});
+    db.tbUs().acceptChanges();
+    if (db.tbRash().sortName().isEmpty()) {
+        // The lists read best in date order; the file keeps creation order.
+        db.tbRash().setSortName(QStringLiteral("Date"));
+        db.tbInList().setSortName(QStringLiteral("Date"));
+    }
+    db.tbRash().first();
+    db.tbRash().last();
+    Options& o = s.options;
+    o.seMonthOut = o.seMonthIn = today.month();
+    o.seYearOut = o.seYearIn = today.year();
+    try {
+        const OptionsLoadResult r =
+            OptionsSetProcess(db, o, s.isFRun, today, s.formats.shortDateFormat(), 1);
+        if (r.currentUserSet) changeCurrentUser(s, r.currentUser);
+        applyExpenseListFilter(s);
+        applyIncomeListFilter(s);
+        if (!o.cbAllCredit) {
+            db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(currentUserCode(db)), true);
+        }
+    } catch (const std::exception&) {
+        // settings after the failing one keep their initial values
+    }
+    s.layout = LoadIni(s.iniPath());
+    db.tbRash().last();
+    if (!db.DBLoadError()) {
+        try {
+            SetNoDetectUnCat(s);
+        } catch (const std::exception&) {
+        }
+    }
+    if (s.isFRun) {
+        o.seMonthOut = o.seMonthIn = today.month();
+        o.seYearOut = o.seYearIn = today.year();
+        applyExpenseListFilter(s);
+        applyIncomeListFilter(s);
+    }
+    db.SetNACount();
+}
+
+StartOutcome deferredStart(Session& s, bool* showTips) {
+    if (showTips) *showTips = false;
+    if (s.options.cbInPWD && !s.options.startPassword.isEmpty()) {
+        const QString typed = s.ui.password(QStringLiteral("Введите пароль:"));
+        if (!startPasswordMatches(s.options.startPassword, typed)) {
+            s.ui.message(QStringLiteral("Пароль не верен!"), QStringLiteral("Ошибка"),
+                         MessageKind::Error);
+            return StartOutcome::Close;
+        }
+    }
+    if (s.db.DBLoadError()) {
+        s.ui.message(QStringLiteral("Ошибка загрузки базы данных!"),
+                     QStringLiteral("Критическая ошибка"), MessageKind::Critical);
+        return StartOutcome::Close;
+    }
+    if (!s.isFRun) {
+        try {
+            RunRCopy(s, false);
+        } catch (const std::exception&) {
+        }
+    }
+    if (showTips) *showTips = s.options.isSovetShow;
+    return StartOutcome::Run;
+}
+
+void saveOptions(Session& s) {
+    if (s.db.DBLoadError()) return;
+    Database::Operation op(s.db);
+    OptionsSaveProcess(s.db, s.options, currentUserCode(s.db), s.formats.shortDateFormat());
+    op.commit();
+}
+
+void closeProgram(Session& s) {
+    if (s.db.DBLoadError()) return;
+    try {
+        saveOptions(s);
+    } catch (const std::exception&) {
+        // the close is never refused; the tables below are saved still
+    }
+    SaveIni(s.iniPath(), s.layout);
+    s.db.saveAtClose();
+}
+
+}  // namespace velmara

@@ -1,0 +1,40 @@
+// The start and the close of the program, apart from its windows.
+//
+// The main window calls these at its creation, once it is shown, and when it
+// closes; what they do to the data and the settings is here, so that the
+// whole sequence can be run and checked without a display.
+#pragma once
+
+namespace velmara {
+
+struct Session;
+
+// Moves the sample records to the present: expenses dated today, yesterday,
+// ... in their loaded order (records without a Code are skipped), likewise
+// the incomes, both lists then ordered by date, and every plan row put into
+// the current month. One operation.
+void redateSampleRecords(Session& s);
+
+// The data side of the main window's creation: loads the tables, re-dates
+// the sample at the first start, sets the current user and the month
+// choices, applies the stored settings and the layout file, repairs missing
+// "<не указано>" subcategories and applies the not-active account marks.
+// A load failure only sets DBLoadError (reported by deferredStart).
+void createProgram(Session& s);
+
+enum class StartOutcome { Run, Close };
+
+// The deferred start step: the start password, the load-error report, the
+// backup copy (not at the first start). `showTips` tells whether the tips
+// dialog is to be shown afterwards.
+StartOutcome deferredStart(Session& s, bool* showTips);
+
+// The close: settings and layout written back, every table and "nac.adb"
+// saved. Nothing is written after a load error.
+void closeProgram(Session& s);
+
+// Writes the options into tbSets now (the options page does this whenever an
+// option changes, so that a crash does not lose them).
+void saveOptions(Session& s);
+
+}  // namespace velmara

@@ -1,0 +1,21 @@
+#include "app/ui/later_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmara {
+
+LaterPage::LaterPage(Session& s, const QString& objectName, const QString& what, QWidget* parent)
+    : Page(s, objectName, parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(
+        QStringLiteral(
+            "<h3>%1</h3><p>Этот раздел появится в одной из следующих версий программы.</p>")
+            .arg(what.toHtmlEscaped()),
+        this);
+    label->setObjectName(QStringLiteral("lLater"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+}
+
+}  // namespace velmara

@@ -1,0 +1,17 @@
+// A page whose part of the program is not built yet: it says so plainly
+// instead of showing controls that do nothing.
+#pragma once
+
+#include "app/ui/page.h"
+
+namespace velmara {
+
+class LaterPage : public Page {
+    Q_OBJECT
+
+  public:
+    LaterPage(Session& s, const QString& objectName, const QString& what,
+              QWidget* parent = nullptr);
+};
+
+}  // namespace velmara

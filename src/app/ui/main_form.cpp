@@ -1,0 +1,237 @@
+#include "app/ui/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/avatar.h"
+#include "app/program.h"
+#include "app/session.h"
+#include "app/ui/later_page.h"
+#include "app/ui/page.h"
+#include "common/ui/colors.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "ledger/ui/expense_page.h"
+#include "ledger/ui/income_page.h"
+#include "ledger/ui/ref_books_page.h"
+#include "settings/ui/options_page.h"
+#include "users/ui/counts_page.h"
+
+namespace velmara {
+
+namespace {
+const char16_t* kButtonHints[] = {
+    u"Расход|Список расходов: добавление, изменение, поиск и итог за месяц",
+    u"Приход|Список доходов: добавление, изменение, поиск и итог за месяц",
+    u"Кредиты и долги|Кредиты, долги и выданные в долг деньги",
+    u"Пользователи и счета|Члены семьи, их счета и остатки на счетах",
+    u"Справочники|Категории и подкатегории расходов, источники дохода",
+    u"Настройки|Настройки программы",
+    u"Отчеты|Отчеты с диаграммами",
+    u"Справка|Справка по программе",
+    u"Планирование|План расходов и доходов на месяц и его выполнение",
+};
+}  // namespace
+
+TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Велмара - учет личных финансов"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kWindowColor);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Creation steps: the data first (load, first-start re-dating, current
+    // user, month choices, settings, repairs, not-active marks) ...
+    createProgram(s_);
+    // ... then the frame and the pages that show it.
+    buildFrame();
+    buildPages();
+    for (int i = 1; i <= 9; ++i)
+        setButtonLook(i, false);
+    pcMain_->setCurrentIndex(0);
+    LeftPanelClick(1);
+
+    resize(s_.options.formWidth, s_.options.formHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - rect().center());
+    }
+    if (s_.options.cbInPWD && !s_.options.startPassword.isEmpty()) {
+        pcMain_->setVisible(false);
+        panelLeft_->setVisible(false);
+    }
+    if (!s_.options.avatarFN.isEmpty()) showAvatar(s_.programPath + s_.options.avatarFN);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer"));
+    timer_->setSingleShot(true);
+    timer_->setInterval(150);
+    connect(timer_, &QTimer::timeout, this, [this] { deferredStart(); });
+    timer_->start();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildFrame() {
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(4, 4, 4, 4);
+
+    panelLeft_ = new QFrame(central);
+    panelLeft_->setObjectName(QStringLiteral("PanelLeft1"));
+    panelLeft_->setFrameShape(QFrame::StyledPanel);
+    panelLeft_->setFixedWidth(170);
+    auto* left = new QVBoxLayout(panelLeft_);
+    left->setContentsMargins(4, 4, 4, 4);
+    avatar_ = new QLabel(panelLeft_);
+    avatar_->setObjectName(QStringLiteral("imAvatar"));
+    avatar_->setFixedSize(160, 120);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setFrameShape(QFrame::Box);
+    avatar_->setText(QStringLiteral("Нажмите, чтобы\nвыбрать картинку"));
+    avatar_->setCursor(Qt::PointingHandCursor);
+    setHint(avatar_, QStringLiteral("Картинка пользователя|Нажмите, чтобы выбрать свою картинку"));
+    avatar_->installEventFilter(this);
+    left->addWidget(avatar_);
+    for (int i = 1; i <= 9; ++i) {
+        auto* b = new QToolButton(panelLeft_);
+        b->setObjectName(QStringLiteral("pl%1").arg(i));
+        b->setText(pageCaption(static_cast<PageId>(i)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(34);
+        setHint(b, QString::fromUtf16(kButtonHints[i - 1]));
+        connect(b, &QToolButton::clicked, this,
+                [this, i] { guarded([&] { LeftPanelClick(i); }, this); });
+        left->addWidget(b);
+        buttons_[static_cast<size_t>(i - 1)] = b;
+    }
+    left->addStretch(1);
+    row->addWidget(panelLeft_);
+
+    pcMain_ = new QTabWidget(central);
+    pcMain_->setObjectName(QStringLiteral("pc_main"));
+    pcMain_->tabBar()->hide();  // pages change only through the left panel
+    pcMain_->setDocumentMode(true);
+    row->addWidget(pcMain_, 1);
+    setCentralWidget(central);
+
+    auto* psb = new QStatusBar(this);
+    psb->setObjectName(QStringLiteral("psb"));
+    setStatusBar(psb);
+}
+
+void TMainForm::addPage(PageId id, Page* page) {
+    pages_[static_cast<size_t>(id) - 1] = page;
+    pcMain_->addTab(page, pageCaption(id));
+}
+
+void TMainForm::buildPages() {
+    addPage(PageId::tsList, new ExpensePage(s_, pcMain_));
+    addPage(PageId::tsInList, new IncomePage(s_, pcMain_));
+    addPage(PageId::tsCredit, new LaterPage(s_, QStringLiteral("tsCredit"),
+                                            QStringLiteral("Кредиты и долги"), pcMain_));
+    addPage(PageId::tsCounts, new CountsPage(s_, pcMain_));
+    addPage(PageId::tsSprv, new RefBooksPage(s_, pcMain_));
+    addPage(PageId::tsOptions, new OptionsPage(s_, pcMain_));
+    addPage(PageId::tsMainRep,
+            new LaterPage(s_, QStringLiteral("tsMainRep"), QStringLiteral("Отчеты"), pcMain_));
+    addPage(PageId::tsHelp,
+            new LaterPage(s_, QStringLiteral("tsHelp"), QStringLiteral("Справка"), pcMain_));
+    addPage(PageId::tsPlan,
+            new LaterPage(s_, QStringLiteral("tsPlan"), QStringLiteral("Планирование"), pcMain_));
+    for (Page* p : pages_)
+        p->started();
+}
+
+void TMainForm::setButtonLook(int index, bool chosen) {
+    QToolButton* b = buttons_[static_cast<size_t>(index - 1)];
+    if (chosen) {
+        b->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: %2; font-weight: bold;"
+                           " border: 2px inset #a0a0a0; }")
+                .arg(kWindowColor.name(), kChosenText.name()));
+    } else {
+        b->setStyleSheet(QStringLiteral("QToolButton { color: black; font-weight: normal; }"));
+    }
+}
+
+void TMainForm::LeftPanelClick(int index) {
+    if (index < 1 || index > 9) return;
+    setButtonLook(lastLeftPanel_, false);
+    setButtonLook(index, true);
+    pcMain_->setCurrentIndex(index - 1);
+    lastLeftPanel_ = index;
+    pc_mainChange();
+}
+
+void TMainForm::pc_mainChange() {
+    const PageId entered = static_cast<PageId>(pcMain_->currentIndex() + 1);
+    if (!pageChanged(s_, lastPage_, entered)) {
+        if (!closing_) QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (Page* p = page(entered)) p->entered();
+    lastPage_ = entered;
+}
+
+void TMainForm::deferredStart() {
+    if (timer_) timer_->stop();
+    bool showTips = false;
+    const StartOutcome outcome = velmara::deferredStart(s_, &showTips);
+    if (outcome == StartOutcome::Close) {
+        close();
+        return;
+    }
+    pcMain_->setVisible(true);
+    panelLeft_->setVisible(true);
+    (void)showTips;  // the tips dialog comes with the tips
+}
+
+void TMainForm::showAvatar(const QString& path) {
+    QPixmap pix(path);
+    if (pix.isNull()) return;
+    avatar_->setPixmap(pix.scaled(avatar_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TMainForm::chooseAvatar() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Картинка пользователя"));
+    if (file.isEmpty()) return;
+    const QString copy = SetAvatar(s_, file);
+    if (!copy.isEmpty()) showAvatar(copy);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == avatar_ && e->type() == QEvent::MouseButtonRelease) {
+        guarded([&] { chooseAvatar(); }, this);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    if (!closed_) {
+        closing_ = true;
+        s_.options.formWidth = width();
+        s_.options.formHeight = height();
+        guarded([&] { closeProgram(s_); }, this);
+        closed_ = true;
+    }
+    e->accept();  // the close is never refused
+}
+
+}  // namespace velmara

@@ -1,0 +1,75 @@
+// TMainForm: the main window "Велмара - учет личных финансов".
+//
+// A thin frame: the left panel PanelLeft1 with the user picture imAvatar and
+// the nine page buttons pl1..pl9, the page control pc_main with hidden tabs,
+// and the status panel psb for long hints. The pages are their own widgets;
+// the frame switches between them, runs the start and close sequences
+// (app/program.h) and owns nothing but widgets. The Session is owned by
+// main().
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+#include "app/page_change.h"
+
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QFrame;
+
+namespace velmara {
+
+struct Session;
+class Page;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TMainForm(Session& s, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // LeftPanelClick: shows page `index` (1..9) and runs the page change.
+    void LeftPanelClick(int index);
+    int LastLeftPanel() const { return lastLeftPanel_; }
+    QString LastPageName() const { return pageName(lastPage_); }
+    Page* page(PageId id) const { return pages_[static_cast<size_t>(id) - 1]; }
+    QTabWidget* pcMain() const { return pcMain_; }
+    // Loads the picture of `path` into imAvatar.
+    void showAvatar(const QString& path);
+    // The deferred start step (run by the start timer once the window is up;
+    // tests call it directly).
+    void deferredStart();
+    // Builds the pages; called once after the data is loaded.
+    void addPage(PageId id, Page* page);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    void buildFrame();
+    void buildPages();
+    void setButtonLook(int index, bool chosen);
+    void pc_mainChange();
+    void chooseAvatar();
+
+    Session& s_;
+    QFrame* panelLeft_ = nullptr;
+    QLabel* avatar_ = nullptr;
+    std::array<QToolButton*, 9> buttons_{};
+    std::array<Page*, 9> pages_{};
+    QTabWidget* pcMain_ = nullptr;
+    QTimer* timer_ = nullptr;
+    int lastLeftPanel_ = 1;
+    PageId lastPage_ = PageId::tsList;
+    bool closing_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace velmara

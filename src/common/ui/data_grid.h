@@ -1,0 +1,41 @@
+// A grid bound to a table: shows a TableModel, keeps its current row and the
+// table's current record together, reports title clicks, and draws rows in
+// the colours the model gives (also the selected row, when asked).
+#pragma once
+
+#include <QTableView>
+
+#include "common/ui/table_model.h"
+
+namespace velmara {
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+
+  public:
+    DataGrid(const QString& objectName, QWidget* parent = nullptr);
+
+    // Shows the model; the grid takes no ownership.
+    void bind(TableModel* model);
+    TableModel* tableModel() const { return model_; }
+    // Whether typing or a double click starts editing a cell.
+    void setEditable(bool editable);
+    // Column widths from the model's column descriptions, or given ones.
+    void applyColumnWidths();
+    // Shows the table's current record as the current row.
+    void followTable();
+    // Ends the editing of a cell: keeps what was typed, or throws it away.
+    void finishEditing(bool keep);
+
+  signals:
+    void titleClicked(int column, const QString& title);
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    TableModel* model_ = nullptr;
+    bool syncing_ = false;
+};
+
+}  // namespace velmara

@@ -1,0 +1,106 @@
+#include "common/ui/db_navigator.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "common/ui/data_grid.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "store/table.h"
+
+namespace velmara {
+
+namespace {
+struct Look {
+    const char16_t* text;
+    const char16_t* hint;
+};
+Look lookOf(DBNavigator::Button b) {
+    switch (b) {
+        case DBNavigator::First:
+            return {u"|◄", u"В начало"};
+        case DBNavigator::Prior:
+            return {u"◄", u"Назад"};
+        case DBNavigator::Next:
+            return {u"►", u"Вперед"};
+        case DBNavigator::Last:
+            return {u"►|", u"В конец"};
+        case DBNavigator::Insert:
+            return {u"+", u"Добавить запись"};
+        case DBNavigator::Delete:
+            return {u"−", u"Удалить запись"};
+        case DBNavigator::Edit:
+            return {u"✎", u"Редактировать запись"};
+        case DBNavigator::Post:
+            return {u"✔", u"Закончить редактировать"};
+        case DBNavigator::Cancel:
+            return {u"✖", u"Отменить изменения"};
+    }
+    return {u"", u""};
+}
+const char* nameOf(DBNavigator::Button b) {
+    static const char* names[] = {"nbFirst",  "nbPrior", "nbNext", "nbLast",  "nbInsert",
+                                  "nbDelete", "nbEdit",  "nbPost", "nbCancel"};
+    return names[b];
+}
+}  // namespace
+
+DBNavigator::DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
+                         std::initializer_list<Button> buttons, QWidget* parent)
+    : QWidget(parent), table_(table), grid_(grid) {
+    setObjectName(objectName);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    for (Button b : buttons) {
+        auto* btn = new QToolButton(this);
+        const Look look = lookOf(b);
+        btn->setObjectName(QLatin1String(nameOf(b)));
+        btn->setText(QString::fromUtf16(look.text));
+        setHint(btn, QString::fromUtf16(look.hint));
+        btn->setAutoRaise(false);
+        btn->setMinimumWidth(28);
+        layout->addWidget(btn);
+        buttons_[b] = btn;
+        connect(btn, &QToolButton::clicked, this, [this, b] {
+            guarded(
+                [&] {
+                    switch (b) {
+                        case First:
+                            table_.first();
+                            return;
+                        case Prior:
+                            table_.prior();
+                            return;
+                        case Next:
+                            table_.next();
+                            return;
+                        case Last:
+                            table_.last();
+                            return;
+                        case Post:
+                        case Cancel:
+                            if (grid_) grid_->finishEditing(b == Post);
+                            if (auto it = actions_.find(b); it != actions_.end()) it->second();
+                            return;
+                        default:
+                            if (auto it = actions_.find(b); it != actions_.end()) it->second();
+                            return;
+                    }
+                },
+                this);
+        });
+    }
+    layout->addStretch(1);
+}
+
+void DBNavigator::onButton(Button b, std::function<void()> action) {
+    actions_[b] = std::move(action);
+}
+
+QToolButton* DBNavigator::button(Button b) const {
+    auto it = buttons_.find(b);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+}  // namespace velmara

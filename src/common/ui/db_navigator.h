@@ -1,0 +1,39 @@
+// A record navigator bar: first, prior, next, last, and the buttons for
+// insert, delete, edit, post and cancel that the page wires to its rules.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QToolButton;
+
+namespace velmara {
+
+class Table;
+class DataGrid;
+
+class DBNavigator : public QWidget {
+    Q_OBJECT
+
+  public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel };
+
+    // Navigates `table`; `grid` (may be null) is the grid whose cell editor
+    // Post and Cancel finish.
+    DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
+                std::initializer_list<Button> buttons, QWidget* parent = nullptr);
+
+    // What the Insert, Delete and Edit buttons do.
+    void onButton(Button b, std::function<void()> action);
+    QToolButton* button(Button b) const;
+
+  private:
+    Table& table_;
+    DataGrid* grid_;
+    std::map<Button, QToolButton*> buttons_;
+    std::map<Button, std::function<void()>> actions_;
+};
+
+}  // namespace velmara

@@ -1,0 +1,103 @@
+#include "common/ui/qt_interaction.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "common/dialog_values.h"
+#include "common/ui/colors.h"
+
+namespace velmara {
+
+void QtInteraction::registerDialog(const QString& dialogClass, DialogFactory factory) {
+    factories_[dialogClass] = std::move(factory);
+}
+
+void QtInteraction::message(const QString& text, const QString& caption, MessageKind kind) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == MessageKind::Warning) icon = QMessageBox::Warning;
+    if (kind == MessageKind::Error || kind == MessageKind::Critical) icon = QMessageBox::Critical;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent_);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.exec();
+}
+
+bool QtInteraction::question(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setObjectName(QStringLiteral("questionBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtInteraction::prompt(const QString& caption, const QString& label,
+                                             const QString& proposed) {
+    QInputDialog d(parent_);
+    d.setObjectName(QStringLiteral("promptDialog"));
+    d.setWindowTitle(caption);
+    d.setLabelText(label);
+    d.setTextValue(proposed);
+    d.setOkButtonText(QStringLiteral("ОК"));
+    d.setCancelButtonText(QStringLiteral("Отмена"));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue();
+}
+
+QString QtInteraction::password(const QString& prompt) {
+    return password_ ? password_(prompt) : QString();
+}
+
+std::optional<QString> QtInteraction::openFileName(const QString& caption, const QString& filter) {
+    const QString f = QFileDialog::getOpenFileName(parent_, caption, QString(), filter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtInteraction::saveFileName(const QString& caption, const QString& filter,
+                                                   const QString& proposed) {
+    const QString f = QFileDialog::getSaveFileName(parent_, caption, proposed, filter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<uint32_t> QtInteraction::chooseColor(std::optional<uint32_t> initial) {
+    const QColor start = initial ? toQColor(*initial) : QColor(Qt::white);
+    const QColor c = QColorDialog::getColor(start, parent_, QStringLiteral("Цвет"));
+    if (!c.isValid()) return std::nullopt;
+    return fromQColor(c);
+}
+
+void QtInteraction::runDialog(const QString& dialogClass, DialogValues& values) {
+    auto it = factories_.find(dialogClass);
+    if (it == factories_.end()) {
+        values.DlgOK = false;
+        message(QStringLiteral("Окно \"%1\" недоступно в этой версии программы.").arg(dialogClass),
+                QStringLiteral("Ошибка"), MessageKind::Error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<QDialog> dialog;
+    try {
+        dialog = it->second(parent_);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    dialog->exec();
+}
+
+void QtInteraction::openDocument(const QString& target) {
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace velmara

@@ -1,0 +1,73 @@
+// A grid model over a Table: row i of the grid is record i of the table's
+// view, read on demand (no record is ever copied into the grid).
+//
+// Columns are described by functions of the record; editable columns hand
+// the typed text to a rule that decides whether to take it. The model follows
+// the table's notifications (reset, changed row) and the program's not-active
+// marks.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "store/table.h"
+
+namespace velmara {
+
+struct GridColumn {
+    QString title;
+    std::function<QString(Row)> text;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int width = 100;
+    // In-place editing: the rule for a typed text (returns whether it was
+    // taken). Null for read-only columns.
+    std::function<bool(Row, const QString&)> setText;
+    // A check box column: its state, and the rule for a click.
+    std::function<bool(Row)> checked;
+    std::function<void(Row, bool)> setChecked;
+};
+
+// How a row is drawn. `keepWhenSelected`: the background is painted also on
+// the selected row (category colours), so the selection shows only as a frame.
+struct RowStyle {
+    std::optional<QColor> background;
+    std::optional<QColor> foreground;
+    bool bold = false;
+    bool keepWhenSelected = false;
+};
+
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    static constexpr int KeepWhenSelectedRole = Qt::UserRole + 1;
+
+    TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent = nullptr);
+
+    Table& table() { return table_; }
+    const std::vector<GridColumn>& columns() const { return columns_; }
+    void setRowStyle(std::function<RowStyle(Row, int)> style) { style_ = std::move(style); }
+    void setEditable(bool editable) { editable_ = editable; }
+    // Re-reads everything (after a change of the drawing options).
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+  private:
+    Table& table_;
+    std::vector<GridColumn> columns_;
+    std::function<RowStyle(Row, int)> style_;
+    bool editable_ = true;
+};
+
+}  // namespace velmara

@@ -1,0 +1,49 @@
+#include "ledger/account_memory.h"
+
+#include <QFileInfo>
+
+#include "common/money.h"
+#include "common/text_file.h"
+
+namespace velmara {
+
+AccountMemory::AccountMemory(QString path) : path_(std::move(path)) {
+    if (!QFileInfo::exists(path_)) writeTextLines(path_, {});
+    if (auto lines = readTextLines(path_)) lines_ = *lines;
+}
+
+std::optional<int> AccountMemory::accountFor(const QString& name) const {
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (i + 1 >= lines_.size()) return std::nullopt;
+        bool ok = false;
+        const int code = lines_[i + 1].trimmed().toInt(&ok);
+        return ok ? std::optional<int>(code) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void AccountMemory::remember(const QString& name, int account) {
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].compare(name, Qt::CaseInsensitive) == 0) {
+            lines_.remove(i, std::min<qsizetype>(2, lines_.size() - i));
+            break;
+        }
+    }
+    lines_ << name << QString::number(account);
+}
+
+void AccountMemory::save() const {
+    writeTextLines(path_, lines_);
+}
+
+std::optional<Money> parseTypedSum(const QString& text, QChar decSep, QString* error) {
+    auto m = Money::parse(text.trimmed(), decSep);
+    if (!m) {
+        if (error) *error = QStringLiteral("\"%1\" не является числом.").arg(text);
+        return std::nullopt;
+    }
+    return m->rounded(2, Money::Rounding::HalfAwayFromZero);
+}
+
+}  // namespace velmara

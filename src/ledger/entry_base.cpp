@@ -1,0 +1,55 @@
+#include "ledger/entry_base.h"
+
+#include "app/session.h"
+
+namespace velmara {
+
+EntryBase::EntryBase(Session& s, const QString& captionBase, const QString& memoryFile)
+    : s_(s),
+      dlg_(s.dlg),
+      editMode_(s.dlg.EditMode),
+      users_(s.db.tbUsers().clone()),
+      accounts_(s.db.tbCounts().clone()),
+      memory_(s.db.filePath(memoryFile)) {
+    for (const QString& line : s.db.NACountList()) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'));
+        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
+        bool ok = false;
+        const int code = line.left(bar).trimmed().toInt(&ok);
+        if (ok) nac_ += QStringLiteral(" and Code<>%1").arg(code);
+    }
+    caption_ = captionBase +
+               (editMode_ ? QStringLiteral(" (редактирование)") : QStringLiteral(" (добавление)"));
+    userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + dlg_.DlgText : QString();
+    setUser(dlg_.DlgUser);
+}
+
+void EntryBase::setUser(int user) {
+    user_ = user;
+    accounts_->setFilter(QStringLiteral("User=%1").arg(user) + nac_, true);
+    if (auto main = firstDefaultAccount()) {
+        accounts_->setCurrentRow(*main);
+    } else {
+        accounts_->first();
+    }
+}
+
+std::optional<Row> EntryBase::firstDefaultAccount() {
+    for (Row r : accounts_->viewRows()) {
+        if (accounts_->boolean(r, F::Counts::Main)) return r;
+    }
+    return std::nullopt;
+}
+
+bool EntryBase::selectAccount(int code) {
+    auto r = accounts_->findCode(code);
+    return r && accounts_->setCurrentRow(*r);
+}
+
+std::optional<int> EntryBase::currentAccountCode() {
+    auto r = accounts_->currentRow();
+    if (!r) return std::nullopt;
+    return accounts_->intValue(*r, F::Counts::Code);
+}
+
+}  // namespace velmara

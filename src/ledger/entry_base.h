@@ -1,0 +1,74 @@
+// What the expense and income entry dialogs share: their own copies of the
+// users and accounts, the user choice, the account list of the chosen user
+// without the accounts marked not active, and the remembered accounts.
+//
+// A dialog's logic lives in a model like this, free of widgets; the dialog
+// window shows the model's tables and calls its operations. The model reads
+// the exchange values when it is made and writes them when the person
+// confirms; it never changes the program's tables.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+#include "ledger/account_memory.h"
+#include "store/table.h"
+
+namespace velmara {
+
+struct Session;
+struct DialogValues;
+
+class EntryBase {
+  public:
+    virtual ~EntryBase() = default;
+
+    bool editMode() const { return editMode_; }
+    Table& users() { return *users_; }
+    Table& accounts() { return *accounts_; }
+
+    // The user chosen in the dialog (the dialog's own tbUs).
+    int chosenUser() const { return user_; }
+    // The user-change rule: the accounts of the user without the not-active
+    // ones; the default account current, or the first.
+    void setUser(int user);
+    // The first shown account whose Main is set, or nullopt.
+    std::optional<Row> firstDefaultAccount();
+    // Makes the account with `code` current when it is shown.
+    bool selectAccount(int code);
+    std::optional<int> currentAccountCode();
+
+    const QString& caption() const { return caption_; }
+    // The text of the user panel ("Пользователь: " + name in edit mode).
+    const QString& userPanelText() const { return userPanelText_; }
+    bool userChoiceVisible() const { return !editMode_; }
+    bool userChoiceEnabled() const { return userChoiceEnabled_; }
+
+    // What the dialog shows at first.
+    const QString& initialSum() const { return sum_; }
+    const QString& initialInfo() const { return info_; }
+    QDate initialDate() const { return date_; }
+
+  protected:
+    EntryBase(Session& s, const QString& captionBase, const QString& memoryFile);
+    QString nac() const { return nac_; }
+
+    Session& s_;
+    DialogValues& dlg_;
+    bool editMode_;
+    std::unique_ptr<Table> users_;
+    std::unique_ptr<Table> accounts_;
+    AccountMemory memory_;
+    QString nac_;
+    int user_ = 0;
+    QString caption_;
+    QString userPanelText_;
+    bool userChoiceEnabled_ = true;
+    QString sum_;
+    QString info_;
+    QDate date_;
+};
+
+}  // namespace velmara

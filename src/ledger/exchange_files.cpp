@@ -1,0 +1,143 @@
+#include "ledger/exchange_files.h"
+
+#include <QFile>
+
+#include "app/session.h"
+#include "common/text_codec.h"
+#include "common/text_file.h"
+#include "ledger/reference_books.h"
+#include "store/record_codes.h"
+
+namespace velmara {
+
+QString exportPath(Session& s, Ledger l) {
+    return s.programPath + (l == Ledger::Expenses ? QStringLiteral("rash_export.csv")
+                                                  : QStringLiteral("dohod_export.csv"));
+}
+
+QStringList exportLines(Session& s, Ledger l) {
+    Table& t = ledgerTable(s, l);
+    const TableSchema& sc = t.schema();
+    QStringList header;
+    for (const FieldDef& f : sc.fields)
+        header << f.name;
+    for (const LookupDef& lk : sc.lookups)
+        header << lk.name;
+    QStringList lines;
+    lines << header.join(QStringLiteral("; "));
+    const QChar sep = s.formats.decSep();
+    for (Row r : t.viewRows()) {
+        QStringList cells;
+        for (int f = 0; f < static_cast<int>(sc.fields.size()); ++f) {
+            const Value v = t.value(r, f);
+            if (v.isNull()) {
+                cells << QString();
+            } else if (v.isDate()) {
+                cells << s.formats.formatDate(v.toDate());
+            } else if (v.isMoney()) {
+                cells << v.toMoney().toString(sep);
+            } else if (v.isInt()) {
+                cells << QString::number(v.toInt());
+            } else {
+                cells << v.toText();
+            }
+        }
+        for (int k = 0; k < static_cast<int>(sc.lookups.size()); ++k) {
+            cells << s.db.lookupText(sc.id, k, r);
+        }
+        lines << cells.join(QStringLiteral("; "));
+    }
+    return lines;
+}
+
+void exportList(Session& s, Ledger l) {
+    const QString path = exportPath(s, l);
+    QString error;
+    if (!writeTextLines(path, exportLines(s, l), &error)) {
+        throw StoreError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
+    }
+    s.ui.openDocument(path);
+}
+
+namespace {
+QString nameBeforeBracket(const QString& text) {
+    const qsizetype bracket = text.indexOf(QLatin1String(" ["));
+    return (bracket >= 0 ? text.left(bracket) : text).trimmed();
+}
+}  // namespace
+
+std::vector<ImportedCategory> parseCategoryImport(const QString& text) {
+    std::vector<ImportedCategory> out;
+    bool open = false;
+    QString all = text;
+    all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& line : all.split(QLatin1Char('\n'))) {
+        const qsizetype mark = line.indexOf(QLatin1String("=== "));
+        if (mark >= 0) {
+            out.push_back({nameBeforeBracket(line.mid(mark + 4)), {}});
+            open = true;
+        } else if (line.trimmed().isEmpty()) {
+            open = false;
+        } else if (open) {
+            out.back().subcategories << nameBeforeBracket(line);
+        }
+    }
+    return out;
+}
+
+bool importCategories(Session& s) {
+    if (!s.ui.question(
+            QStringLiteral("Все текущие категории и подкатегории будут удалены!\r\nПродолжить?"),
+            QStringLiteral("Импорт справочников"))) {
+        return false;
+    }
+    auto path = s.ui.openFileName(QStringLiteral("Импорт справочников"),
+                                  QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+    if (!path) return false;
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        s.ui.message(
+            QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(*path, f.errorString()),
+            QStringLiteral("Ошибка"), MessageKind::Error);
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        s.ui.message(
+            QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(*path, f.errorString()),
+            QStringLiteral("Ошибка"), MessageKind::Error);
+        return false;
+    }
+    const std::vector<ImportedCategory> blocks = parseCategoryImport(decodeText(bytes));
+
+    Database& db = s.db;
+    Table& cat = db.tbCat();
+    Table& unCat = db.tbUnCat();
+    Database::Operation op(db);
+    {
+        DisplayLinkOff offCat(cat);
+        DisplayLinkOff offSub(unCat);
+        unCat.setFilterOn(false);
+        cat.setFilterOn(false);
+        // Expense records are not touched: their codes now name the imported
+        // categories and subcategories that receive the same codes.
+        unCat.clear();
+        cat.clear();
+        for (const ImportedCategory& block : blocks) {
+            const Row c = addCategory(s);
+            cat.setValue(*cat.findCode(cat.intOr(c, F::Cat::Code, 0)), F::Cat::Name,
+                         block.name.left(250));
+            for (const QString& sub : block.subcategories) {
+                if (auto r = createRecord(db, TableId::UnCat, NewRecordContext{s.today()})) {
+                    unCat.setValue(*r, F::UnCat::Name, sub.left(250));
+                }
+            }
+        }
+    }
+    unCat.setFilterOn(true);
+    op.commit();
+    categoryChanged(s);
+    return true;
+}
+
+}  // namespace velmara

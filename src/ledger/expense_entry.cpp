@@ -1,0 +1,150 @@
+#include "ledger/expense_entry.h"
+
+#include "app/session.h"
+
+namespace velmara {
+
+ExpenseEntry::ExpenseEntry(Session& s)
+    : EntryBase(s, QStringLiteral("Расходы"), QStringLiteral("memout.lst")),
+      categories_(s.db.tbCat().clone()),
+      subcategories_(s.db.tbUnCat().clone()) {
+    categories_->setSortName(QStringLiteral("Code"));
+    subcategories_->setSortName(QStringLiteral("Name"));
+    accounts_->setSortName(QStringLiteral("Code"));
+    DialogValues& d = dlg_;
+    if (editMode_) {
+        sum_ = d.DlgSum.toString(s.formats.decSep());
+        selectAccount(d.DlgCount);
+        if (auto c = categories_->findCode(d.DlgCat)) categories_->setCurrentRow(*c);
+        categoryChanged();
+        info_ = d.DlgInfo;
+        date_ = d.DlgDate;
+        if (auto u = subcategories_->findCode(d.DlgUnCat)) subcategories_->setCurrentRow(*u);
+        return;
+    }
+    if (auto main = firstDefaultAccount()) {
+        baseCount_ = accounts_->intOr(*main, F::Counts::Code, 0);
+        accounts_->setCurrentRow(*main);
+    } else {
+        accounts_->first();
+    }
+    date_ = s.today();
+    categories_->first();
+    if (!d.PrefillSum.isEmpty()) {
+        setUser(d.PrefillUser);
+        userChoiceEnabled_ = false;
+        sum_ = d.PrefillSum;
+        date_ = d.PrefillDate;
+        d.PrefillSum.clear();
+    }
+    if (d.MailPrefill) {
+        categories_->locate(F::Cat::Name, d.MailCat);
+        categoryChanged();
+        if (!d.MailUnCat.isEmpty()) subcategories_->locate(F::UnCat::Name, d.MailUnCat);
+        sum_ = d.MailSum;
+        info_ = d.MailInfo;
+        date_ = d.MailDate;
+    }
+}
+
+void ExpenseEntry::categoryChanged() {
+    if (s_.ReportRunFlag) return;
+    auto c = categories_->currentRow();
+    if (!c) {
+        subcategories_->setFilter(QStringLiteral("Code=-1"), true);  // no category, none shown
+        return;
+    }
+    if (auto code = categories_->intValue(*c, F::Cat::Code)) {
+        subcategories_->setFilter(QStringLiteral("cat=%1").arg(*code), true);
+    }
+    if (editMode_) {
+        selectAccount(dlg_.DlgCount);
+        if (auto u = subcategories_->findCode(dlg_.DlgUnCat)) subcategories_->setCurrentRow(*u);
+        return;
+    }
+    selectAccount(baseCount_);
+    if (auto remembered = memory_.accountFor(categories_->text(*c, F::Cat::Name))) {
+        if (*remembered > 0) {
+            selectAccount(*remembered);
+        } else {
+            selectAccount(baseCount_);
+        }
+    }
+}
+
+void ExpenseEntry::shown() {
+    if (!editMode_) categoryChanged();
+}
+
+void ExpenseEntry::findCategory(const QString& prefix) {
+    if (prefix.isEmpty()) return;
+    auto before = categories_->currentRow();
+    if (categories_->locate(F::Cat::Name, prefix) && categories_->currentRow() != before) {
+        categoryChanged();
+    }
+}
+
+void ExpenseEntry::findSubcategory(const QString& prefix) {
+    if (!prefix.isEmpty()) subcategories_->locate(F::UnCat::Name, prefix);
+}
+
+void ExpenseEntry::sortCategoriesByName() {
+    categories_->setSortName(QStringLiteral("Name"));
+    categories_->first();
+    categoryChanged();
+}
+
+void ExpenseEntry::sortSubcategoriesByName() {
+    subcategories_->setSortName(QStringLiteral("Name"));
+}
+
+void ExpenseEntry::sortAccountsByName() {
+    accounts_->setSortName(QStringLiteral("Name"));
+}
+
+ExpenseEntry::Problem ExpenseEntry::confirm(const QString& sumText, const QString& info,
+                                            QDate date) {
+    const QString error = QStringLiteral("Ошибка");
+    const QString sum = sumText.trimmed();
+    if (sum.isEmpty() || sum == QLatin1String("0"))
+        return {QStringLiteral("Сумма не задана!"), error};
+    if (!accounts_->hasCurrent())
+        return {QStringLiteral("У этого пользователя нет счетов!"), error};
+    if (!categories_->hasCurrent()) return {QStringLiteral("Не указана категория расхода!"), error};
+    QString why;
+    auto money = parseTypedSum(sum, s_.formats.decSep(), &why);
+    if (!money) return {why, error};
+    if (*money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
+    DialogValues& d = dlg_;
+    d.DlgUser = user_;
+    d.DlgSum = *money;
+    d.DlgCat = categories_->intOr(*categories_->currentRow(), F::Cat::Code, 0);
+    if (!editMode_) d.DlgCount = *currentAccountCode();
+    d.DlgInfo = info;
+    d.DlgDate = date;
+    d.DlgOK = true;
+    auto sub = subcategories_->currentRow();
+    d.DlgUnCat = sub ? subcategories_->intOr(*sub, F::UnCat::Code, 0) : 0;
+    d.LastCatCode = d.DlgCat;
+    d.LastUnCatCode = d.DlgUnCat;
+    d.MailPrefill = false;
+    rememberPair();
+    return {};
+}
+
+void ExpenseEntry::cancel() {
+    DialogValues& d = dlg_;
+    d.DlgOK = false;
+    d.LastCatCode = d.LastUnCatCode = -1;
+    d.MailPrefill = false;
+    rememberPair();
+}
+
+void ExpenseEntry::rememberPair() {
+    auto c = categories_->currentRow();
+    auto account = currentAccountCode();
+    if (c && account) memory_.remember(categories_->text(*c, F::Cat::Name), *account);
+    memory_.save();
+}
+
+}  // namespace velmara

@@ -1,0 +1,55 @@
+// The logic of the expense entry dialog TfmSelOutData ("Расходы").
+//
+// Made from the exchange values (add or edit mode, the user, and in edit
+// mode the record's values; in add mode the prefills of a credit repayment
+// or the mail import). It keeps its own copies of categories,
+// subcategories, accounts and users, proposes per category the account last
+// used with it ("memout.lst"), and on confirm checks the input and writes the
+// exchange values.
+#pragma once
+
+#include "ledger/entry_base.h"
+
+namespace velmara {
+
+class ExpenseEntry : public EntryBase {
+  public:
+    explicit ExpenseEntry(Session& s);
+
+    Table& categories() { return *categories_; }
+    Table& subcategories() { return *subcategories_; }
+
+    // The category rule: run whenever another category became current.
+    void categoryChanged();
+    // The dialog is being shown (add mode: the rule runs once more).
+    void shown();
+    // Quick search: the first category (subcategory) whose name begins with
+    // the text becomes current; nothing changes when none does.
+    void findCategory(const QString& prefix);
+    void findSubcategory(const QString& prefix);
+    // Title clicks.
+    void sortCategoriesByName();
+    void sortSubcategoriesByName();
+    void sortAccountsByName();
+
+    // "Выбор": checks the input; on success writes the exchange values,
+    // remembers the category's account and returns an empty text; otherwise
+    // returns the message to show (the dialog stays open).
+    struct Problem {
+        QString text;
+        QString caption;
+        bool any() const { return !text.isEmpty(); }
+    };
+    Problem confirm(const QString& sumText, const QString& info, QDate date);
+    // "Отказ" (also Esc and closing the window).
+    void cancel();
+
+  private:
+    void rememberPair();
+
+    std::unique_ptr<Table> categories_;
+    std::unique_ptr<Table> subcategories_;
+    int baseCount_ = 0;  // the user's default account at opening, 0 when none
+};
+
+}  // namespace velmara

@@ -1,0 +1,35 @@
+// The logic of the income entry dialog TfmSelInData ("Поступление").
+//
+// Like the expense entry, with income sources in place of categories, the
+// account last used per source in "mem.lst" (without a fall-back to the
+// default account), and only the mail import's prefill.
+#pragma once
+
+#include "ledger/entry_base.h"
+
+namespace velmara {
+
+class IncomeEntry : public EntryBase {
+  public:
+    explicit IncomeEntry(Session& s);
+
+    Table& sources() { return *sources_; }
+
+    // The source rule (add mode): run whenever another source became current.
+    void sourceChanged();
+    void sortSourcesByName();
+    void sortAccountsByName();
+
+    struct Problem {
+        QString text;
+        QString caption;
+        bool any() const { return !text.isEmpty(); }
+    };
+    Problem confirm(const QString& sumText, const QString& info, QDate date);
+    void cancel();
+
+  private:
+    std::unique_ptr<Table> sources_;
+};
+
+}  // namespace velmara

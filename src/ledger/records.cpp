@@ -1,0 +1,300 @@
+#include "ledger/records.h"
+
+#include "accounts/accounts.h"
+#include "app/session.h"
+#include "ledger/list_filters.h"
+#include "store/record_codes.h"
+
+namespace velmara {
+
+namespace {
+
+struct LedgerFields {
+    int code, info, date, month, year, user, account, sum;
+};
+
+LedgerFields fieldsOf(Ledger l) {
+    if (l == Ledger::Expenses) {
+        using namespace F::Rash;
+        return {Code, Info, Date, Month, Year, UserPoint, CountPoint, Summ};
+    }
+    using namespace F::InList;
+    return {Code, Info, Date, Month, Year, UserPoint, CountPoint, Summ};
+}
+
+// +1 when records of the ledger put money on their account, -1 when they
+// take it off.
+int direction(Ledger l) {
+    return l == Ledger::Expenses ? -1 : 1;
+}
+
+// The users table follows the user the dialog is opened for, and the dialog
+// shows that user's name.
+void prepareUser(Session& s, int user) {
+    Table& users = s.db.tbUsers();
+    s.dlg.DlgUser = user;
+    s.dlg.DlgText.clear();
+    if (auto r = users.findCode(user)) {
+        users.setCurrentRow(*r);
+        s.dlg.DlgText = users.text(*r, F::Users::Name);
+    }
+}
+
+}  // namespace
+
+Table& ledgerTable(Session& s, Ledger l) {
+    return l == Ledger::Expenses ? s.db.tbRash() : s.db.tbInList();
+}
+
+QString entryDialogClass(Ledger l) {
+    return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
+}
+
+bool addRecord(Session& s, Ledger l) {
+    Database& db = s.db;
+    db.PrepareNACount();
+    DialogValues& d = s.dlg;
+    d.DlgOK = false;
+    d.EditMode = false;
+    prepareUser(s, currentUserCode(db));
+    s.ui.runDialog(entryDialogClass(l), d);
+    if (!d.DlgOK) return false;
+
+    const LedgerFields f = fieldsOf(l);
+    Table& t = ledgerTable(s, l);
+    Database::Operation op(db);
+    ChangeCountSum(db, d.DlgCount, direction(l) > 0 ? d.DlgSum : -d.DlgSum);
+    FieldValues values = {{f.sum, d.DlgSum},           {f.account, d.DlgCount},
+                          {f.user, d.DlgUser},         {f.info, d.DlgInfo},
+                          {f.date, d.DlgDate},         {f.year, d.DlgDate.year()},
+                          {f.month, d.DlgDate.month()}};
+    if (l == Ledger::Expenses) {
+        values.push_back({F::Rash::CatPont, d.DlgCat});
+        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
+    } else {
+        values.push_back({F::InList::DohodPont, d.DlgInData});
+    }
+    {
+        DisplayLinkOff off(t);
+        createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
+                     NewRecordContext{s.today()}, values);
+        t.last();
+    }
+    op.commit();
+    return true;
+}
+
+bool editRecord(Session& s, Ledger l) {
+    Table& t = ledgerTable(s, l);
+    if (!t.hasCurrent()) return addRecord(s, l);
+    Database& db = s.db;
+    db.PrepareNACount();
+    const LedgerFields f = fieldsOf(l);
+    const Row r = *t.currentRow();
+    const int code = t.intOr(r, f.code, 0);
+    DialogValues& d = s.dlg;
+    d.DlgOK = false;
+    d.EditMode = true;
+    const Money oldSum = t.money(r, f.sum);
+    d.DlgSum = oldSum;
+    d.DlgCount = t.intOr(r, f.account, 0);
+    if (l == Ledger::Expenses) {
+        d.DlgCat = t.intOr(r, F::Rash::CatPont, 0);
+        d.DlgUnCat = t.intOr(r, F::Rash::UnCatPoint, 0);
+    } else {
+        d.DlgInData = t.intOr(r, F::InList::DohodPont, 0);
+    }
+    d.DlgDate = t.date(r, f.date);
+    d.DlgInfo = t.text(r, f.info);
+    prepareUser(s, t.intOr(r, f.user, 0));
+    s.ui.runDialog(entryDialogClass(l), d);
+    d.EditMode = false;
+    if (!d.DlgOK) return false;
+
+    Database::Operation op(db);
+    // The record may have moved while the dialog was open; find it again.
+    auto row = t.findCode(code);
+    if (!row) {
+        op.commit();
+        return false;
+    }
+    if (d.DlgSum != oldSum) {
+        const Money change = d.DlgSum - oldSum;
+        ChangeCountSum(db, d.DlgCount, direction(l) > 0 ? change : -change);
+    }
+    FieldValues values = {{f.sum, d.DlgSum},          {f.account, d.DlgCount},
+                          {f.date, d.DlgDate},        {f.info, d.DlgInfo},
+                          {f.year, d.DlgDate.year()}, {f.month, d.DlgDate.month()}};
+    if (l == Ledger::Expenses) {
+        values.push_back({F::Rash::CatPont, d.DlgCat});
+        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
+    } else {
+        values.push_back({F::InList::DohodPont, d.DlgInData});
+    }
+    t.update(*row, values);
+    op.commit();
+    return true;
+}
+
+void deleteExpenseRecord(Session& s, Row r) {
+    Table& t = s.db.tbRash();
+    if (auto account = t.intValue(r, F::Rash::CountPoint)) {
+        ChangeCountSum(s.db, *account, t.money(r, F::Rash::Summ));
+    }
+    t.remove(r);
+}
+
+void deleteIncomeRecord(Session& s, Row r) {
+    Table& t = s.db.tbInList();
+    if (auto account = t.intValue(r, F::InList::CountPoint)) {
+        ChangeCountSum(s.db, *account, -t.money(r, F::InList::Summ));
+    }
+    t.remove(r);
+}
+
+bool deleteCurrentRecord(Session& s, Ledger l) {
+    Table& t = ledgerTable(s, l);
+    if (!s.ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
+    auto r = t.currentRow();
+    if (!r) return false;
+    Database::Operation op(s.db);
+    if (l == Ledger::Expenses) {
+        deleteExpenseRecord(s, *r);
+    } else {
+        deleteIncomeRecord(s, *r);
+    }
+    op.commit();
+    return true;
+}
+
+Money monthTotal(Session& s, Ledger l, int month, int year, bool allUsers, int user) {
+    Table& t = ledgerTable(s, l);
+    Table& counts = s.db.tbCounts();
+    const LedgerFields f = fieldsOf(l);
+    std::unordered_map<int32_t, int64_t> rates;  // account -> Kurs raw (1 when empty or 0)
+    for (Row a : counts.allRows()) {
+        auto code = counts.intValue(a, F::Counts::Code);
+        if (!code) continue;
+        const Money k = counts.money(a, F::Counts::Kurs);
+        rates.emplace(*code, k.isZero() ? Money::kScale : k.raw());
+    }
+    __int128 total = 0;  // eight decimals
+    for (Row r : t.allRows()) {
+        if (t.intOr(r, f.month, 0) != month || t.intOr(r, f.year, 0) != year) continue;
+        if (!allUsers && t.intOr(r, f.user, INT32_MIN) != user) continue;
+        auto sum = t.moneyValue(r, f.sum);
+        if (!sum) continue;
+        auto it = rates.find(t.intOr(r, f.account, INT32_MIN));
+        const int64_t rate = it == rates.end() ? Money::kScale : it->second;
+        total += static_cast<__int128>(sum->raw()) * rate;
+    }
+    constexpr __int128 kUnit = static_cast<__int128>(Money::kScale) * Money::kScale;
+    const __int128 whole = divideRounded(total, kUnit, Money::Rounding::HalfEven);
+    return Money::fromUnits(static_cast<int64_t>(whole));
+}
+
+namespace {
+MonthTotalText totalText(Session& s, Ledger l, const char* word, int month, int year, bool all) {
+    const Money total = monthTotal(s, l, month, year, all, currentUserCode(s.db));
+    MonthTotalText out;
+    out.label = QStringLiteral("%1 за %2.%3 = ")
+                    .arg(QString::fromUtf8(word))
+                    .arg(month, 2, 10, QLatin1Char('0'))
+                    .arg(year);
+    out.value = total.toString(s.formats.decSep()) + QLatin1Char(' ') + s.options.eVal;
+    return out;
+}
+}  // namespace
+
+MonthTotalText GetCurMonthRSum(Session& s) {
+    const Options& o = s.options;
+    return totalText(s, Ledger::Expenses, "Расход", o.seMonthOut, o.seYearOut, o.cbOutListAll);
+}
+
+MonthTotalText GetCurMonthGSum(Session& s) {
+    const Options& o = s.options;
+    return totalText(s, Ledger::Incomes, "Доход", o.seMonthIn, o.seYearIn, o.cbInListAll);
+}
+
+QString sortFieldForTitle(Ledger l, const QString& title) {
+    static const std::pair<const char16_t*, const char*> expense[] = {
+        {u"Категория расхода", "CatPont"},
+        {u"Подкатегория", "UnCatPoint"},
+        {u"Пользователь", "UserPoint"},
+        {u"Списать со счета", "CountPoint"},
+        {u"Дата", "Date"},
+        {u"Примечание", "Info"},
+        {u"Ед.", "CountPoint"},
+        {u"Сумма", "Summ"}};
+    static const std::pair<const char16_t*, const char*> income[] = {
+        {u"Источник дохода", "DohodPont"}, {u"Пользователь", "UserPoint"},
+        {u"На счет", "CountPoint"},        {u"Дата", "Date"},
+        {u"Примечание", "Info"},           {u"Сумма", "Summ"}};
+    if (l == Ledger::Expenses) {
+        for (const auto& [t, f] : expense) {
+            if (title == QString::fromUtf16(t)) return QString::fromLatin1(f);
+        }
+    } else {
+        for (const auto& [t, f] : income) {
+            if (title == QString::fromUtf16(t)) return QString::fromLatin1(f);
+        }
+    }
+    return QString();
+}
+
+bool findByNote(Session& s, Ledger l) {
+    auto text = s.ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Примечание:"), QString());
+    if (!text || text->isEmpty()) return false;
+    return ledgerTable(s, l).locate(fieldsOf(l).info, *text);
+}
+
+void setListFilterByMonth(Session& s, Ledger l, bool on) {
+    if (l == Ledger::Expenses) {
+        s.options.cbOutListFilter = on;
+        applyExpenseListFilter(s);
+    } else {
+        s.options.cbInListFilter = on;
+        applyIncomeListFilter(s);
+    }
+    ledgerTable(s, l).last();
+}
+
+void setListAllUsers(Session& s, Ledger l, bool on) {
+    if (l == Ledger::Expenses) {
+        s.options.cbOutListAll = on;
+        applyExpenseListFilter(s);
+        s.db.tbRash().last();
+    } else {
+        // The income list keeps its current record here.
+        s.options.cbInListAll = on;
+        applyIncomeListFilter(s);
+    }
+}
+
+void setListMonth(Session& s, Ledger l, int month, int year) {
+    Options& o = s.options;
+    if (l == Ledger::Expenses) {
+        o.seMonthOut = month;
+        o.seYearOut = year;
+        if (o.cbOutListFilter) {
+            o.cbOutListFilter = false;
+            applyExpenseListFilter(s);
+        }
+    } else {
+        o.seMonthIn = month;
+        o.seYearIn = year;
+        if (o.cbInListFilter) {
+            o.cbInListFilter = false;
+            applyIncomeListFilter(s);
+        }
+    }
+}
+
+void refreshIncomeList(Session& s) {
+    Status st = s.db.saveTable(TableId::InList);
+    if (!st) throw StoreError(st.message());
+    s.db.tbInList().first();
+    s.db.tbInList().last();
+}
+
+}  // namespace velmara

@@ -1,0 +1,24 @@
+// The layout file velmara.ini beside the program: section "MainForm" with
+// the plan page's panel height, grid column widths and sort orders.
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace velmara {
+
+struct IniLayout {
+    int pPlanRashHeight = 330;
+    std::array<int, 5> grdPlanRashColumns = {260, 119, 119, 90, 200};
+    std::array<int, 5> grdDohodPlanColumns = {260, 119, 119, 90, 200};
+    QString tbRashPlanIndexFieldNames = QStringLiteral("Code");
+    QString tbDohodPlanIndexFieldNames = QStringLiteral("Code");
+};
+
+// LoadIni: a missing file or key gives the default.
+IniLayout LoadIni(const QString& path);
+// SaveIni: the keys in their order; false when the file cannot be written.
+bool SaveIni(const QString& path, const IniLayout& layout);
+
+}  // namespace velmara

@@ -1,0 +1,148 @@
+#include "settings/options.h"
+
+#include "settings/settings_table.h"
+#include "store/database.h"
+
+namespace velmara {
+
+OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, QDate today,
+                                    const QString& shortDateFormat, int currentUser) {
+    OptionsLoadResult res;
+    res.currentUser = currentUser;
+    auto getBool = [&](const char* name, bool& target) {
+        IniParam p = GetIniParam(db, QString::fromLatin1(name));
+        if (p.found) target = p.boolean;
+        return p.found;
+    };
+    auto getInt = [&](const char* name, int& target) {
+        IniParam p = GetIniParam(db, QString::fromLatin1(name));
+        if (p.found) target = p.integer;
+        return p.found;
+    };
+    auto getText = [&](const char* name, QString& target) {
+        IniParam p = GetIniParam(db, QString::fromLatin1(name));
+        if (p.found) target = p.text;
+        return p.found;
+    };
+
+    getBool("cbSaveFilters", o.cbSaveFilters);
+    getBool("cbShowTrue", o.cbShowTrue);
+    getBool("cbRCopy", o.cbRCopy);
+    getBool("cbRepSave", o.cbRepSave);
+    getBool("cbCheckUpdate", o.cbCheckUpdate);
+    getInt("LastUpdateDate", o.lastUpdateDate);
+    getInt("seRCopy", o.seRCopy);
+    if (o.cbSaveFilters) {
+        int user = currentUser;
+        if (getInt("UserName", user)) {
+            res.currentUserSet = true;
+            res.currentUser = user;
+        }
+        getBool("cbOutListAll", o.cbOutListAll);
+        getBool("cbInListAll", o.cbInListAll);
+        getBool("cbNoCredit", o.cbNoCredit);
+        getBool("cbAllCredit", o.cbAllCredit);
+        getInt("seMonthOut", o.seMonthOut);
+        getInt("seMonthIn", o.seMonthIn);
+        getInt("seYearIn", o.seYearIn);
+        getInt("seYearOut", o.seYearOut);
+        int h = 0, w = 0, g = 0;
+        if (getInt("FormHeight", h)) {
+            o.formHeight = h > 0 ? h : 650;
+            res.windowSizeSet = true;
+        }
+        if (getInt("FormWidth", w)) {
+            o.formWidth = w > 0 ? w : 1055;
+            res.windowSizeSet = true;
+        }
+        if (getInt("grdCounts.Height", g)) o.grdCountsHeight = g > 0 ? g : 350;
+        getBool("cbOutListFilter", o.cbOutListFilter);
+        getBool("cbInListFilter", o.cbInListFilter);
+    }
+    if (getBool("ScbInPWD", o.cbInPWD) && o.cbInPWD) res.hidePagesForPassword = true;
+    getText("PWDIn", o.startPassword);
+    getText("eHost", o.eHost);
+    getText("eUser", o.eUser);
+    getText("ePWD", o.ePWD);
+    getText("ePort", o.ePort);
+    getBool("IsSovetShow", o.isSovetShow);
+    getText("eValName", o.eValName);
+    getText("eVal", o.eVal);
+    getBool("cbNoTableColor", o.cbNoTableColor);
+    for (int i = 0; i < 8; ++i) {
+        IniParam p = GetIniParam(db, QStringLiteral("grdOutData-%1").arg(i));
+        if (p.found && p.integer > 0) o.grdOutDataWidths[i] = p.integer;
+    }
+    for (int i = 0; i < 7; ++i) {
+        IniParam p = GetIniParam(db, QStringLiteral("grdInList-%1").arg(i));
+        if (p.found && p.integer > 0) o.grdInListWidths[i] = p.integer;
+    }
+    getText("AvatarFN", o.avatarFN);
+
+    o.lastRCopyDate = today;
+    if (!firstStart) {
+        IniParam p = GetIniParam(db, QStringLiteral("LastRCopyDate"));
+        if (p.found) {
+            const QDate d = QDate::fromString(p.text, shortDateFormat);
+            if (d.isValid()) o.lastRCopyDate = d;
+        }
+    }
+    if (o.cbRepSave) {
+        getText("cbRep", o.cbRep);
+        getBool("cbRepAllUsers", o.cbRepAllUsers);
+        o.eRepDate1 = today;
+        o.eRepDate2 = today;
+    }
+    return res;
+}
+
+void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
+                        const QString& shortDateFormat) {
+    db.tbSets().setFilterOn(false);
+    db.tbSets().clear();
+    SetIniBool(db, QStringLiteral("cbSaveFilters"), o.cbSaveFilters);
+    SetIniBool(db, QStringLiteral("cbShowTrue"), o.cbShowTrue);
+    SetIniBool(db, QStringLiteral("cbRCopy"), o.cbRCopy);
+    SetIniBool(db, QStringLiteral("cbRepSave"), o.cbRepSave);
+    SetIniBool(db, QStringLiteral("cbCheckUpdate"), o.cbCheckUpdate);
+    SetIniBool(db, QStringLiteral("ScbInPWD"), o.cbInPWD);
+    SetIniText(db, QStringLiteral("PWDIn"), o.startPassword);
+    SetIniInt(db, QStringLiteral("seRCopy"), o.seRCopy);
+    SetIniInt(db, QStringLiteral("UserName"), currentUser);
+    SetIniBool(db, QStringLiteral("cbOutListAll"), o.cbOutListAll);
+    SetIniBool(db, QStringLiteral("cbInListAll"), o.cbInListAll);
+    SetIniBool(db, QStringLiteral("cbNoCredit"), o.cbNoCredit);
+    SetIniBool(db, QStringLiteral("cbAllCredit"), o.cbAllCredit);
+    SetIniInt(db, QStringLiteral("seMonthOut"), o.seMonthOut);
+    SetIniInt(db, QStringLiteral("seMonthIn"), o.seMonthIn);
+    SetIniInt(db, QStringLiteral("seYearIn"), o.seYearIn);
+    SetIniInt(db, QStringLiteral("seYearOut"), o.seYearOut);
+    SetIniBool(db, QStringLiteral("cbOutListFilter"), o.cbOutListFilter);
+    SetIniBool(db, QStringLiteral("cbInListFilter"), o.cbInListFilter);
+    SetIniText(db, QStringLiteral("eHost"), o.eHost);
+    SetIniText(db, QStringLiteral("eUser"), o.eUser);
+    SetIniText(db, QStringLiteral("ePWD"), o.ePWD);
+    SetIniText(db, QStringLiteral("ePort"), o.ePort);
+    SetIniText(db, QStringLiteral("cbRep"), o.cbRep);
+    SetIniBool(db, QStringLiteral("cbRepAllUsers"), o.cbRepAllUsers);
+    SetIniText(db, QStringLiteral("eRepDate1"), o.eRepDate1.toString(shortDateFormat));
+    SetIniText(db, QStringLiteral("eRepDate2"), o.eRepDate2.toString(shortDateFormat));
+    SetIniText(db, QStringLiteral("LastRCopyDate"), o.lastRCopyDate.toString(shortDateFormat));
+    SetIniBool(db, QStringLiteral("IsSovetShow"), o.isSovetShow);
+    SetIniInt(db, QStringLiteral("LastUpdateDate"), o.lastUpdateDate);
+    SetIniText(db, QStringLiteral("eValName"), o.eValName);
+    SetIniText(db, QStringLiteral("eVal"), o.eVal);
+    SetIniBool(db, QStringLiteral("cbNoTableColor"), o.cbNoTableColor);
+    SetIniInt(db, QStringLiteral("FormHeight"), o.formHeight);
+    SetIniInt(db, QStringLiteral("FormWidth"), o.formWidth);
+    SetIniInt(db, QStringLiteral("grdCounts.Height"), o.grdCountsHeight);
+    SetIniText(db, QStringLiteral("AvatarFN"), o.avatarFN);
+    for (int i = 0; i < 8; ++i) {
+        SetIniInt(db, QStringLiteral("grdOutData-%1").arg(i), o.grdOutDataWidths[i]);
+    }
+    for (int i = 0; i < 7; ++i) {
+        SetIniInt(db, QStringLiteral("grdInList-%1").arg(i), o.grdInListWidths[i]);
+    }
+}
+
+}  // namespace velmara

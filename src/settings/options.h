@@ -1,0 +1,79 @@
+// The options of the program and the remembered state of the list pages:
+// what the options page and the month and filter controls of the lists show.
+//
+// One Options object lives for the run (in the Session). The pages show and
+// change it; OptionsSetProcess fills it from tbSets at start and
+// OptionsSaveProcess writes it back at close. Member names are those of the
+// controls and settings they stand for.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+namespace velmara {
+
+class Database;
+
+struct Options {
+    // Options page.
+    bool cbSaveFilters = false;  // keep list filters, month choices and window size
+    bool cbShowTrue = true;      // show due reminders at start
+    bool cbRCopy = false;        // automatic backup copies at start
+    int seRCopy = 7;             // days between automatic copies
+    bool cbRepSave = false;      // keep the report choice
+    bool cbCheckUpdate = false;  // check for a newer version
+    bool cbInPWD = false;        // ask for the start password
+    QString eHost, eUser, ePWD, ePort = QStringLiteral("110");  // mail box
+    QString eValName = QStringLiteral("Российский рубль");
+    QString eVal = QStringLiteral("руб.");  // base currency word after sums
+    bool cbNoTableColor = false;            // plain alternating rows in the lists
+
+    // The stored start password (see users/password.h); empty when none.
+    QString startPassword;
+
+    // Expense list.
+    int seMonthOut = 1, seYearOut = 2000;
+    bool cbOutListFilter = false, cbOutListAll = true;
+    // Income list.
+    int seMonthIn = 1, seYearIn = 2000;
+    bool cbInListFilter = false, cbInListAll = true;
+    // Credit list.
+    bool cbNoCredit = false, cbAllCredit = true;
+    // Reports.
+    QString cbRep;
+    bool cbRepAllUsers = true;
+    QDate eRepDate1, eRepDate2;
+
+    // State kept between runs.
+    QDate lastRCopyDate;
+    bool isSovetShow = true;
+    int lastUpdateDate = 0;
+    QString avatarFN;
+    int formWidth = 1312, formHeight = 746;
+    int grdCountsHeight = 350;
+    std::array<int, 8> grdOutDataWidths = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::array<int, 7> grdInListWidths = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// What OptionsSetProcess found besides the values themselves.
+struct OptionsLoadResult {
+    bool currentUserSet = false;  // "UserName" applied (keep-filters)
+    int currentUser = 1;
+    bool hidePagesForPassword = false;  // "ScbInPWD" was true
+    bool windowSizeSet = false;
+};
+
+// Applies the stored settings to `o` in the program's order. `firstStart`:
+// the stored last-copy date is ignored at the first start; `today` stands in
+// for a missing or unreadable date. `shortDateFormat` reads stored dates.
+// Stops at the first error (the settings after it keep their values).
+OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, QDate today,
+                                    const QString& shortDateFormat, int currentUser);
+
+// Empties tbSets and writes every setting once, in the program's order.
+void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
+                        const QString& shortDateFormat);
+
+}  // namespace velmara

@@ -1,0 +1,125 @@
+#include "users/ui/counts_page.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accounts/ui/accounts_panel.h"
+#include "app/session.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/db_navigator.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "common/ui/table_model.h"
+#include "users/users.h"
+
+namespace velmara {
+
+CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("tsCounts"), parent) {
+    Table& users = s.db.tbUsers();
+    std::vector<GridColumn> cols;
+    cols.push_back({QStringLiteral("Код"),
+                    [&users](Row r) {
+                        return users.isNull(r, 0) ? QString()
+                                                  : QString::number(users.intOr(r, 0, 0));
+                    },
+                    Qt::AlignRight | Qt::AlignVCenter,
+                    50,
+                    {},
+                    {},
+                    {}});
+    cols.push_back({QStringLiteral("Пользователь"),
+                    [&users](Row r) { return users.text(r, F::Users::Name); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    200,
+                    [this](Row r, const QString& t) {
+                        try {
+                            renameUser(s_, r, t);
+                        } catch (const FieldError& e) {
+                            s_.ui.message(e.message(), QStringLiteral("Ошибка"),
+                                          MessageKind::Error);
+                            return false;
+                        }
+                        return true;
+                    },
+                    {},
+                    {}});
+    model_ = new TableModel(users, std::move(cols), this);
+    users_ = new DataGrid(QStringLiteral("grdUsers"), this);
+    users_->bind(model_);
+    users_->setEditable(true);
+    connect(users_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        guarded(
+            [&] {
+                s_.db.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
+                                                     : QStringLiteral("Name"));
+            },
+            this);
+        QApplication::restoreOverrideCursor();
+    });
+
+    auto* nav = new DBNavigator(
+        QStringLiteral("DBNavigator4"), users, users_,
+        {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
+         DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
+        this);
+    nav->onButton(DBNavigator::Insert, [this] { addUser(s_); });
+    nav->onButton(DBNavigator::Delete, [this] {
+        if (auto r = s_.db.tbUsers().currentRow()) deleteUser(s_, *r);
+    });
+    auto* save = new QToolButton(this);
+    save->setObjectName(QStringLiteral("SpeedButton7"));
+    save->setText(QStringLiteral("<->"));
+    setHint(save,
+            QStringLiteral("Сохранить и обновить|Записать пользователей и показать конец списка"));
+    connect(save, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                Status st = s_.db.saveTable(TableId::Users);
+                if (!st) throw StoreError(st.message());
+                s_.db.tbUsers().first();
+                s_.db.tbUsers().last();
+            },
+            this);
+    });
+    auto* find = new QToolButton(this);
+    find->setObjectName(QStringLiteral("SpeedButton8"));
+    find->setText(QStringLiteral("Поиск"));
+    setHint(find, QStringLiteral("Поиск|Найти пользователя по первым буквам имени"));
+    connect(find, &QToolButton::clicked, this, [this] { guarded([&] { findUser(s_); }, this); });
+
+    auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
+    usersBox->setObjectName(QStringLiteral("gbUsers"));
+    auto* ul = new QVBoxLayout(usersBox);
+    auto* top = new QHBoxLayout;
+    top->addWidget(nav);
+    top->addWidget(find);
+    top->addWidget(save);
+    ul->addLayout(top);
+    ul->addWidget(users_, 1);
+
+    accounts_ = new AccountsPanel(s, this);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(usersBox);
+    split->addWidget(accounts_);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+
+    connect(&users, &Table::currentChanged, this, [this](int) {
+        guarded([&] { showAccountsOf(s_, s_.db.tbUsers().currentRow()); }, this);
+        accounts_->userChanged();
+    });
+}
+
+void CountsPage::entered() {
+    showAccountsOf(s_, s_.db.tbUsers().currentRow());
+    accounts_->showCurrent();
+}
+
+}  // namespace velmara
