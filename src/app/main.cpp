@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/instance_lock.h"
 #include "common/ui/qt_interaction.h"
+#include "reminders/ui/tips_dialog.h"
 #include "store/sample_data.h"
 #include "users/ui/password_dialog.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
 
     TMainForm form(session);
     ui.setParentWindow(&form);
+    TdlgSovet tips(session, &form);
+    ui.registerPermanent(QStringLiteral("TdlgSovet"), &tips);
     form.show();
     return app.exec();
 }

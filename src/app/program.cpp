@@ -51,6 +51,8 @@ void createProgram(Session& s) {
     s.dlg = DialogValues{};
     s.dlg.DlgUser = 1;
     db.loadAll();  // a failure sets DBLoadError, reported by deferredStart
+    // The tips belong to the tips dialog; without them it shows nothing.
+    if (!db.DBLoadError()) db.loadTips();
     const QDate today = s.today();
     if (s.isFRun && !db.DBLoadError() && db.tbRash().liveCount() < 22 &&
         db.tbInList().liveCount() < 7) {

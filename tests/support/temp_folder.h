@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/qt_print.h"
+
 namespace velmara::test {
 
 class TempFolder {

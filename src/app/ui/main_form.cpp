@@ -198,7 +198,7 @@ void TMainForm::deferredStart() {
     }
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
-    (void)showTips;  // the tips dialog comes with the tips
+    if (showTips) s_.ui.runDialog(QStringLiteral("TdlgSovet"), s_.dlg);
 }
 
 void TMainForm::showAvatar(const QString& path) {

@@ -76,6 +76,10 @@ std::optional<uint32_t> QtInteraction::chooseColor(std::optional<uint32_t> initi
 }
 
 void QtInteraction::runDialog(const QString& dialogClass, DialogValues& values) {
+    if (auto p = permanent_.find(dialogClass); p != permanent_.end() && p->second) {
+        p->second->exec();
+        return;
+    }
     auto it = factories_.find(dialogClass);
     if (it == factories_.end()) {
         values.DlgOK = false;

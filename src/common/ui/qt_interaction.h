@@ -25,6 +25,10 @@ class QtInteraction : public UserInteraction {
     void setParentWindow(QWidget* w) { parent_ = w; }
     // Registers how the dialog of a class is made.
     void registerDialog(const QString& dialogClass, DialogFactory factory);
+    // A dialog that lives for the whole run (the tips): shown modally, kept.
+    void registerPermanent(const QString& dialogClass, QDialog* dialog) {
+        permanent_[dialogClass] = dialog;
+    }
     // The password dialog that lives for the whole run.
     void setPasswordAsker(PasswordAsker asker) { password_ = std::move(asker); }
 
@@ -43,6 +47,7 @@ class QtInteraction : public UserInteraction {
   private:
     QPointer<QWidget> parent_;
     std::map<QString, DialogFactory> factories_;
+    std::map<QString, QPointer<QDialog>> permanent_;
     PasswordAsker password_;
 };
 

@@ -1,0 +1,176 @@
+#include "accounts/accounts.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "store/record_codes.h"
+#include "support/test_world.h"
+
+namespace velmara {
+namespace {
+
+using namespace F::Counts;
+
+class AccountsTest : public ::testing::Test {
+  protected:
+    Row account(int code) { return *db.tbCounts().findCode(code); }
+    Money balance(int code) { return db.tbCounts().money(account(code), Sum); }
+    test::TestWorld w;
+    Database& db = *w.db;
+};
+
+TEST_F(AccountsTest, ChangeCountSumIsExactAndStartsFromAnEmptyBalance) {
+    db.tbCounts().setValue(account(1), Sum, Value());
+    ChangeCountSum(db, 1, -*Money::parse(u"150,50"));
+    EXPECT_EQ(balance(1), *Money::parse(u"-150,5"));
+    for (int i = 0; i < 10; ++i)
+        ChangeCountSum(db, 1, *Money::parse(u"0,1"));
+    EXPECT_EQ(balance(1), *Money::parse(u"-149,5"));
+    ChangeCountSum(db, 999, Money::fromUnits(5));  // no such account: nothing
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(w.reopen()->tbCounts().money(*w.reopen()->tbCounts().findCode(1), Sum),
+              *Money::parse(u"-149,5"));
+}
+
+TEST_F(AccountsTest, NewAccountsNeedAChosenUserAndGetTheDefaults) {
+    db.tbCounts().clear();
+    ASSERT_TRUE(db.commit());
+    db.tbUsers().locate(F::Users::Code, 3);
+    auto first = addAccount(w.s());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(db.tbCounts().intOr(*first, Code, 0), 1);
+    EXPECT_EQ(db.tbCounts().intOr(*first, User, 0), 3);
+    EXPECT_EQ(db.tbCounts().money(*first, Kurs), Money::fromUnits(1));
+    EXPECT_EQ(db.tbCounts().money(*first, Sum), Money());
+    EXPECT_FALSE(db.tbCounts().boolean(*first, Main));
+    db.tbUsers().locate(F::Users::Code, 1);
+    auto second = addAccount(w.s());
+    EXPECT_EQ(db.tbCounts().intOr(*second, Code, 0), 2);
+    db.tbUsers().setFilter(QStringLiteral("Code=-1"));  // no user current
+    EXPECT_FALSE(addAccount(w.s()).has_value());
+}
+
+TEST_F(AccountsTest, OneDefaultAccountPerUser) {
+    // User 1 has accounts 1 (default), 2 and 3; user 2 has 4 (default) and 5.
+    setDefaultAccount(w.s(), account(2), true);
+    EXPECT_FALSE(db.tbCounts().boolean(account(1), Main));
+    EXPECT_TRUE(db.tbCounts().boolean(account(2), Main));
+    EXPECT_FALSE(db.tbCounts().boolean(account(3), Main));
+    EXPECT_TRUE(db.tbCounts().boolean(account(4), Main));  // other users untouched
+    setDefaultAccount(w.s(), account(2), false);
+    for (int code : {1, 2, 3})
+        EXPECT_FALSE(db.tbCounts().boolean(account(code), Main));
+    EXPECT_TRUE(w.reopen()->tbCounts().boolean(*w.reopen()->tbCounts().findCode(4), Main));
+}
+
+TEST_F(AccountsTest, NotActiveMarksReachNacAtOnce) {
+    db.SetNACount();
+    setAccountInactive(w.s(), account(3), true);
+    EXPECT_TRUE(db.accountInactive(3));
+    const auto lines = readTextLines(w.dataPath() + "nac.adb");
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->contains(QStringLiteral("3|1")));
+    EXPECT_TRUE(lines->contains(QStringLiteral("1|0")));
+    // The entry dialogs' account filter leaves it out.
+    EXPECT_EQ(entryAccountFilter(db.NACountList(), 1), QStringLiteral("user=1 and Code<>3"));
+    // The next start reads it back.
+    auto again = w.reopen();
+    again->SetNACount();
+    EXPECT_TRUE(again->accountInactive(3));
+    setAccountInactive(w.s(), account(3), false);
+    EXPECT_EQ(entryAccountFilter(db.NACountList(), 1), QStringLiteral("user=1"));
+}
+
+TEST_F(AccountsTest, ConvertedTotalCountsAnEmptyRateAsOneAndZeroAsZero) {
+    Table& c = db.tbCounts();
+    c.clear();
+    c.insert({{Code, 1}, {User, 1}, {Sum, Money::fromUnits(100)}});
+    c.insert({{Code, 2}, {User, 1}, {Sum, Money::fromUnits(10)}, {Kurs, Money::fromUnits(30)}});
+    c.insert({{Code, 3}, {User, 1}, {Sum, Money::fromUnits(5)}, {Kurs, Money()}});
+    c.insert({{Code, 4}, {User, 1}, {Kurs, Money::fromUnits(2)}});  // no balance: skipped
+    c.insert({{Code, 5}, {User, 2}, {Sum, Money::fromUnits(1000)}});
+    c.setFilter(QStringLiteral("user=1"));
+    EXPECT_EQ(convertedTotal(w.s()), Money::fromUnits(400));
+    c.setValue(*c.findCode(1), Sum, *Money::parse(u"0,00005"));  // products round to 4 places
+    c.setValue(*c.findCode(1), Kurs, *Money::parse(u"0,5"));
+    EXPECT_EQ(convertedTotal(w.s()), Money::fromUnits(300));
+}
+
+TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
+    Table& rash = db.tbRash();
+    Table& in = db.tbInList();
+    const size_t sampleOnSix = rash.rowsWhere(F::Rash::CountPoint, 6).size() +
+                               in.rowsWhere(F::InList::CountPoint, 6).size();
+    // Account 6 gets 3 more incomes and 5 more expenses.
+    for (int i = 0; i < 3; ++i) {
+        in.insert({{F::InList::Code, 100 + i},
+                   {F::InList::CountPoint, 6},
+                   {F::InList::UserPoint, 3},
+                   {F::InList::Summ, Money::fromUnits(10)}});
+    }
+    for (int i = 0; i < 5; ++i) {
+        rash.insert({{F::Rash::Code, 100 + i},
+                     {F::Rash::CountPoint, 6},
+                     {F::Rash::UserPoint, 3},
+                     {F::Rash::Summ, Money::fromUnits(1)}});
+    }
+    ASSERT_TRUE(db.commit());
+    const int before = rash.liveCount() + in.liveCount();
+    const int onSix = static_cast<int>(rash.rowsWhere(F::Rash::CountPoint, 6).size() +
+                                       in.rowsWhere(F::InList::CountPoint, 6).size());
+    ASSERT_EQ(onSix, static_cast<int>(sampleOnSix) + 8);
+    const Money other = balance(5);
+    db.tbUsers().locate(F::Users::Code, 3);
+    w.ui.answerYes();
+    ASSERT_TRUE(deleteAccount(w.s(), account(6)));
+    EXPECT_EQ(w.ui.questionsAsked().size(), 1u);
+    EXPECT_EQ(
+        w.ui.questionsAsked()[0].text,
+        QStringLiteral("Удаление данного счета повлечет удаление \r\nвсей информации связанной "
+                       "с этим счетом!\r\nПродолжить?"));
+    EXPECT_EQ(rash.liveCount() + in.liveCount(), before - onSix);
+    EXPECT_FALSE(db.tbCounts().findCode(6));
+    EXPECT_EQ(balance(5), other);
+    EXPECT_EQ(db.tbCounts().filterText(), QStringLiteral("user=3"));
+    auto again = w.reopen();
+    EXPECT_FALSE(again->tbCounts().findCode(6));
+    EXPECT_TRUE(again->tbRash().rowsWhere(F::Rash::CountPoint, 6).empty());
+
+    w.ui.answerNo();
+    EXPECT_FALSE(deleteAccount(w.s(), account(5)));
+    EXPECT_TRUE(db.tbCounts().findCode(5).has_value());
+}
+
+TEST_F(AccountsTest, TypedValuesThatAreNoNumbersChangeNothing) {
+    const Money before = balance(1);
+    EXPECT_FALSE(setAccountBalance(w.s(), account(1), QStringLiteral("много")));
+    EXPECT_EQ(balance(1), before);
+    EXPECT_EQ(w.ui.messages().at(0).caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(w.ui.messages().at(0).text.contains(QStringLiteral("много")));
+    EXPECT_TRUE(setAccountBalance(w.s(), account(1), QStringLiteral("-12,5")));
+    EXPECT_EQ(balance(1), *Money::parse(u"-12,5"));
+    EXPECT_FALSE(setAccountRate(w.s(), account(3), QStringLiteral("9O,5")));
+    EXPECT_TRUE(setAccountRate(w.s(), account(3), QStringLiteral("91,25")));
+    EXPECT_EQ(db.tbCounts().money(account(3), Kurs), *Money::parse(u"91,25"));
+    EXPECT_FALSE(setAccountUnit(w.s(), account(3), QStringLiteral("долларов США")));  // 12 > 10
+    EXPECT_EQ(db.tbCounts().text(account(3), Long), QStringLiteral("$"));
+    EXPECT_TRUE(setAccountName(w.s(), account(3), QStringLiteral("Вклад в долларах")));
+    EXPECT_EQ(w.reopen()->tbCounts().text(*w.reopen()->tbCounts().findCode(3), F::Counts::Name),
+              QStringLiteral("Вклад в долларах"));
+}
+
+TEST_F(AccountsTest, OrdersAndFinding) {
+    db.tbCounts().setFilter(QStringLiteral("user=1"));
+    sortAccounts(w.s(), QStringLiteral("Sum_DESC"));
+    EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 2);  // 64200 first
+    sortAccounts(w.s(), QStringLiteral("Sum"));
+    EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 3);  // 1500 $ first
+    w.ui.answerPrompt(QStringLiteral("карта"));
+    EXPECT_TRUE(findAccount(w.s()));
+    EXPECT_EQ(db.tbCounts().intOr(*db.tbCounts().currentRow(), Code, 0), 2);
+    w.ui.answerPrompt(QStringLiteral("Тинькофф"));  // user 2's account is not shown
+    EXPECT_FALSE(findAccount(w.s()));
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,214 @@
+#include "app/program.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "app/page_change.h"
+#include "settings/settings_table.h"
+#include "store/record_codes.h"
+#include "support/test_world.h"
+#include "users/password.h"
+
+namespace velmara {
+namespace {
+
+const QDate kToday(2013, 3, 15);
+
+// A program start over a sample folder that was never opened.
+struct Start {
+    explicit Start(bool firstStart) : w(kToday, false) {
+        w.s().isFRun = firstStart;
+        createProgram(w.s());
+    }
+    test::TestWorld w;
+    Database& db() { return *w.db; }
+};
+
+// Every stored table's records, field by field, for comparing two loads.
+QStringList dump(Database& db) {
+    QStringList out;
+    for (int i = 0; i < kMainTableCount; ++i) {
+        Table& t = db.table(static_cast<TableId>(i));
+        for (Row r : t.allRows()) {
+            QStringList cells;
+            for (int f = 0; f < static_cast<int>(t.schema().fields.size()); ++f) {
+                const Value v = t.value(r, f);
+                cells << (v.isDate()    ? v.toDate().toString(Qt::ISODate)
+                          : v.isMoney() ? v.toMoney().toString()
+                          : v.isInt()   ? QString::number(v.toInt())
+                          : v.isBool()  ? QString::number(v.toBool())
+                          : v.isReal()  ? QString::number(v.toReal())
+                                        : v.toText());
+            }
+            out << t.name() + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+    }
+    out.sort();
+    return out;
+}
+
+TEST(ProgramStart, FirstStartMovesTheSampleToToday) {
+    Start st(true);
+    Table& rash = st.db().tbRash();
+    // In loaded (code) order: today, yesterday, ...
+    for (int code = 1; code <= 21; ++code) {
+        const Row r = *rash.findCode(code);
+        const QDate d = kToday.addDays(-(code - 1));
+        EXPECT_EQ(rash.date(r, F::Rash::Date), d) << code;
+        EXPECT_EQ(rash.intOr(r, F::Rash::Month, 0), d.month());
+        EXPECT_EQ(rash.intOr(r, F::Rash::Year, 0), d.year());
+    }
+    Table& in = st.db().tbInList();
+    for (int code = 1; code <= 6; ++code) {
+        EXPECT_EQ(in.date(*in.findCode(code), F::InList::Date), kToday.addDays(-(code - 1)));
+    }
+    for (Table* plan : {&st.db().tbRashPlan(), &st.db().tbDohodPlan()}) {
+        for (Row r : plan->allRows()) {
+            EXPECT_EQ(plan->intOr(r, F::Plan::Month, 0), 3);
+            EXPECT_EQ(plan->intOr(r, F::Plan::Year, 0), 2013);
+        }
+    }
+    EXPECT_EQ(rash.sortName(), QStringLiteral("Date"));
+    EXPECT_EQ(st.w.s().options.seMonthOut, 3);
+    EXPECT_EQ(st.w.s().options.seYearIn, 2013);
+    EXPECT_EQ(currentUserCode(st.db()), 1);
+    // The new dates are on disk.
+    auto again = st.w.reopen();
+    EXPECT_EQ(again->tbRash().date(*again->tbRash().findCode(1), F::Rash::Date), kToday);
+}
+
+TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
+    Start later(false);
+    EXPECT_EQ(later.db().tbRash().date(*later.db().tbRash().findCode(1), F::Rash::Date),
+              QDate(2025, 11, 30));
+    // A first start with 22 expenses leaves the dates alone too.
+    test::TestWorld w(kToday, true);
+    w.db->tbRash().insert({{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
+    ASSERT_TRUE(w.db->commit());
+    test::TestWorld fresh(kToday, false);
+    QFile::remove(fresh.dataPath() + "outlist.adb");
+    QFile::copy(w.dataPath() + "outlist.adb", fresh.dataPath() + "outlist.adb");
+    fresh.s().isFRun = true;
+    createProgram(fresh.s());
+    EXPECT_EQ(fresh.db->tbRash().date(*fresh.db->tbRash().findCode(1), F::Rash::Date),
+              QDate(2025, 11, 30));
+}
+
+TEST(ProgramStart, StartAndCloseKeepEverything) {
+    QStringList before;
+    {
+        Start st(false);
+        before = dump(st.db());
+        bool tips = false;
+        EXPECT_EQ(deferredStart(st.w.s(), &tips), StartOutcome::Run);
+        EXPECT_TRUE(tips);
+        closeProgram(st.w.s());
+        auto again = st.w.reopen();
+        QStringList after = dump(*again);
+        after.erase(std::remove_if(after.begin(), after.end(),
+                                   [](const QString& l) { return l.startsWith("tbSets:"); }),
+                    after.end());
+        before.erase(std::remove_if(before.begin(), before.end(),
+                                    [](const QString& l) { return l.startsWith("tbSets:"); }),
+                     before.end());
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(QFile::exists(st.w.programPath() + "velmara.ini"));
+        EXPECT_TRUE(QFile::exists(st.w.dataPath() + "nac.adb"));
+        EXPECT_TRUE(GetIniParam(*again, QStringLiteral("cbSaveFilters")).found);
+    }
+}
+
+TEST(ProgramStart, SettingsSurviveARestart) {
+    test::TestWorld w(kToday, false);
+    w.s().isFRun = false;
+    createProgram(w.s());
+    Options& o = w.s().options;
+    o.cbSaveFilters = true;
+    o.seMonthOut = 1;
+    o.seYearOut = 2012;
+    o.cbOutListAll = false;
+    o.formWidth = -1;
+    o.isSovetShow = false;
+    closeProgram(w.s());
+
+    Database db2(w.dataPath());
+    Session s2(db2, w.clock, w.ui, w.dlg, w.programPath());
+    s2.isFRun = false;
+    createProgram(s2);
+    EXPECT_EQ(s2.options.seMonthOut, 1);
+    EXPECT_EQ(s2.options.seYearOut, 2012);
+    EXPECT_FALSE(s2.options.cbOutListAll);
+    EXPECT_EQ(s2.options.formWidth, 1055);
+    EXPECT_FALSE(s2.options.isSovetShow);
+    EXPECT_EQ(db2.tbRash().filterText(), QStringLiteral("UserPoint=1"));
+}
+
+TEST(ProgramStart, AMissingFileIsReportedAndNothingIsWritten) {
+    test::TestWorld w(kToday, false);
+    QFile::remove(w.dataPath() + "uncat.adb");
+    const auto before = test::snapshotFolder(w.dataPath());
+    w.s().isFRun = true;
+    createProgram(w.s());
+    EXPECT_TRUE(w.db->DBLoadError());
+    EXPECT_EQ(deferredStart(w.s(), nullptr), StartOutcome::Close);
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Ошибка загрузки базы данных!"));
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Критическая ошибка"));
+    EXPECT_FALSE(pageChanged(w.s(), PageId::tsCounts, PageId::tsList));
+    closeProgram(w.s());
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
+}
+
+TEST(ProgramStart, TheStartPasswordIsAsked) {
+    struct Case {
+        const char* typed;
+        bool runs;
+    };
+    for (Case c : {Case{"ключ", true}, Case{"rk.x", true}, Case{"ключ2", false}, Case{"", false}}) {
+        Start st(false);
+        Options& o = st.w.s().options;
+        o.cbInPWD = true;
+        o.startPassword = hashStartPassword(QStringLiteral("ключ"), "salt", 100);
+        st.w.ui.answerPassword(QString::fromUtf8(c.typed));
+        EXPECT_EQ(deferredStart(st.w.s(), nullptr) == StartOutcome::Run, c.runs) << c.typed;
+        EXPECT_EQ(st.w.ui.passwordPrompts(), QStringList{QStringLiteral("Введите пароль:")});
+        if (!c.runs) {
+            EXPECT_EQ(st.w.ui.messageTexts(), QStringList{QStringLiteral("Пароль не верен!")});
+        }
+    }
+}
+
+TEST(ProgramStart, BackupAtLaterStartsOnly) {
+    for (bool first : {true, false}) {
+        Start st(first);
+        st.w.s().options.cbRCopy = true;
+        st.w.s().options.seRCopy = 0;
+        deferredStart(st.w.s(), nullptr);
+        EXPECT_EQ(QFile::exists(st.w.programPath() + "RCopy/2013-03-15/outlist.adb"), !first);
+    }
+}
+
+TEST(PageChange, LeavingTheAccountsPageWritesUsersAndAccountsOnly) {
+    Start st(false);
+    QSignalSpy saved(&st.db(), &Database::fileSaved);
+    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsList, PageId::tsInList));
+    EXPECT_EQ(saved.count(), 0);
+    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsInList, PageId::tsCounts));
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(st.db().tbCounts().filterOn());
+    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsCounts, PageId::tsSprv));
+    QStringList files;
+    for (const auto& a : saved)
+        files << a.at(0).toString();
+    EXPECT_EQ(files, (QStringList{"users.adb", "counts.adb"}));
+    EXPECT_TRUE(st.db().tbUnCat().filterOn());
+    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsSprv, PageId::tsList));
+    EXPECT_EQ(saved.count(), 5);
+    EXPECT_FALSE(st.db().tbCounts().filterOn());
+    EXPECT_FALSE(st.db().tbUnCat().filterOn());
+}
+
+}  // namespace
+}  // namespace velmara

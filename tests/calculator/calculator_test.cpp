@@ -1,0 +1,78 @@
+#include "calculator/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_print.h"
+
+namespace velmara {
+namespace {
+
+TEST(Calculator, KeySequences) {
+    struct Case {
+        int start;
+        const char* keys;  // B = Backspace, C = CE
+        const char* display;
+    };
+    const Case cases[] = {
+        {100, "*3=", "300"},
+        {0, "3-5=", "-2"},
+        {0, "10/0=", "0"},      // division by zero changes nothing
+        {0, "10/0=4=", "2,5"},  // ... and stays pending
+        {0, "5+0=", "5"},
+        {0, "07", "7"},
+        {0, ",", "0,"},
+        {0, ",,5", "0,5"},
+        {0, "12+3", "3"},
+        {0, "125B", "12"},
+        {0, "7B", "0"},
+        {0, "2+3+4=", "7"},  // no precedence, the second + replaces the first
+        {0, "2+3=*4=", "20"},
+        {0, "2+3==", "5"},
+        {0, "2+3=9", "9"},  // a digit after a result starts a new number
+        {0, "1/3=", "0,333333333333333"},
+        {0, "0,1+0,2=", "0,3"},
+        {0, "5C", "0"},
+        {0, "12+C3=", "15"},
+        {0, "12+,5=", "12,5"},
+        {250, "", "250"},
+    };
+    for (const Case& c : cases) {
+        Calculator calc(Money::fromUnits(c.start));
+        ASSERT_TRUE(calc.type(QString::fromUtf8(c.keys))) << c.keys;
+        EXPECT_EQ(calc.display(), QString::fromUtf8(c.display)) << c.keys;
+    }
+}
+
+TEST(Calculator, OkHandsBackTheAbsoluteValue) {
+    Calculator a(Money::fromUnits(100));
+    a.type(QStringLiteral("*3="));
+    EXPECT_EQ(*a.result(), Money::fromUnits(300));
+    Calculator b{Money()};
+    b.type(QStringLiteral("3-5="));
+    EXPECT_EQ(*b.result(), Money::fromUnits(2));
+    Calculator c(*Money::parse(u"2,5"));
+    EXPECT_EQ(c.display(), QStringLiteral("2,5"));
+    EXPECT_EQ(*c.result(), *Money::parse(u"2,5"));
+}
+
+TEST(Calculator, ADisplayThatIsNoNumberIsReported) {
+    Calculator c{Money()};
+    c.type(QStringLiteral("3-5="));       // -2
+    c.press(Calculator::Key::Backspace);  // "-"
+    EXPECT_EQ(c.display(), QStringLiteral("-"));
+    c.press(Calculator::Key::Plus);
+    EXPECT_FALSE(c.press(Calculator::Key::Equals));
+    EXPECT_FALSE(c.lastError().isEmpty());
+    EXPECT_EQ(c.display(), QStringLiteral("-"));
+    EXPECT_FALSE(c.result().has_value());
+}
+
+TEST(Calculator, OtherDecimalSeparators) {
+    Calculator c(*Money::parse(u"1,5"), QLatin1Char('.'));
+    EXPECT_EQ(c.display(), QStringLiteral("1.5"));
+    c.type(QStringLiteral("*2="));
+    EXPECT_EQ(c.display(), QStringLiteral("3"));
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "ledger/expense_entry.h"
+#include "ledger/income_entry.h"
+#include "support/test_world.h"
+
+namespace velmara {
+namespace {
+
+// Sample: user 1 has accounts 1 (default), 2, 3; user 2 has 4 (default), 5;
+// user 3 has 6. Category 1 is "Продукты", 2 "Транспорт" (subcategory 7 "Такси").
+class EntryTest : public ::testing::Test {
+  protected:
+    void openFor(int user, bool edit = false) {
+        w.dlg.DlgUser = user;
+        w.dlg.EditMode = edit;
+        w.dlg.DlgText = QStringLiteral("Марина");
+        db.PrepareNACount();
+    }
+    int account(EntryBase& e) { return e.currentAccountCode().value_or(-1); }
+    void chooseCategory(ExpenseEntry& e, int code) {
+        e.categories().setCurrentRow(*e.categories().findCode(code));
+        e.categoryChanged();
+    }
+    QStringList memout() {
+        return readTextLines(w.dataPath() + "memout.lst").value_or(QStringList{});
+    }
+
+    test::TestWorld w;
+    Database& db = *w.db;
+};
+
+TEST_F(EntryTest, AddModeProposesTheDefaultAccountAndToday) {
+    openFor(2);
+    ExpenseEntry e(w.s());
+    EXPECT_EQ(e.caption(), QStringLiteral("Расходы (добавление)"));
+    EXPECT_TRUE(e.userPanelText().isEmpty());
+    EXPECT_TRUE(e.userChoiceVisible());
+    EXPECT_EQ(account(e), 4);
+    EXPECT_EQ(e.accounts().count(), 2);
+    EXPECT_EQ(e.initialDate(), QDate(2013, 3, 15));
+    EXPECT_TRUE(QFile::exists(w.dataPath() + "memout.lst"));  // made empty when missing
+    e.setUser(1);
+    EXPECT_EQ(account(e), 1);
+    EXPECT_EQ(e.accounts().count(), 3);
+}
+
+TEST_F(EntryTest, TheRememberedAccountOfACategory) {
+    writeTextLines(w.dataPath() + "memout.lst",
+                   {"ПРОДУКТЫ", "5", "Транспорт", "0", "Связь и интернет", "x"});
+    openFor(2);
+    ExpenseEntry e(w.s());
+    chooseCategory(e, 1);
+    EXPECT_EQ(account(e), 5);  // the name matches in any letter case
+    chooseCategory(e, 2);
+    EXPECT_EQ(account(e), 4);  // 0: the default account
+    chooseCategory(e, 4);
+    EXPECT_EQ(account(e), 4);  // not a number: ignored
+    // An account that is not shown (another user's) cannot be chosen.
+    writeTextLines(w.dataPath() + "memout.lst", {"Продукты", "2"});
+    ExpenseEntry e2(w.s());
+    chooseCategory(e2, 1);
+    EXPECT_EQ(account(e2), 4);
+}
+
+TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
+    writeTextLines(w.dataPath() + "memout.lst", {"Транспорт", "1", "Продукты", "1"});
+    openFor(1);
+    {
+        ExpenseEntry e(w.s());
+        chooseCategory(e, 2);
+        ASSERT_TRUE(e.selectAccount(3));
+        EXPECT_FALSE(
+            e.confirm(QStringLiteral("99,99"), QStringLiteral("такси"), QDate(2013, 3, 1)).any());
+    }
+    EXPECT_EQ(memout(), (QStringList{"Продукты", "1", "Транспорт", "3"}));
+    EXPECT_TRUE(w.dlg.DlgOK);
+    EXPECT_EQ(w.dlg.DlgCat, 2);
+    EXPECT_EQ(w.dlg.DlgCount, 3);
+    EXPECT_EQ(w.dlg.LastCatCode, 2);
+    {
+        ExpenseEntry e(w.s());
+        chooseCategory(e, 1);
+        ASSERT_TRUE(e.selectAccount(2));
+        e.cancel();
+    }
+    EXPECT_EQ(memout(), (QStringList{"Транспорт", "3", "Продукты", "2"}));
+    EXPECT_FALSE(w.dlg.DlgOK);
+    EXPECT_EQ(w.dlg.LastCatCode, -1);
+    EXPECT_EQ(w.dlg.LastUnCatCode, -1);
+}
+
+TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
+    openFor(1);
+    struct Case {
+        const char* typed;
+        const char* problem;  // empty: accepted
+        int64_t raw;
+    };
+    const Case cases[] = {
+        {"2,125", "", 21300},
+        {"2,124", "", 21200},
+        {"2.675", "", 26800},
+        {"0,0", "", 0},  // passes the first check and is handed over as 0
+        {"", "Сумма не задана!", 0},
+        {"0", "Сумма не задана!", 0},
+        {"12а", "\"12а\" не является числом.", 0},
+    };
+    for (const Case& c : cases) {
+        w.dlg.DlgOK = false;
+        ExpenseEntry e(w.s());
+        const auto p = e.confirm(QString::fromUtf8(c.typed), QString(), QDate(2013, 3, 1));
+        EXPECT_EQ(p.text, QString::fromUtf8(c.problem)) << c.typed;
+        if (!p.any()) {
+            EXPECT_TRUE(w.dlg.DlgOK);
+            EXPECT_EQ(w.dlg.DlgSum.raw(), c.raw) << c.typed;
+        } else {
+            EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
+            EXPECT_FALSE(w.dlg.DlgOK);
+        }
+    }
+}
+
+TEST_F(EntryTest, AUserWhoseOnlyAccountIsInactiveCannotConfirm) {
+    db.SetNACount();
+    db.setAccountInactiveMark(6, 1);
+    openFor(3);
+    ExpenseEntry e(w.s());
+    EXPECT_EQ(e.accounts().count(), 0);
+    EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
+              QStringLiteral("У этого пользователя нет счетов!"));
+    IncomeEntry i(w.s());
+    EXPECT_EQ(i.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
+              QStringLiteral("У этого пользователя нет счетов!"));
+}
+
+TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
+    db.SetNACount();
+    db.setAccountInactiveMark(3, 1);  // the record's account is no longer shown
+    openFor(1, true);
+    w.dlg.DlgSum = *Money::parse(u"12,5");
+    w.dlg.DlgCount = 3;
+    w.dlg.DlgCat = 2;
+    w.dlg.DlgUnCat = 7;
+    w.dlg.DlgInfo = QStringLiteral("было");
+    w.dlg.DlgDate = QDate(2013, 1, 2);
+    ExpenseEntry e(w.s());
+    EXPECT_EQ(e.caption(), QStringLiteral("Расходы (редактирование)"));
+    EXPECT_EQ(e.userPanelText(), QStringLiteral("Пользователь: Марина"));
+    EXPECT_FALSE(e.userChoiceVisible());
+    EXPECT_EQ(e.initialSum(), QStringLiteral("12,5"));
+    EXPECT_EQ(e.initialInfo(), QStringLiteral("было"));
+    EXPECT_EQ(e.initialDate(), QDate(2013, 1, 2));
+    EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
+    ASSERT_FALSE(e.confirm(QStringLiteral("13"), QStringLiteral("стало"), QDate(2013, 1, 3)).any());
+    EXPECT_EQ(w.dlg.DlgCount, 3);
+    EXPECT_EQ(w.dlg.DlgUnCat, 7);
+    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(13));
+}
+
+TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
+    openFor(1);
+    w.dlg.PrefillSum = QStringLiteral("1500");
+    w.dlg.PrefillUser = 2;
+    w.dlg.PrefillDate = QDate(2013, 2, 28);
+    {
+        ExpenseEntry e(w.s());
+        EXPECT_FALSE(e.userChoiceEnabled());
+        EXPECT_EQ(e.chosenUser(), 2);
+        EXPECT_EQ(account(e), 4);
+        EXPECT_EQ(e.initialSum(), QStringLiteral("1500"));
+        EXPECT_EQ(e.initialDate(), QDate(2013, 2, 28));
+        EXPECT_TRUE(w.dlg.PrefillSum.isEmpty());
+    }
+    w.dlg.MailPrefill = true;
+    w.dlg.MailCat = QStringLiteral("трансп");
+    w.dlg.MailUnCat = QStringLiteral("так");
+    w.dlg.MailSum = QStringLiteral("350");
+    w.dlg.MailInfo = QStringLiteral("из письма");
+    w.dlg.MailDate = QDate(2013, 3, 2);
+    ExpenseEntry e(w.s());
+    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 2);
+    EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
+    EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
+    ASSERT_FALSE(e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any());
+    EXPECT_FALSE(w.dlg.MailPrefill);
+    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(350));
+}
+
+TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
+    openFor(1);
+    ExpenseEntry e(w.s());
+    e.findCategory(QStringLiteral("ком"));
+    EXPECT_EQ(e.categories().text(*e.categories().currentRow(), F::Cat::Name),
+              QStringLiteral("Коммунальные платежи"));
+    EXPECT_EQ(e.subcategories().count(), 4);  // its own subcategories
+    e.findSubcategory(QStringLiteral("вод"));
+    EXPECT_EQ(e.subcategories().text(*e.subcategories().currentRow(), F::UnCat::Name),
+              QStringLiteral("Вода"));
+    e.findCategory(QStringLiteral("ничего"));
+    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 3);  // unchanged
+}
+
+TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
+    writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
+    openFor(2);
+    IncomeEntry e(w.s());
+    EXPECT_EQ(e.caption(), QStringLiteral("Поступление (добавление)"));
+    EXPECT_EQ(account(e), 5);  // first source "Зарплата" remembers 5
+    e.sources().setCurrentRow(*e.sources().findCode(3));
+    e.sourceChanged();
+    EXPECT_EQ(account(e), 4);  // unknown source: the first listed account
+    e.accounts().setSortName(QStringLiteral("Code_DESC"));
+    e.sourceChanged();
+    EXPECT_EQ(account(e), 5);  // first listed, even though 4 is the default
+    const QByteArray before = test::readFile(w.dataPath() + "mem.lst");
+    e.cancel();
+    EXPECT_EQ(test::readFile(w.dataPath() + "mem.lst"), before);
+    IncomeEntry again(w.s());
+    again.sources().setCurrentRow(*again.sources().findCode(3));
+    ASSERT_TRUE(again.selectAccount(4));
+    ASSERT_FALSE(again.confirm(QStringLiteral("100"), QString(), QDate(2013, 3, 3)).any());
+    EXPECT_EQ(readTextLines(w.dataPath() + "mem.lst").value(),
+              (QStringList{"Зарплата", "5", "Подработка", "4"}));
+    EXPECT_EQ(w.dlg.DlgInData, 3);
+}
+
+TEST_F(EntryTest, IncomeNeedsASource) {
+    db.tbInData().clear();
+    ASSERT_TRUE(db.commit());
+    openFor(1);
+    IncomeEntry e(w.s());
+    EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 3)).text,
+              QStringLiteral("Не указан источник дохода!"));
+    EXPECT_EQ(e.confirm(QStringLiteral(""), QString(), QDate(2013, 3, 3)).text,
+              QStringLiteral("Сумма не задана!"));
+}
+
+TEST_F(EntryTest, IncomeMailPrefillWithAnUnknownSourceKeepsTheFirst) {
+    openFor(1);
+    w.dlg.MailPrefill = true;
+    w.dlg.MailCat = QStringLiteral("Лотерея");
+    w.dlg.MailSum = QStringLiteral("77");
+    IncomeEntry e(w.s());
+    EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);
+    EXPECT_EQ(e.initialSum(), QStringLiteral("77"));
+    EXPECT_TRUE(w.dlg.MailPrefill);  // the mail import clears it itself
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,274 @@
+#include "ledger/records.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "ledger/exchange_files.h"
+#include "ledger/list_filters.h"
+#include "store/record_codes.h"
+#include "support/test_world.h"
+
+namespace velmara {
+namespace {
+
+// What the entry dialog hands back when the person confirms.
+std::function<void(DialogValues&)> confirmWith(Money sum, int account, QDate date,
+                                               const QString& info = QString(), int user = 1) {
+    return [=](DialogValues& d) {
+        if (!d.EditMode) {
+            d.DlgCount = account;
+            d.DlgUser = user;
+            d.DlgCat = 1;
+            d.DlgUnCat = 2;
+            d.DlgInData = 1;
+        }
+        d.DlgSum = sum;
+        d.DlgDate = date;
+        d.DlgInfo = info;
+        d.DlgOK = true;
+    };
+}
+void cancelDialog(DialogValues& d) {
+    d.DlgOK = false;
+}
+
+class RecordsTest : public ::testing::Test {
+  protected:
+    RecordsTest() {
+        db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, Money::fromUnits(1000));
+        db.tbCounts().setValue(*db.tbCounts().findCode(2), F::Counts::Sum, Money::fromUnits(200));
+        EXPECT_TRUE(db.commit());
+    }
+    Money balance(int code) {
+        return db.tbCounts().money(*db.tbCounts().findCode(code), F::Counts::Sum);
+    }
+    Money balanceOnDisk(int code) {
+        auto d = w.reopen();
+        return d->tbCounts().money(*d->tbCounts().findCode(code), F::Counts::Sum);
+    }
+    test::TestWorld w;
+    Database& db = *w.db;
+};
+
+TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
+    Table& rash = db.tbRash();
+    const QDate day(2013, 2, 10);
+    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, day, "Хлеб", 2));
+    ASSERT_TRUE(addRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(w.dlg.EditMode);
+    EXPECT_EQ(balance(1), Money::fromUnits(750));
+    EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(750));
+    const Row r = *rash.findCode(22);
+    EXPECT_EQ(rash.money(r, F::Rash::Summ), Money::fromUnits(250));
+    EXPECT_EQ(rash.intOr(r, F::Rash::Month, 0), 2);
+    EXPECT_EQ(rash.intOr(r, F::Rash::Year, 0), 2013);
+    EXPECT_EQ(rash.intOr(r, F::Rash::UserPoint, 0), 2);
+    EXPECT_EQ(rash.intOr(r, F::Rash::CountPoint, 0), 1);
+    EXPECT_EQ(rash.recNo(), rash.count());  // the list shows its end
+
+    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
+    w.ui.onDialog("TfmSelOutData", [&](DialogValues& d) {
+        EXPECT_TRUE(d.EditMode);
+        EXPECT_EQ(d.DlgSum, Money::fromUnits(250));
+        EXPECT_EQ(d.DlgCount, 1);
+        EXPECT_EQ(d.DlgUser, 2);
+        EXPECT_EQ(d.DlgText, QStringLiteral("Марина"));
+        confirmWith(Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб")(d);
+    });
+    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(balance(1), Money::fromUnits(700));
+    EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::Month, 0), 3);
+    EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::UserPoint, 0), 2);  // the user stays
+
+    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
+    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(300), 1, day, "Батон"));
+    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(balance(1), Money::fromUnits(700));  // only the note changed
+
+    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
+    w.ui.answerNo();
+    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(balance(1), Money::fromUnits(700));
+    w.ui.answerYes();
+    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(w.ui.questionsAsked().back().caption, QStringLiteral("Удаление"));
+    EXPECT_EQ(balance(1), Money::fromUnits(1000));
+    EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(1000));
+    EXPECT_FALSE(rash.findCode(22));
+}
+
+TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
+    w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(5000), 2, QDate(2013, 3, 1)));
+    ASSERT_TRUE(addRecord(w.s(), Ledger::Incomes));
+    EXPECT_EQ(balance(2), Money::fromUnits(5200));
+    Table& in = db.tbInList();
+    ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
+    w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(4500), 2, QDate(2013, 3, 1)));
+    ASSERT_TRUE(editRecord(w.s(), Ledger::Incomes));
+    EXPECT_EQ(balance(2), Money::fromUnits(4700));
+    ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
+    w.ui.answerYes();
+    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Incomes));
+    EXPECT_EQ(balance(2), Money::fromUnits(200));
+    EXPECT_EQ(balanceOnDisk(2), Money::fromUnits(200));
+}
+
+TEST_F(RecordsTest, CancellingLeavesNoTraceAndTheCodeFree) {
+    const auto before = test::snapshotFolder(w.dataPath());
+    w.ui.onDialog("TfmSelOutData", cancelDialog);
+    EXPECT_FALSE(addRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(db.tbRash().maxCode(), 21);
+    EXPECT_EQ(balance(1), Money::fromUnits(1000));
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
+    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(1), 1, QDate(2013, 3, 1)));
+    addRecord(w.s(), Ledger::Expenses);
+    EXPECT_TRUE(db.tbRash().findCode(22).has_value());
+
+    db.tbRash().setCurrentRow(*db.tbRash().findCode(22));
+    w.ui.onDialog("TfmSelOutData", cancelDialog);
+    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(balance(1), Money::fromUnits(999));
+    EXPECT_FALSE(w.dlg.EditMode);
+}
+
+TEST_F(RecordsTest, EditingAnEmptyListAdds) {
+    db.tbRash().setFilter(QStringLiteral("UserPoint=-1"));
+    w.ui.onDialog("TfmSelOutData", [](DialogValues& d) {
+        EXPECT_FALSE(d.EditMode);
+        d.DlgOK = false;
+    });
+    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
+    w.ui.answerYes();
+    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+}
+
+TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
+    db.tbRash().insert(
+        {{F::Rash::Code, 50}, {F::Rash::CountPoint, 77}, {F::Rash::Summ, Money::fromUnits(5)}});
+    db.tbRash().insert({{F::Rash::Code, 51}, {F::Rash::Summ, Money::fromUnits(5)}});
+    ASSERT_TRUE(db.commit());
+    const auto counts = test::readFile(w.dataPath() + "counts.adb");
+    for (int code : {50, 51}) {
+        db.tbRash().setCurrentRow(*db.tbRash().findCode(code));
+        w.ui.answerYes();
+        EXPECT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    }
+    EXPECT_EQ(test::readFile(w.dataPath() + "counts.adb"), counts);
+}
+
+TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
+    Table& rash = db.tbRash();
+    rash.clear();
+    int code = 1;
+    for (auto [user, month] :
+         {std::pair{2, 3}, std::pair{2, 3}, std::pair{2, 4}, std::pair{1, 3}}) {
+        rash.insert({{F::Rash::Code, code++},
+                     {F::Rash::UserPoint, user},
+                     {F::Rash::Month, month},
+                     {F::Rash::Year, 2013}});
+    }
+    ASSERT_TRUE(db.commit());
+    Session& s = w.s();
+    changeCurrentUser(s, 2);
+    setListMonth(s, Ledger::Expenses, 3, 2013);
+    setListAllUsers(s, Ledger::Expenses, false);
+    setListFilterByMonth(s, Ledger::Expenses, true);
+    EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2 and month=3 and year=2013"));
+    EXPECT_EQ(rash.count(), 2);
+    // Another month unchecks "Фильтровать": all of user 2's records.
+    setListMonth(s, Ledger::Expenses, 4, 2013);
+    EXPECT_FALSE(s.options.cbOutListFilter);
+    EXPECT_EQ(rash.count(), 3);
+    setListAllUsers(s, Ledger::Expenses, true);
+    EXPECT_FALSE(rash.filterOn());
+    EXPECT_EQ(rash.count(), 4);
+    setListFilterByMonth(s, Ledger::Expenses, true);
+    EXPECT_EQ(rash.filterText(), QStringLiteral("month=4 and year=2013"));
+    EXPECT_EQ(rash.count(), 1);
+}
+
+TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
+    Table& counts = db.tbCounts();
+    counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
+    counts.setValue(*counts.findCode(2), F::Counts::Kurs, Value());
+    Table& rash = db.tbRash();
+    rash.clear();
+    rash.insert({{F::Rash::Code, 1},
+                 {F::Rash::CountPoint, 3},
+                 {F::Rash::Summ, Money::fromUnits(100)},
+                 {F::Rash::Month, 3},
+                 {F::Rash::Year, 2013},
+                 {F::Rash::UserPoint, 1}});
+    rash.insert({{F::Rash::Code, 2},
+                 {F::Rash::CountPoint, 2},
+                 {F::Rash::Summ, Money::fromUnits(50)},
+                 {F::Rash::Month, 3},
+                 {F::Rash::Year, 2013},
+                 {F::Rash::UserPoint, 2}});
+    rash.insert({{F::Rash::Code, 3},
+                 {F::Rash::CountPoint, 2},
+                 {F::Rash::Summ, Money::fromUnits(7)},
+                 {F::Rash::Month, 4},
+                 {F::Rash::Year, 2013},
+                 {F::Rash::UserPoint, 1}});
+    ASSERT_TRUE(db.commit());
+    Options& o = w.s().options;
+    o.seMonthOut = 3;
+    o.seYearOut = 2013;
+    o.cbOutListAll = true;
+    MonthTotalText t = GetCurMonthRSum(w.s());
+    EXPECT_EQ(t.label, QStringLiteral("Расход за 03.2013 = "));
+    EXPECT_EQ(t.value, QStringLiteral("3050 руб."));
+    o.cbOutListAll = false;  // the current user (1) only
+    EXPECT_EQ(GetCurMonthRSum(w.s()).value, QStringLiteral("3000 руб."));
+
+    struct Case {
+        const char* sum;
+        int64_t whole;
+    };
+    for (Case c :
+         {Case{"1234,5", 1234}, Case{"1235,5", 1236}, Case{"0,4999", 0}, Case{"2,5001", 3}}) {
+        rash.setValue(*rash.findCode(1), F::Rash::Summ, *Money::parse(QString::fromUtf8(c.sum)));
+        counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(1));
+        EXPECT_EQ(monthTotal(w.s(), Ledger::Expenses, 3, 2013, false, 1), Money::fromUnits(c.whole))
+            << c.sum;
+    }
+}
+
+TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
+    w.ui.answerPrompt(QStringLiteral("бассейн"));
+    ASSERT_TRUE(findByNote(w.s(), Ledger::Expenses));
+    EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
+              QStringLiteral("Бассейн, абонемент"));
+    EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Примечание:"));
+    EXPECT_EQ(sortFieldForTitle(Ledger::Expenses, QStringLiteral("Категория расхода")),
+              QStringLiteral("CatPont"));
+    EXPECT_EQ(sortFieldForTitle(Ledger::Expenses, QStringLiteral("Ед.")),
+              QStringLiteral("CountPoint"));
+    EXPECT_EQ(sortFieldForTitle(Ledger::Incomes, QStringLiteral("Ед.")), QString());
+    EXPECT_EQ(sortFieldForTitle(Ledger::Incomes, QStringLiteral("Источник дохода")),
+              QStringLiteral("DohodPont"));
+}
+
+TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
+    db.tbInList().setFilter(QStringLiteral("UserPoint=-1"));
+    exportList(w.s(), Ledger::Incomes);
+    EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "dohod_export.csv"});
+    EXPECT_EQ(test::readFile(w.programPath() + "dohod_export.csv"),
+              QByteArray("Code; DohodPont; Info; Date; Month; Year; UserPoint; CountPoint; Summ; "
+                         "_dohod; _color; _count; _user; _ed\r\n"));
+
+    Table& rash = db.tbRash();
+    rash.setValue(*rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
+    rash.setFilter(QStringLiteral("Code=1"));
+    const QStringList lines = exportLines(w.s(), Ledger::Expenses);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("1; 1; 2; Хлеб; молоко; 30.11.2025; 11; 2025; 1; 1; 3480,5; "
+                                       "13231816; Андрей; Кошелёк; Продукты; Супермаркет; руб."));
+    EXPECT_EQ(lines[1].split(QStringLiteral("; ")).size(), 17);  // the note splits: no quoting
+}
+
+}  // namespace
+}  // namespace velmara
