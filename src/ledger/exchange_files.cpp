@@ -109,6 +109,15 @@ bool importCategories(Session& s) {
         return false;
     }
     const std::vector<ImportedCategory> blocks = parseCategoryImport(decodeText(bytes));
+    if (blocks.empty()) {
+        // Most likely the wrong file: replacing the categories by nothing
+        // would only lose them.
+        s.ui.message(QStringLiteral("В файле \"%1\" нет ни одной категории (строки, "
+                                    "содержащей \"=== \").\r\nКатегории не изменены.")
+                         .arg(*path),
+                     QStringLiteral("Импорт справочников"), MessageKind::Warning);
+        return false;
+    }
 
     Database& db = s.db;
     Table& cat = db.tbCat();

@@ -42,8 +42,8 @@ std::vector<ImportedCategory> parseCategoryImport(const QString& text);
 // The import: asks, lets the person choose the file, reads it, and only then
 // replaces every category and subcategory by the file's (codes from 1, each
 // category with its "<не указано>"). Expense records keep their codes.
-// Cancelling, or a file that cannot be read, changes nothing. Returns
-// whether the categories were replaced.
+// Cancelling, a file that cannot be read, or a file without any category
+// line changes nothing. Returns whether the categories were replaced.
 bool importCategories(Session& s);
 
 }  // namespace velmara

@@ -108,8 +108,10 @@ ExpenseEntry::Problem ExpenseEntry::confirm(const QString& sumText, const QStrin
     const QString sum = sumText.trimmed();
     if (sum.isEmpty() || sum == QLatin1String("0"))
         return {QStringLiteral("Сумма не задана!"), error};
-    if (!accounts_->hasCurrent())
+    // A record that is changed keeps its own account, shown or not.
+    if (!editMode_ && !accounts_->hasCurrent()) {
         return {QStringLiteral("У этого пользователя нет счетов!"), error};
+    }
     if (!categories_->hasCurrent()) return {QStringLiteral("Не указана категория расхода!"), error};
     QString why;
     auto money = parseTypedSum(sum, s_.formats.decSep(), &why);

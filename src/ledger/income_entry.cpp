@@ -58,8 +58,10 @@ IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString&
     const QString sum = sumText.trimmed();
     if (sum.isEmpty() || sum == QLatin1String("0"))
         return {QStringLiteral("Сумма не задана!"), error};
-    if (!accounts_->hasCurrent())
+    // A record that is changed keeps its own account, shown or not.
+    if (!editMode_ && !accounts_->hasCurrent()) {
         return {QStringLiteral("У этого пользователя нет счетов!"), error};
+    }
     if (!sources_->hasCurrent()) return {QStringLiteral("Не указан источник дохода!"), error};
     QString why;
     auto money = parseTypedSum(sum, s_.formats.decSep(), &why);
@@ -73,8 +75,9 @@ IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString&
     d.DlgInfo = info;
     d.DlgDate = date;
     d.DlgOK = true;
-    memory_.remember(sources_->text(*sources_->currentRow(), F::InData::Name),
-                     *currentAccountCode());
+    if (auto account = currentAccountCode()) {
+        memory_.remember(sources_->text(*sources_->currentRow(), F::InData::Name), *account);
+    }
     memory_.save();
     return {};
 }

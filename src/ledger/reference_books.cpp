@@ -82,13 +82,22 @@ Row addCategory(Session& s) {
 
 std::optional<Row> addSubcategory(Session& s) {
     Database& db = s.db;
-    if (!db.tbCat().currentRow()) return std::nullopt;
+    Table& cat = db.tbCat();
+    Table& unCat = db.tbUnCat();
+    auto owner = cat.currentRow();
+    if (!owner) return std::nullopt;
+    const int catCode = cat.intOr(*owner, F::Cat::Code, 0);
     Database::Operation op(db);
     auto r = createRecord(db, TableId::UnCat, NewRecordContext{s.today()});
-    op.commit();
     if (!r) return std::nullopt;
-    db.tbUnCat().last();
-    return db.tbUnCat().currentRow();
+    const int code = unCat.intOr(*r, F::UnCat::Code, 0);
+    op.commit();
+    // The list shows the category's subcategories whatever it showed before,
+    // so that the new one is visible and current.
+    unCat.setFilter(QStringLiteral("cat=%1").arg(catCode), true);
+    auto made = unCat.findCode(code);
+    if (made) unCat.setCurrentRow(*made);
+    return made;
 }
 
 Row addIncomeSource(Session& s) {

@@ -55,7 +55,8 @@ void chooseCategoryColor(Session& s);
 void chooseIncomeSourceColor(Session& s);
 
 // Deleting with the rules above; each asks first and returns false on No.
-// The subcategory's navigator asks "Удалить запись?" before (askFirst).
+// The subcategory's navigator asks "Удалить запись?" before (askFirst); a
+// "<не указано>" subcategory is refused without asking.
 bool deleteCategory(Session& s, Row r);
 bool deleteSubcategory(Session& s, Row r, bool askFirst);
 bool deleteIncomeSource(Session& s, Row r);
@@ -72,8 +73,9 @@ void saveBook(Session& s, TableId book);
 void sortBook(Session& s, TableId book, const QString& field);
 
 // SetNoDetectUnCat: when the subcategory table holds more than 4 records
-// but at most one "<не указано>", every category gets a "<не указано>"
-// subcategory (a repair of data from before the rule).
+// but at most one "<не указано>", every category that has none gets its
+// "<не указано>" subcategory (a repair of data from before the rule); the
+// category that already has one keeps just that one.
 void SetNoDetectUnCat(Session& s);
 
 }  // namespace velmara

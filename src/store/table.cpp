@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string_view>
+#include <thread>
 
 namespace velmara {
 
@@ -93,41 +96,133 @@ inline void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Stable LSD radix sort of `rows` by `keys` (same length), 8 bits a pass;
-// passes in which every key has the same digit are skipped.
+// A quick hash of a short text, eight bytes at a time.
+inline uint64_t quickHash(const char* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// Gives every distinct text a number, in order of first appearance.
+class TextInterner {
+  public:
+    // Starts small: texts repeat, and a small table stays in the cache.
+    TextInterner() { slots_.assign(1024, Slot{}); }
+    uint32_t id(const char* p, uint32_t n) {
+        if (distinct.size() * 2 >= slots_.size()) grow();
+        const uint64_t h = quickHash(p, n);
+        size_t i = h & (slots_.size() - 1);
+        for (;;) {
+            Slot& s = slots_[i];
+            if (s.id == kEmpty) {
+                s = Slot{h, static_cast<uint32_t>(distinct.size())};
+                distinct.emplace_back(p, n);
+                return s.id;
+            }
+            if (s.hash == h && distinct[s.id].size() == n &&
+                std::memcmp(distinct[s.id].data(), p, n) == 0) {
+                return s.id;
+            }
+            i = (i + 1) & (slots_.size() - 1);
+        }
+    }
+    std::vector<std::string_view> distinct;
+
+  private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t id = kEmpty;
+    };
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        for (const Slot& s : old) {
+            if (s.id == kEmpty) continue;
+            size_t i = s.hash & (slots_.size() - 1);
+            while (slots_[i].id != kEmpty)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+};
+
+// Stable LSD radix sort of `rows` by `keys` (same length). Only the bits in
+// which some keys differ are sorted on, in as few passes of at most 11 bits
+// as they need (a million sums take three passes, dates two).
 void radixSort(std::vector<Row>& rows, std::vector<uint64_t>& keys) {
     const size_t n = rows.size();
     if (n < 2) return;
-    std::vector<std::array<uint32_t, 256>> hist(8);
-    for (auto& h : hist)
-        h.fill(0);
+    uint64_t varying = 0;
+    for (size_t i = 1; i < n; ++i)
+        varying |= keys[i] ^ keys[0];
+    if (varying == 0) return;
+    const int low = std::countr_zero(varying);
+    const int bits = 64 - std::countl_zero(varying) - low;
+    const int passes = (bits + 10) / 11;
+    const int width = (bits + passes - 1) / passes;
+    const uint64_t mask = (uint64_t{1} << width) - 1;
+    const size_t buckets = size_t{1} << width;
+    std::vector<uint32_t> hist(static_cast<size_t>(passes) * buckets, 0);
+    if (bits <= 32) {
+        // Key and record in one word: half the memory to move in each pass.
+        // The keys' own buffer serves as the second buffer.
+        std::vector<uint64_t> packed(n);
+        std::vector<uint64_t>& packed2 = keys;
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t k = (keys[i] >> low) & 0xFFFFFFFFu;
+            packed[i] = (k << 32) | rows[i];  // keys[i] is not read again
+            for (int p = 0; p < passes; ++p) {
+                ++hist[static_cast<size_t>(p) * buckets + ((k >> (p * width)) & mask)];
+            }
+        }
+        for (int p = 0; p < passes; ++p) {
+            uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
+            uint32_t sum = 0;
+            for (size_t d = 0; d < buckets; ++d) {
+                const uint32_t c = pos[d];
+                pos[d] = sum;
+                sum += c;
+            }
+            const int shift = 32 + p * width;
+            for (size_t i = 0; i < n; ++i)
+                packed2[pos[(packed[i] >> shift) & mask]++] = packed[i];
+            packed.swap(packed2);
+        }
+        for (size_t i = 0; i < n; ++i)
+            rows[i] = static_cast<Row>(packed[i]);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
-        uint64_t k = keys[i];
-        for (int b = 0; b < 8; ++b)
-            ++hist[b][(k >> (8 * b)) & 0xFF];
+        const uint64_t k = keys[i] >> low;
+        for (int p = 0; p < passes; ++p)
+            ++hist[static_cast<size_t>(p) * buckets + ((k >> (p * width)) & mask)];
     }
     std::vector<Row> rows2(n);
     std::vector<uint64_t> keys2(n);
-    for (int b = 0; b < 8; ++b) {
-        auto& h = hist[b];
-        bool constant = false;
-        for (uint32_t c : h) {
-            if (c == n) {
-                constant = true;
-                break;
-            }
-        }
-        if (constant) continue;
-        std::array<uint32_t, 256> pos;
+    for (int p = 0; p < passes; ++p) {
+        uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
         uint32_t sum = 0;
-        for (int d = 0; d < 256; ++d) {
+        for (size_t d = 0; d < buckets; ++d) {
+            const uint32_t c = pos[d];
             pos[d] = sum;
-            sum += h[d];
+            sum += c;
         }
-        const int shift = 8 * b;
+        const int shift = low + p * width;
         for (size_t i = 0; i < n; ++i) {
-            uint32_t d = (keys[i] >> shift) & 0xFF;
-            uint32_t at = pos[d]++;
+            const uint32_t at = pos[(keys[i] >> shift) & mask]++;
             rows2[at] = rows[i];
             keys2[at] = keys[i];
         }
@@ -519,30 +614,49 @@ void Table::rebuildOrder() {
         const Column& c = cols_[sortField_];
         const size_t n = order_.size();
         if (c.type == FieldType::Text || c.type == FieldType::Memo) {
-            std::string folded;
-            std::vector<std::pair<uint32_t, uint32_t>> spans(n);
-            for (size_t i = 0; i < n; ++i) {
-                auto [p, len] = textBytes(order_[i], sortField_);
-                const size_t start = folded.size();
-                auto q = reinterpret_cast<const unsigned char*>(p);
-                auto end = q + len;
-                while (q < end)
-                    appendUtf8(folded, foldCodePoint(nextCodePoint(q, end)));
-                spans[i] = {static_cast<uint32_t>(start),
-                            static_cast<uint32_t>(folded.size() - start)};
+            // Notes and names repeat a lot: rank the distinct texts once and
+            // sort the records by rank, which is a radix sort of integers.
+            // Two halves interned at once, one on each core, then joined.
+            std::vector<uint64_t> keys(n);  // first the text's number, then its rank
+            const size_t half = n / 2;
+            auto intern = [&](TextInterner& in, size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) {
+                    auto [p, len] = textBytes(order_[i], sortField_);
+                    keys[i] = in.id(p, len);
+                }
+            };
+            TextInterner interner, upper;
+            std::thread worker([&] { intern(upper, half, n); });
+            intern(interner, 0, half);
+            worker.join();
+            std::vector<uint32_t> remap(upper.distinct.size());
+            for (size_t d = 0; d < upper.distinct.size(); ++d) {
+                const std::string_view t = upper.distinct[d];
+                remap[d] = interner.id(t.data(), static_cast<uint32_t>(t.size()));
             }
-            std::vector<uint32_t> idx(n);
-            std::iota(idx.begin(), idx.end(), 0);
-            const bool desc = sortDesc_;
-            std::stable_sort(idx.begin(), idx.end(), [&](uint32_t x, uint32_t y) {
-                std::string_view a(folded.data() + spans[x].first, spans[x].second);
-                std::string_view b(folded.data() + spans[y].first, spans[y].second);
-                return desc ? b < a : a < b;
-            });
-            std::vector<Row> sorted(n);
-            for (size_t i = 0; i < n; ++i)
-                sorted[i] = order_[idx[i]];
-            order_.swap(sorted);
+            for (size_t i = half; i < n; ++i)
+                keys[i] = remap[keys[i]];
+            const std::vector<std::string_view>& distinct = interner.distinct;
+            std::vector<std::string> folded(distinct.size());
+            for (size_t d = 0; d < distinct.size(); ++d) {
+                folded[d] = foldUtf8(distinct[d].data(), distinct[d].size());
+            }
+            std::vector<uint32_t> byText(distinct.size());
+            std::iota(byText.begin(), byText.end(), 0);
+            std::sort(byText.begin(), byText.end(),
+                      [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
+            // Texts that differ only in letter case share a rank.
+            std::vector<uint32_t> rank(distinct.size());
+            uint32_t r = 0;
+            for (size_t k = 0; k < byText.size(); ++k) {
+                if (k > 0 && folded[byText[k]] != folded[byText[k - 1]]) ++r;
+                rank[byText[k]] = r;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t k = rank[keys[i]];
+                keys[i] = sortDesc_ ? (r - k) : k;
+            }
+            radixSort(order_, keys);
         } else {
             std::vector<uint64_t> keys(n);
             for (size_t i = 0; i < n; ++i) {

@@ -157,6 +157,17 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     EXPECT_EQ(w.dlg.DlgCount, 3);
     EXPECT_EQ(w.dlg.DlgUnCat, 7);
     EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(13));
+    // Even when the user has no shown account left, the record can be changed.
+    db.setAccountInactiveMark(1, 1);
+    db.setAccountInactiveMark(2, 1);
+    db.PrepareNACount();
+    ExpenseEntry noAccounts(w.s());
+    EXPECT_EQ(noAccounts.accounts().count(), 0);
+    EXPECT_FALSE(noAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
+    EXPECT_EQ(w.dlg.DlgCount, 3);
+    IncomeEntry incomeNoAccounts(w.s());
+    EXPECT_FALSE(
+        incomeNoAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
 }
 
 TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {

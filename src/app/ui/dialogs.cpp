@@ -1,13 +1,24 @@
 #include "app/ui/dialogs.h"
 
 #include "app/session.h"
+#include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
+#include "ledger/ui/expense_dialog.h"
+#include "ledger/ui/income_dialog.h"
 
 namespace velmara {
 
 void registerDialogs(QtInteraction& ui, Session& s) {
-    (void)ui;
-    (void)s;
+    // Each dialog works on the exchange values of the session.
+    ui.registerDialog(QStringLiteral("TfmSelOutData"), [&s](QWidget* parent) {
+        return std::unique_ptr<QDialog>(new ExpenseDialog(s, parent));
+    });
+    ui.registerDialog(QStringLiteral("TfmSelInData"), [&s](QWidget* parent) {
+        return std::unique_ptr<QDialog>(new IncomeDialog(s, parent));
+    });
+    ui.registerDialog(QStringLiteral("TdlgCalc"), [&s](QWidget* parent) {
+        return std::unique_ptr<QDialog>(new CalcDialog(s, parent));
+    });
 }
 
 }  // namespace velmara

@@ -1,16 +1,15 @@
-// Placeholder until the page is built.
+// The page "Расход" (tsList): the expense records in the grid grdOutData.
 #pragma once
 
-#include "app/ui/later_page.h"
+#include "ledger/ui/ledger_page.h"
 
 namespace velmara {
 
-class ExpensePage : public LaterPage {
+class ExpensePage : public LedgerPage {
     Q_OBJECT
 
   public:
-    explicit ExpensePage(Session& s, QWidget* parent = nullptr)
-        : LaterPage(s, QStringLiteral("tsList"), QStringLiteral("Расход"), parent) {}
+    explicit ExpensePage(Session& s, QWidget* parent = nullptr);
 };
 
 }  // namespace velmara

@@ -1,16 +1,15 @@
-// Placeholder until the page is built.
+// The page "Приход" (tsInList): the income records in the grid grdInList.
 #pragma once
 
-#include "app/ui/later_page.h"
+#include "ledger/ui/ledger_page.h"
 
 namespace velmara {
 
-class IncomePage : public LaterPage {
+class IncomePage : public LedgerPage {
     Q_OBJECT
 
   public:
-    explicit IncomePage(Session& s, QWidget* parent = nullptr)
-        : LaterPage(s, QStringLiteral("tsInList"), QStringLiteral("Приход"), parent) {}
+    explicit IncomePage(Session& s, QWidget* parent = nullptr);
 };
 
 }  // namespace velmara

@@ -1,16 +1,70 @@
-// Placeholder until the page is built.
+// The page "Справочники" (tsSprv): expense categories, the subcategories of
+// the current category and the income sources, each in its own box with a
+// grid in which names are typed, a navigator, a find button and a
+// save-and-refresh button. Categories and income sources also have a colour
+// panel; their rows are painted in their colour. The categories grid's
+// context menu imports a ready set of categories from a file.
 #pragma once
 
-#include "app/ui/later_page.h"
+#include <QFrame>
+
+#include <cstdint>
+#include <optional>
+
+#include "app/ui/page.h"
+#include "store/schema.h"
+
+class QMenu;
 
 namespace velmara {
 
-class RefBooksPage : public LaterPage {
+class DataGrid;
+
+// A small panel that shows a colour (white when there is none) and reports a
+// click of the left mouse button.
+class ColorPanel : public QFrame {
     Q_OBJECT
 
   public:
-    explicit RefBooksPage(Session& s, QWidget* parent = nullptr)
-        : LaterPage(s, QStringLiteral("tsSprv"), QStringLiteral("Справочники"), parent) {}
+    ColorPanel(const QString& objectName, QWidget* parent = nullptr);
+    // `bgr` in the program's 0x00BBGGRR form.
+    void showColor(std::optional<uint32_t> bgr);
+    QColor color() const;
+
+  signals:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class RefBooksPage : public Page {
+    Q_OBJECT
+
+  public:
+    explicit RefBooksPage(Session& s, QWidget* parent = nullptr);
+    void entered() override;
+    void started() override;
+
+  private:
+    QWidget* buildCategories();
+    QWidget* buildSubcategories();
+    QWidget* buildIncomeSources();
+    // The current category changed: its subcategories and its colour.
+    void categoryMoved();
+    void showCategoryColor();
+    void showIncomeSourceColor();
+    // A title click: the order by `field`, with the hourglass meanwhile.
+    void sortBy(TableId book, const QString& field);
+    // After an insert: the name cell of the new record is opened for typing.
+    void editName(DataGrid* grid, int nameColumn);
+
+    DataGrid* cats_ = nullptr;
+    DataGrid* subs_ = nullptr;
+    DataGrid* sources_ = nullptr;
+    ColorPanel* catColor_ = nullptr;
+    ColorPanel* sourceColor_ = nullptr;
+    QMenu* importMenu_ = nullptr;
 };
 
 }  // namespace velmara

@@ -1,0 +1,350 @@
+#include "ledger/ui/entry_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "common/ui/colors.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "common/ui/table_model.h"
+#include "ledger/entry_base.h"
+
+namespace velmara {
+
+namespace {
+
+const QString kTotalHint = QStringLiteral(
+    "Сумма по всем счетам пользователя|Сумма по всем счетам пользователя c учетом курса "
+    "валюты (если есть)");
+
+GridColumn textColumn(const QString& title, std::function<QString(Row)> text, int width,
+                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    GridColumn c;
+    c.title = title;
+    c.text = std::move(text);
+    c.width = width;
+    c.alignment = alignment;
+    return c;
+}
+
+}  // namespace
+
+EntryDialog::EntryDialog(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    content_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content_);
+}
+
+EntryDialog::~EntryDialog() {
+    // The grids show the model's tables: they go first.
+    delete content_;
+}
+
+void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& accountTitle) {
+    model_ = std::move(model);
+    EntryBase& m = *model_;
+    setWindowTitle(m.caption());
+    const QChar sep = s_.formats.decSep();
+
+    // ---- the user panel
+    pUser_ = new QFrame(content_);
+    pUser_->setObjectName(QStringLiteral("pUser"));
+    pUser_->setFrameShape(QFrame::StyledPanel);
+    panelText_ = new QLabel(m.userPanelText(), pUser_);
+    panelText_->setObjectName(QStringLiteral("pUserText"));
+    panelText_->setVisible(!m.userPanelText().isEmpty());
+    l1_ = new QLabel(QStringLiteral("Пользователь:"), pUser_);
+    l1_->setObjectName(QStringLiteral("l1"));
+    l2_ = new QComboBox(pUser_);
+    l2_->setObjectName(QStringLiteral("l2"));
+    l2_->setMinimumWidth(180);
+    l1_->setBuddy(l2_);
+    Table& users = m.users();
+    std::vector<Row> userRows = users.allRows();
+    std::stable_sort(userRows.begin(), userRows.end(), [&users](Row a, Row b) {
+        return users.intOr(a, F::Users::Code, 0) < users.intOr(b, F::Users::Code, 0);
+    });
+    for (Row r : userRows)
+        l2_->addItem(users.text(r, F::Users::Name), users.intOr(r, F::Users::Code, 0));
+    l2_->setCurrentIndex(l2_->findData(m.chosenUser()));
+    l2_->setEnabled(m.userChoiceEnabled());
+    l1_->setVisible(m.userChoiceVisible());
+    l2_->setVisible(m.userChoiceVisible());
+    auto* pl = new QHBoxLayout(pUser_);
+    pl->addWidget(panelText_);
+    pl->addWidget(l1_);
+    pl->addWidget(l2_);
+    pl->addStretch(1);
+    connect(l2_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        const int user = l2_->itemData(index).toInt();
+        guarded([&] { model_->setUser(user); }, this);
+    });
+
+    // ---- the accounts
+    accountGroup_ = new QGroupBox(accountTitle, content_);
+    accountGroup_->setObjectName(QStringLiteral("gbCount"));
+    Table& accounts = m.accounts();
+    std::vector<GridColumn> cols;
+    cols.push_back(textColumn(
+        QStringLiteral("Название"),
+        [&accounts](Row r) { return accounts.text(r, F::Counts::Name); }, 150));
+    cols.push_back(textColumn(
+        QStringLiteral("Сокр."), [&accounts](Row r) { return accounts.text(r, F::Counts::Long); },
+        50));
+    cols.push_back(textColumn(
+        QStringLiteral("Остаток"),
+        [&accounts, sep](Row r) {
+            auto v = accounts.moneyValue(r, F::Counts::Sum);
+            return v ? v->toString(sep) : QString();
+        },
+        90, Qt::AlignRight | Qt::AlignVCenter));
+    accountModel_ = new TableModel(accounts, std::move(cols), content_);
+    accountModel_->setEditable(false);
+    accountModel_->setRowStyle([this, &accounts](Row r, int) {
+        RowStyle st;
+        // The default account stands out; not while the group is disabled.
+        if (accountGroup_->isEnabled()) st.bold = accounts.boolean(r, F::Counts::Main);
+        return st;
+    });
+    accountGrid_ = new DataGrid(QStringLiteral("grdCounts"), accountGroup_);
+    accountGrid_->bind(accountModel_);
+    QPalette pal = accountGrid_->palette();  // the selected cell black on white
+    pal.setColor(QPalette::Active, QPalette::Highlight, Qt::white);
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, Qt::black);
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    accountGrid_->setPalette(pal);
+    connect(accountGrid_, &DataGrid::titleClicked, this, [this](int column, const QString&) {
+        if (column == 0) guarded([this] { sortAccountsByName(); }, this);
+    });
+    main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), accountGroup_);
+    main_->setObjectName(QStringLiteral("cbMain"));
+    // Shows the current account's mark; the dialog never changes accounts.
+    main_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    main_->setFocusPolicy(Qt::NoFocus);
+    kurs_ = new QLineEdit(accountGroup_);
+    kurs_->setObjectName(QStringLiteral("eKurs"));
+    kurs_->setReadOnly(true);
+    kurs_->setMaximumWidth(90);
+    setHint(kurs_,
+            QStringLiteral("Сколько рублей стоит данная валюта|Например для USD курс равен 25 "
+                           "руб., для EURO = 30 руб. и т.п.)"));
+    sumOst_ = new QLineEdit(accountGroup_);
+    sumOst_->setObjectName(QStringLiteral("eSumOst"));
+    sumOst_->setReadOnly(true);
+    setHint(sumOst_, kTotalHint);
+    total_ = new QToolButton(accountGroup_);
+    total_->setObjectName(QStringLiteral("sbSumOst"));
+    total_->setText(QStringLiteral("<Расчет>"));
+    setHint(total_, kTotalHint);
+    connect(total_, &QToolButton::clicked, this, [this] { showAccountsTotal(); });
+    auto* al = new QGridLayout(accountGroup_);
+    al->addWidget(accountGrid_, 0, 0, 1, 4);
+    al->addWidget(main_, 1, 0, 1, 2);
+    al->addWidget(new QLabel(QStringLiteral("Курс:"), accountGroup_), 1, 2, Qt::AlignRight);
+    al->addWidget(kurs_, 1, 3);
+    al->addWidget(total_, 2, 0);
+    al->addWidget(sumOst_, 2, 1, 1, 3);
+    al->setColumnStretch(1, 1);
+    connect(&accounts, &Table::currentChanged, this, [this](int) { showAccount(); });
+    connect(&accounts, &Table::contentReset, this, [this] { showAccount(); });
+    if (m.editMode()) {
+        // The record keeps its account: the group is shown but cannot change.
+        accountGroup_->setEnabled(false);
+        QPalette gp = accountGroup_->palette();
+        gp.setColor(QPalette::Disabled, QPalette::WindowText, kSilver);
+        accountGroup_->setPalette(gp);
+    }
+
+    // ---- the note, the sum and the date
+    eInfo_ = new QLineEdit(m.initialInfo(), content_);
+    eInfo_->setObjectName(QStringLiteral("eInfo"));
+    eInfo_->setMaxLength(kInfoWidth);
+    eSumm_ = new QLineEdit(m.initialSum(), content_);
+    eSumm_->setObjectName(QStringLiteral("eSumm"));
+    eSumm_->setAlignment(Qt::AlignRight);
+    eSumm_->setMaxLength(20);
+    calc_ = new QToolButton(content_);
+    calc_->setObjectName(QStringLiteral("sbCalc"));
+    calc_->setText(QStringLiteral("..."));
+    setHint(calc_, QStringLiteral("Калькулятор"));
+    connect(calc_, &QToolButton::clicked, this, [this] { openCalculator(); });
+    eDate_ = new QDateEdit(content_);
+    eDate_->setObjectName(QStringLiteral("eDate"));
+    eDate_->setCalendarPopup(true);
+    eDate_->setDisplayFormat(s_.formats.shortDateFormat());
+    eDate_->setDate(m.initialDate().isValid() ? m.initialDate() : s_.today());
+
+    ok_ = new QPushButton(QStringLiteral("Выбор"), content_);
+    ok_->setObjectName(QStringLiteral("bOK"));
+    cancel_ = new QPushButton(QStringLiteral("Отказ"), content_);
+    cancel_->setObjectName(QStringLiteral("bCancel"));
+    for (QPushButton* b : {ok_, cancel_}) {
+        b->setAutoDefault(false);  // Enter is the dialog's own key
+        b->setDefault(false);
+        b->setMinimumWidth(90);
+    }
+    connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+DataGrid* EntryDialog::nameGrid(const QString& objectName, Table& t, int nameField,
+                                int colorField) {
+    std::vector<GridColumn> cols;
+    cols.push_back(textColumn(
+        QStringLiteral("Наименование"), [&t, nameField](Row r) { return t.text(r, nameField); },
+        200));
+    auto* model = new TableModel(t, std::move(cols), content_);
+    model->setEditable(false);
+    model->setRowStyle([&t, colorField](Row r, int) {
+        RowStyle st;
+        if (auto c = t.intValue(r, colorField)) {
+            st.background = toQColor(static_cast<uint32_t>(*c));
+            st.foreground = QColor(Qt::black);
+            st.keepWhenSelected = true;
+        }
+        return st;
+    });
+    auto* grid = new DataGrid(objectName, content_);
+    grid->bind(model);
+    return grid;
+}
+
+void EntryDialog::finish(QLayout* body) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(content_);
+    layout->addWidget(pUser_);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    // The dialog sees every key first.
+    for (QWidget* w : content_->findChildren<QWidget*>())
+        w->installEventFilter(this);
+    installEventFilter(this);
+    showAccount();
+}
+
+void EntryDialog::showAccount() {
+    Table& a = model_->accounts();
+    auto r = a.currentRow();
+    main_->setChecked(r && a.boolean(*r, F::Counts::Main));
+    if (r) {
+        auto k = a.moneyValue(*r, F::Counts::Kurs);
+        kurs_->setText(k ? k->toString(s_.formats.decSep()) : QString());
+    } else {
+        kurs_->clear();
+    }
+}
+
+void EntryDialog::showAccountsTotal() {
+    // The accounts of the chosen user shown in the dialog, each balance
+    // converted by its rate (an empty rate counts as 1).
+    Table& a = model_->accounts();
+    Money total;
+    for (Row r : a.viewRows()) {
+        auto sum = a.moneyValue(r, F::Counts::Sum);
+        if (!sum) continue;
+        total +=
+            Money::convert(*sum, a.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1)));
+    }
+    sumOst_->setText(total.toString(s_.formats.decSep()));
+}
+
+void EntryDialog::confirm() {
+    if (closing_) return;
+    Answer answer;
+    const bool ran = guarded(
+        [&] { answer = confirmModel(eSumm_->text(), eInfo_->text(), eDate_->date()); }, this);
+    if (!ran) return;
+    if (!answer.text.isEmpty()) {
+        s_.ui.message(answer.text, answer.caption, MessageKind::Error);
+        return;
+    }
+    closing_ = true;
+    QDialog::accept();
+}
+
+void EntryDialog::reject() {
+    if (!closing_) {
+        closing_ = true;
+        guarded([this] { cancelModel(); }, this);
+    }
+    QDialog::reject();
+}
+
+void EntryDialog::openCalculator() {
+    const QChar sep = s_.formats.decSep();
+    const QString text = eSumm_->text().trimmed();
+    Money start;
+    if (!text.isEmpty()) {
+        auto m = Money::parse(text, sep);
+        if (!m) {
+            s_.ui.message(QStringLiteral("\"%1\" не является числом.").arg(text),
+                          QStringLiteral("Ошибка"), MessageKind::Error);
+            return;
+        }
+        start = *m;
+    }
+    s_.dlg.DlgSum = start;
+    guarded([this] { s_.ui.runDialog(QStringLiteral("TdlgCalc"), s_.dlg); }, this);
+    eSumm_->setText(s_.dlg.DlgSum.toString(sep));
+}
+
+bool EntryDialog::sumKeyAllowed(const QString& text) const {
+    if (text.isEmpty()) return true;  // moving keys: arrows, Home, End
+    if (text.size() != 1) return false;
+    const QChar c = text[0];
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == s_.formats.decSep();
+}
+
+bool EntryDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            confirm();
+            return true;
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        default:
+            break;
+    }
+    if (dialogKey(watched, k->key())) return true;
+    if (watched == eSumm_) {
+        if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return false;
+        if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll) ||
+            k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo)) {
+            return false;
+        }
+        if (!sumKeyAllowed(k->text())) return true;  // swallowed
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void EntryDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    guarded([this] { firstShown(); }, this);
+}
+
+}  // namespace velmara

@@ -1,0 +1,39 @@
+// TfmSelOutData: the expense entry dialog ("Расходы (добавление)" or
+// "Расходы (редактирование)") over ExpenseEntry.
+#pragma once
+
+#include "ledger/ui/entry_dialog.h"
+
+namespace velmara {
+
+class ExpenseEntry;
+
+class ExpenseDialog : public EntryDialog {
+    Q_OBJECT
+
+  public:
+    explicit ExpenseDialog(Session& s, QWidget* parent = nullptr);
+
+    ExpenseEntry& entry() { return *entry_; }
+    QLineEdit* categoryFind() const { return eCatFind_; }
+    QLineEdit* subcategoryFind() const { return eUnCatFind_; }
+    DataGrid* categoryGrid() const { return categories_; }
+    DataGrid* subcategoryGrid() const { return subcategories_; }
+
+  protected:
+    Answer confirmModel(const QString& sum, const QString& info, QDate date) override;
+    void cancelModel() override;
+    void sortAccountsByName() override;
+    void firstShown() override;
+    bool dialogKey(QObject* watched, int key) override;
+
+  private:
+    ExpenseEntry* entry_;
+    QLineEdit* eCatFind_;
+    QLineEdit* eUnCatFind_;
+    DataGrid* categories_;
+    DataGrid* subcategories_;
+    std::optional<int> shownCategory_;  // the category whose rule ran last
+};
+
+}  // namespace velmara

@@ -1,0 +1,32 @@
+// TfmSelInData: the income entry dialog ("Поступление (добавление)" or
+// "Поступление (редактирование)") over IncomeEntry.
+#pragma once
+
+#include "ledger/ui/entry_dialog.h"
+
+namespace velmara {
+
+class IncomeEntry;
+
+class IncomeDialog : public EntryDialog {
+    Q_OBJECT
+
+  public:
+    explicit IncomeDialog(Session& s, QWidget* parent = nullptr);
+
+    IncomeEntry& entry() { return *entry_; }
+    DataGrid* sourceGrid() const { return sources_; }
+
+  protected:
+    Answer confirmModel(const QString& sum, const QString& info, QDate date) override;
+    void cancelModel() override;
+    void sortAccountsByName() override;
+    void firstShown() override;
+
+  private:
+    IncomeEntry* entry_;
+    DataGrid* sources_;
+    std::optional<int> shownSource_;  // the source whose rule ran last
+};
+
+}  // namespace velmara

@@ -1,0 +1,56 @@
+#include "ledger/ui/income_page.h"
+
+#include "app/session.h"
+
+namespace velmara {
+
+namespace {
+
+LedgerPageLook incomeLook(Session& s) {
+    Table& t = s.db.tbInList();
+    const TableId id = TableId::InList;
+    LedgerPageLook k;
+    k.page = QStringLiteral("tsInList");
+    k.userChoice = QStringLiteral("DBLookupComboBox1");
+    k.year = QStringLiteral("seYearIn");
+    k.month = QStringLiteral("seMonthIn");
+    k.byMonth = QStringLiteral("cbInListFilter");
+    k.allUsers = QStringLiteral("cbInListAll");
+    k.allUsersCaption = QStringLiteral("По всем ");
+    k.total = QStringLiteral("SpeedButton53");
+    k.totalHint = QStringLiteral("Обновить доход за месяц (установите фильтры)");
+    k.totalLabel = QStringLiteral("lMiniGet");
+    k.totalValue = QStringLiteral("lRepG");
+    k.find = QStringLiteral("SpeedButton15");
+    k.refresh = QStringLiteral("SpeedButton14");
+    k.add = QStringLiteral("SpeedButton43");
+    k.remove = QStringLiteral("SpeedButton45");
+    k.edit = QStringLiteral("SpeedButton55");
+    k.navigator = QStringLiteral("DBNavigator6");
+    k.grid = QStringLiteral("grdInList");
+    k.menu = QStringLiteral("pumDExport");
+    k.exportItem = QStringLiteral("mnDohExport");
+    k.columns = {
+        lookupColumn(s, id, L::InList::_dohod, QStringLiteral("Источник дохода"), 180),
+        lookupColumn(s, id, L::InList::_user, QStringLiteral("Пользователь"), 110),
+        lookupColumn(s, id, L::InList::_count, QStringLiteral("На счет"), 150),
+        dateColumn(s, t, F::InList::Date, QStringLiteral("Дата"), 85),
+        noteColumn(t, F::InList::Info, QStringLiteral("Примечание"), 260),
+        lookupColumn(s, id, L::InList::_ed, QStringLiteral("Ед."), 50),
+        sumColumn(s, t, F::InList::Summ, QStringLiteral("Сумма"), 100),
+    };
+    Database& db = s.db;
+    k.color = [&db](Row r) -> std::optional<uint32_t> {
+        const Value c = db.lookup(TableId::InList, L::InList::_color, r);
+        if (!c.isInt()) return std::nullopt;
+        return static_cast<uint32_t>(c.toInt());
+    };
+    return k;
+}
+
+}  // namespace
+
+IncomePage::IncomePage(Session& s, QWidget* parent)
+    : LedgerPage(s, Ledger::Incomes, incomeLook(s), s.options.grdInListWidths, parent) {}
+
+}  // namespace velmara

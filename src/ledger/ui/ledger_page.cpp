@@ -1,0 +1,398 @@
+#include "ledger/ui/ledger_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/session.h"
+#include "common/ui/colors.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/db_navigator.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "ledger/exchange_files.h"
+#include "ledger/list_filters.h"
+#include "store/record_codes.h"
+
+namespace velmara {
+
+namespace {
+
+// The remembered choices of a list: its month, year and the two boxes.
+struct ListChoices {
+    int& month;
+    int& year;
+    bool& byMonth;
+    bool& allUsers;
+};
+
+ListChoices choicesOf(Options& o, Ledger l) {
+    if (l == Ledger::Expenses)
+        return {o.seMonthOut, o.seYearOut, o.cbOutListFilter, o.cbOutListAll};
+    return {o.seMonthIn, o.seYearIn, o.cbInListFilter, o.cbInListAll};
+}
+
+QToolButton* button(QWidget* parent, const QString& name, const QString& text,
+                    const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (!hint.isEmpty()) setHint(b, hint);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+GridColumn column(const QString& title, std::function<QString(Row)> text, int width,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    GridColumn c;
+    c.title = title;
+    c.text = std::move(text);
+    c.width = width;
+    c.alignment = alignment;
+    return c;
+}
+
+}  // namespace
+
+GridColumn lookupColumn(Session& s, TableId id, int lookupIndex, const QString& title, int width) {
+    Database& db = s.db;
+    return column(
+        title, [&db, id, lookupIndex](Row r) { return db.lookupText(id, lookupIndex, r); }, width);
+}
+
+GridColumn dateColumn(Session& s, Table& t, int field, const QString& title, int width) {
+    const Formats& f = s.formats;
+    return column(
+        title, [&t, &f, field](Row r) { return f.formatDate(t.date(r, field)); }, width);
+}
+
+GridColumn noteColumn(Table& t, int field, const QString& title, int width) {
+    return column(
+        title, [&t, field](Row r) { return t.text(r, field); }, width);
+}
+
+GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int width) {
+    const QChar sep = s.formats.decSep();
+    return column(
+        title,
+        [&t, field, sep](Row r) {
+            auto m = t.moneyValue(r, field);
+            if (!m) return QString();
+            // Always two decimals ("2650,00", "3480,50"); finer parts as stored.
+            QString text = m->toString(sep);
+            const qsizetype at = text.indexOf(sep);
+            if (at < 0) return text + sep + QStringLiteral("00");
+            if (text.size() - at - 1 == 1) text += QLatin1Char('0');
+            return text;
+        },
+        width, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int> columnWidths,
+                       QWidget* parent)
+    : Page(s, look.page, parent), ledger_(l), look_(std::move(look)), widths_(columnWidths) {
+    Table& t = ledgerTable(s, l);
+
+    // ---- the user, the month and the filters
+    users_ = new QComboBox(this);
+    users_->setObjectName(look_.userChoice);
+    users_->setMinimumWidth(160);
+    year_ = new QSpinBox(this);
+    year_->setObjectName(look_.year);
+    year_->setRange(1800, 2099);
+    month_ = new QSpinBox(this);
+    month_->setObjectName(look_.month);
+    month_->setRange(1, 12);
+    byMonth_ = new QCheckBox(QStringLiteral("Фильтровать"), this);
+    byMonth_->setObjectName(look_.byMonth);
+    setHint(byMonth_, QStringLiteral("|Фильтровать таблицу по полям: месяц, год"));
+    allUsers_ = new QCheckBox(look_.allUsersCaption, this);
+    allUsers_->setObjectName(look_.allUsers);
+    setHint(allUsers_,
+            QStringLiteral("| Если не выбрано, то таблица фильтруется по полю \"пользователь\""));
+
+    auto* total = button(this, look_.total, QString(), look_.totalHint);
+    total->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    total->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    totalLabel_ = new QLabel(this);
+    totalLabel_->setObjectName(look_.totalLabel);
+    totalValue_ = new QLabel(this);
+    totalValue_->setObjectName(look_.totalValue);
+    QFont bold = totalValue_->font();
+    bold.setBold(true);
+    totalValue_->setFont(bold);
+
+    // ---- the buttons
+    auto* add = button(this, look_.add, QStringLiteral("Добавить"), look_.addHint);
+    auto* edit = button(this, look_.edit, QStringLiteral("Изменить"),
+                        QStringLiteral("Редактировать текущую запись"));
+    auto* remove = button(this, look_.remove, QStringLiteral("Удалить"),
+                          QStringLiteral("Удалить текущую запись"));
+    auto* find = button(this, look_.find, QStringLiteral("Поиск"), QStringLiteral("Поиск"));
+    QToolButton* tips = nullptr;
+    if (!look_.tips.isEmpty()) {
+        tips = button(this, look_.tips, QStringLiteral("Совет"), QStringLiteral("Показать совет"));
+    }
+    QToolButton* refresh = nullptr;
+    if (!look_.refresh.isEmpty()) {
+        refresh = button(this, look_.refresh, QStringLiteral("<->"), QStringLiteral("Обновить"));
+    }
+
+    // ---- the grid
+    model_ = new TableModel(t, look_.columns, this);
+    model_->setEditable(false);
+    model_->setRowStyle([this](Row r, int index) {
+        RowStyle st;
+        if (s_.ReportRunFlag) return st;
+        if (s_.options.cbNoTableColor) {
+            // Plain rows: every odd record (1, 3, 5, ... of the shown list) grey.
+            if (index % 2 == 0) st.background = kPlainOddRow;
+            return st;
+        }
+        if (auto c = look_.color ? look_.color(r) : std::nullopt) {
+            st.background = toQColor(*c);
+            st.foreground = QColor(Qt::black);
+            st.keepWhenSelected = true;
+        }
+        return st;
+    });
+    grid_ = new DataGrid(look_.grid, this);
+    grid_->bind(model_);
+    grid_->setEditable(false);  // records change only through the entry dialog
+    applyColumnWidths();
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (column >= 0 && column < static_cast<int>(widths_.size()))
+                    widths_[static_cast<size_t>(column)] = size;
+            });
+    connect(grid_, &DataGrid::titleClicked, this,
+            [this](int, const QString& title) { sortByTitle(title); });
+    // A double click or Enter on a row changes that record.
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) run([this] { editRecord(s_, ledger_); });
+    });
+    grid_->installEventFilter(this);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(look_.menu);
+    QAction* exportAction = menu_->addAction(QStringLiteral("Экспорт списка в файл CSV"));
+    exportAction->setObjectName(look_.exportItem);
+    connect(exportAction, &QAction::triggered, this,
+            [this] { run([this] { exportList(s_, ledger_); }); });
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
+
+    navigator_ = new DBNavigator(look_.navigator, t, grid_,
+                                 {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next,
+                                  DBNavigator::Last, DBNavigator::Post},
+                                 this);
+
+    // ---- layout
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(label(this, QStringLiteral("Пользователь:"), users_));
+    choices->addWidget(users_);
+    choices->addSpacing(12);
+    choices->addWidget(label(this, QStringLiteral("Год:"), year_));
+    choices->addWidget(year_);
+    choices->addWidget(label(this, QStringLiteral("Месяц:"), month_));
+    choices->addWidget(month_);
+    choices->addSpacing(12);
+    choices->addWidget(byMonth_);
+    choices->addWidget(allUsers_);
+    choices->addStretch(1);
+    choices->addWidget(total);
+    choices->addWidget(totalLabel_);
+    choices->addWidget(totalValue_);
+
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(add);
+    actions->addWidget(edit);
+    actions->addWidget(remove);
+    actions->addSpacing(12);
+    actions->addWidget(find);
+    if (refresh) actions->addWidget(refresh);
+    if (tips) actions->addWidget(tips);
+    actions->addSpacing(12);
+    actions->addWidget(navigator_);
+    actions->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addLayout(actions);
+    layout->addWidget(grid_, 1);
+
+    // ---- what the controls do
+    connect(users_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (showing_ || index < 0) return;
+        const int user = users_->itemData(index).toInt();
+        run([&] { changeCurrentUser(s_, user); });
+    });
+    auto monthChanged = [this] {
+        if (showing_) return;
+        run([this] { setListMonth(s_, ledger_, month_->value(), year_->value()); });
+        showChoices();
+        showTotal();
+    };
+    connect(year_, &QSpinBox::valueChanged, this, monthChanged);
+    connect(month_, &QSpinBox::valueChanged, this, monthChanged);
+    connect(byMonth_, &QCheckBox::clicked, this, [this](bool on) {
+        run([&] { setListFilterByMonth(s_, ledger_, on); });
+        model_->refresh();
+        showChoices();
+    });
+    connect(allUsers_, &QCheckBox::clicked, this, [this](bool on) {
+        run([&] { setListAllUsers(s_, ledger_, on); });
+        showChoices();
+    });
+    connect(total, &QToolButton::clicked, this, [this] { showTotal(); });
+    connect(add, &QToolButton::clicked, this, [this] { run([this] { addRecord(s_, ledger_); }); });
+    connect(edit, &QToolButton::clicked, this,
+            [this] { run([this] { editRecord(s_, ledger_); }); });
+    connect(remove, &QToolButton::clicked, this,
+            [this] { run([this] { deleteCurrentRecord(s_, ledger_); }); });
+    connect(find, &QToolButton::clicked, this,
+            [this] { run([this] { findByNote(s_, ledger_); }); });
+    if (tips) {
+        // The tips shown on request come back at start too, unless the
+        // person ticks "Больше не показывать" again.
+        connect(tips, &QToolButton::clicked, this, [this] {
+            run([this] {
+                s_.options.isSovetShow = true;
+                s_.ui.runDialog(QStringLiteral("TdlgSovet"), s_.dlg);
+            });
+        });
+    }
+    if (refresh) {
+        connect(refresh, &QToolButton::clicked, this,
+                [this] { run([this] { refreshIncomeList(s_); }); });
+    }
+
+    // The user choice follows the current user, whoever changes it, and the
+    // list of names follows the users table.
+    Table& us = s.db.tbUs();
+    connect(&us, &Table::rowChanged, this, [this](int) { showCurrentUser(); });
+    connect(&us, &Table::contentReset, this, [this] { showCurrentUser(); });
+    Table& users = s.db.tbUsers();
+    connect(&users, &Table::contentReset, this, [this] { fillUsers(); });
+    connect(&users, &Table::rowChanged, this, [this](int) { fillUsers(); });
+
+    fillUsers();
+    showChoices();
+}
+
+void LedgerPage::entered() {
+    fillUsers();
+    showChoices();
+    model_->refresh();  // the drawing options may have changed meanwhile
+}
+
+void LedgerPage::started() {
+    fillUsers();
+    showChoices();
+    applyColumnWidths();
+    showTotal();
+}
+
+bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (model_->rowCount() > 0) run([this] { editRecord(s_, ledger_); });
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, e);
+}
+
+void LedgerPage::run(const std::function<void()>& rule) {
+    guarded(rule, this);
+}
+
+void LedgerPage::fillUsers() {
+    const bool was = showing_;
+    showing_ = true;
+    {
+        QSignalBlocker block(users_);
+        users_->clear();
+        Table& u = s_.db.tbUsers();
+        std::vector<Row> rows = u.allRows();
+        std::stable_sort(rows.begin(), rows.end(), [&u](Row a, Row b) {
+            return u.intOr(a, F::Users::Code, 0) < u.intOr(b, F::Users::Code, 0);
+        });
+        for (Row r : rows) {
+            users_->addItem(u.text(r, F::Users::Name), u.intOr(r, F::Users::Code, 0));
+        }
+    }
+    showing_ = was;
+    showCurrentUser();
+}
+
+void LedgerPage::showCurrentUser() {
+    const bool was = showing_;
+    showing_ = true;
+    {
+        QSignalBlocker block(users_);
+        users_->setCurrentIndex(users_->findData(currentUserCode(s_.db)));
+    }
+    showing_ = was;
+}
+
+void LedgerPage::showChoices() {
+    const bool was = showing_;
+    showing_ = true;
+    const ListChoices c = choicesOf(s_.options, ledger_);
+    {
+        QSignalBlocker b1(year_), b2(month_);
+        year_->setValue(c.year);
+        month_->setValue(c.month);
+    }
+    byMonth_->setChecked(c.byMonth);
+    allUsers_->setChecked(c.allUsers);
+    showing_ = was;
+}
+
+void LedgerPage::showTotal() {
+    run([this] {
+        const MonthTotalText t =
+            ledger_ == Ledger::Expenses ? GetCurMonthRSum(s_) : GetCurMonthGSum(s_);
+        totalLabel_->setText(t.label);
+        totalValue_->setText(t.value);
+    });
+}
+
+void LedgerPage::applyColumnWidths() {
+    const auto& cols = model_->columns();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int stored = i < widths_.size() ? widths_[i] : 0;
+        grid_->setColumnWidth(static_cast<int>(i), stored > 0 ? stored : cols[i].width);
+    }
+}
+
+void LedgerPage::sortByTitle(const QString& title) {
+    const QString field = sortFieldForTitle(ledger_, title);
+    if (field.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    run([&] { ledgerTable(s_, ledger_).setSortName(field); });
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace velmara

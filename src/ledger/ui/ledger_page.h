@@ -1,0 +1,111 @@
+// What the pages "Расход" and "Приход" share: the list of records of one
+// ledger with its user choice, month and year, the two filter boxes, the
+// month total, the add / edit / delete buttons, finding by note, the
+// navigator, the grid (category or source colours, order by column title)
+// and the export of the shown list from the grid's context menu.
+//
+// The two pages differ only in the names of their controls, the columns of
+// their grids and a few captions; each page hands those in as a
+// LedgerPageLook.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "app/ui/page.h"
+#include "common/ui/table_model.h"
+#include "ledger/records.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSpinBox;
+class QToolButton;
+
+namespace velmara {
+
+class DataGrid;
+class DBNavigator;
+
+struct LedgerPageLook {
+    QString page;         // "tsList"
+    QString userChoice;   // "DBLookupComboBox2"
+    QString year, month;  // "seYearOut", "seMonthOut"
+    QString byMonth;      // "cbOutListFilter"
+    QString allUsers;     // "cbOutListAll"
+    QString allUsersCaption;
+    QString total;  // "SpeedButton52"
+    QString totalHint;
+    QString totalLabel, totalValue;  // "lMiniRash", "lRepR"
+    QString find;                    // "SpeedButton17"
+    QString refresh;                 // "SpeedButton14"; empty when the page has none
+    QString tips;                    // "SpeedButton47"; empty when the page has none
+    QString add, addHint;            // "sbRAdd"
+    QString remove;                  // "SpeedButton54"
+    QString edit;                    // "sbREdit"
+    QString navigator;               // "DBNavigator7"
+    QString grid;                    // "grdOutData"
+    QString menu, exportItem;        // "pumRExport", "mnRashExport"
+    std::vector<GridColumn> columns;
+    // The colour of a record's category or source (0x00BBGGRR), if any.
+    std::function<std::optional<uint32_t>(Row)> color;
+};
+
+// The columns of the ledger grids: a lookup field shown as text, the date,
+// the note and the sum (right-aligned) of a record.
+GridColumn lookupColumn(Session& s, TableId id, int lookupIndex, const QString& title, int width);
+GridColumn dateColumn(Session& s, Table& t, int field, const QString& title, int width);
+GridColumn noteColumn(Table& t, int field, const QString& title, int width);
+GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int width);
+
+class LedgerPage : public Page {
+    Q_OBJECT
+
+  public:
+    void entered() override;
+    void started() override;
+
+    Ledger ledger() const { return ledger_; }
+    DataGrid* grid() const { return grid_; }
+    TableModel* model() const { return model_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int> columnWidths,
+               QWidget* parent);
+
+  private:
+    void fillUsers();
+    void showCurrentUser();
+    void showChoices();
+    void showTotal();
+    void applyColumnWidths();
+    void sortByTitle(const QString& title);
+    // Runs a rule of the page; an unexpected error is reported and the page
+    // goes on.
+    void run(const std::function<void()>& rule);
+
+    Ledger ledger_;
+    LedgerPageLook look_;
+    std::span<int> widths_;
+    TableModel* model_ = nullptr;
+    DataGrid* grid_ = nullptr;
+    DBNavigator* navigator_ = nullptr;
+    QComboBox* users_ = nullptr;
+    QSpinBox* year_ = nullptr;
+    QSpinBox* month_ = nullptr;
+    QCheckBox* byMonth_ = nullptr;
+    QCheckBox* allUsers_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QLabel* totalValue_ = nullptr;
+    QMenu* menu_ = nullptr;
+    bool showing_ = false;  // the controls are being set from the data
+};
+
+}  // namespace velmara

@@ -1,0 +1,386 @@
+#include "ledger/ui/ref_books_page.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "app/session.h"
+#include "common/ui/colors.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/db_navigator.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "common/ui/table_model.h"
+#include "ledger/exchange_files.h"
+#include "ledger/reference_books.h"
+
+namespace velmara {
+
+namespace {
+
+// A grid some of whose rows cannot be edited (the "<не указано>"
+// subcategories): instead of opening a cell editor it explains why. A single
+// click on the selected cell is only refused, without the explanation, so
+// that clicking around does not bring up messages.
+class GuardedEditGrid : public DataGrid {
+  public:
+    GuardedEditGrid(const QString& objectName, std::function<bool(int row)> locked,
+                    std::function<void()> explain, QWidget* parent)
+        : DataGrid(objectName, parent), locked_(std::move(locked)), explain_(std::move(explain)) {}
+
+    using DataGrid::edit;
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool wouldEdit = index.isValid() && state() != EditingState &&
+                               (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                               (model()->flags(index) & Qt::ItemIsEditable);
+        if (wouldEdit && locked_(index.row())) {
+            if (trigger != SelectedClicked) explain_();
+            return false;
+        }
+        return DataGrid::edit(index, trigger, event);
+    }
+
+  private:
+    std::function<bool(int row)> locked_;
+    std::function<void()> explain_;
+};
+
+QString codeText(Table& t, Row r) {
+    auto code = t.intValue(r, 0);
+    return code ? QString::number(*code) : QString();
+}
+
+// Rows with a colour are painted in it with black text, also when selected.
+RowStyle colouredRow(Session& s, Table& t, Row r, int colorField) {
+    RowStyle st;
+    if (s.ReportRunFlag) return st;
+    if (auto c = t.intValue(r, colorField)) {
+        st.background = toQColor(static_cast<uint32_t>(*c));
+        st.foreground = QColor(Qt::black);
+        st.keepWhenSelected = true;
+    }
+    return st;
+}
+
+QToolButton* toolButton(const QString& name, const QString& text, const QString& hint,
+                        QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    setHint(b, hint);
+    return b;
+}
+
+QGroupBox* box(const QString& name, const QString& title, QWidget* navigator, QWidget* find,
+               QWidget* save, DataGrid* grid, QWidget* colorPanel, QWidget* parent) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    auto* layout = new QVBoxLayout(g);
+    auto* top = new QHBoxLayout;
+    top->addWidget(navigator);
+    top->addWidget(find);
+    top->addWidget(save);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    if (colorPanel) {
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(new QLabel(QStringLiteral("Цвет:"), g));
+        bottom->addWidget(colorPanel);
+        bottom->addStretch(1);
+        layout->addLayout(bottom);
+    }
+    return g;
+}
+
+const std::initializer_list<DBNavigator::Button> kNavigatorButtons = {
+    DBNavigator::First,  DBNavigator::Prior,  DBNavigator::Next, DBNavigator::Last,
+    DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel};
+
+}  // namespace
+
+// ---- ColorPanel --------------------------------------------------------------
+
+ColorPanel::ColorPanel(const QString& objectName, QWidget* parent) : QFrame(parent) {
+    setObjectName(objectName);
+    setFrameShape(QFrame::Box);
+    setFixedSize(60, 22);
+    setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    showColor(std::nullopt);
+}
+
+void ColorPanel::showColor(std::optional<uint32_t> bgr) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, bgr ? toQColor(*bgr) : QColor(Qt::white));
+    setPalette(pal);
+}
+
+QColor ColorPanel::color() const {
+    return palette().color(QPalette::Window);
+}
+
+void ColorPanel::mouseReleaseEvent(QMouseEvent* e) {
+    QFrame::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+// ---- RefBooksPage ------------------------------------------------------------
+
+RefBooksPage::RefBooksPage(Session& s, QWidget* parent)
+    : Page(s, QStringLiteral("tsSprv"), parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildCategories(), 1);
+    layout->addWidget(buildSubcategories(), 1);
+    layout->addWidget(buildIncomeSources(), 1);
+
+    Table& cat = s.db.tbCat();
+    connect(&cat, &Table::currentChanged, this, [this](int) { categoryMoved(); });
+    connect(&cat, &Table::rowChanged, this, [this](int) { showCategoryColor(); });
+    Table& src = s.db.tbInData();
+    connect(&src, &Table::currentChanged, this, [this](int) { showIncomeSourceColor(); });
+    connect(&src, &Table::rowChanged, this, [this](int) { showIncomeSourceColor(); });
+}
+
+QWidget* RefBooksPage::buildCategories() {
+    Table& cat = s_.db.tbCat();
+    std::vector<GridColumn> cols;
+    cols.push_back({QStringLiteral("Код"),
+                    [&cat](Row r) { return codeText(cat, r); },
+                    Qt::AlignRight | Qt::AlignVCenter,
+                    50,
+                    {},
+                    {},
+                    {}});
+    cols.push_back({QStringLiteral("Наименование"),
+                    [&cat](Row r) { return cat.text(r, F::Cat::Name); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    200,
+                    [this](Row r, const QString& t) { return renameCategory(s_, r, t); },
+                    {},
+                    {}});
+    auto* model = new TableModel(cat, std::move(cols), this);
+    model->setRowStyle([this, &cat](Row r, int) { return colouredRow(s_, cat, r, F::Cat::Color); });
+    cats_ = new DataGrid(QStringLiteral("grdRash"), this);
+    cats_->bind(model);
+    cats_->setEditable(true);
+    connect(cats_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
+        sortBy(TableId::Cat, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
+    });
+
+    importMenu_ = new QMenu(this);
+    importMenu_->setObjectName(QStringLiteral("pumImportSp"));
+    QAction* import = importMenu_->addAction(QStringLiteral("Импорт справочников..."));
+    import->setObjectName(QStringLiteral("mnImportSp"));
+    connect(import, &QAction::triggered, this, [this] {
+        cats_->finishEditing(false);
+        subs_->finishEditing(false);
+        guarded([&] { importCategories(s_); }, this);
+    });
+    cats_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cats_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { importMenu_->popup(cats_->viewport()->mapToGlobal(p)); });
+
+    auto* nav =
+        new DBNavigator(QStringLiteral("DBNavigator1"), cat, cats_, kNavigatorButtons, this);
+    nav->onButton(DBNavigator::Insert, [this] {
+        cats_->finishEditing(true);
+        addCategory(s_);
+        editName(cats_, 1);
+    });
+    nav->onButton(DBNavigator::Delete, [this] {
+        cats_->finishEditing(false);
+        if (auto r = s_.db.tbCat().currentRow()) deleteCategory(s_, *r);
+    });
+    auto* find =
+        toolButton(QStringLiteral("SpeedButton5"), QStringLiteral("Поиск"),
+                   QStringLiteral("Поиск|Найти категорию по первым буквам наименования"), this);
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findCategory(s_); }, this); });
+    auto* save = toolButton(
+        QStringLiteral("SpeedButton6"), QStringLiteral("<->"),
+        QStringLiteral("Сохранить и обновить|Записать категории и показать конец списка"), this);
+    connect(save, &QToolButton::clicked, this, [this] {
+        cats_->finishEditing(true);
+        guarded([&] { saveBook(s_, TableId::Cat); }, this);
+    });
+
+    catColor_ = new ColorPanel(QStringLiteral("pCatColor"), this);
+    setHint(catColor_, QStringLiteral("Цвет категории|Нажмите, чтобы выбрать цвет категории и "
+                                      "всех ее подкатегорий"));
+    connect(catColor_, &ColorPanel::clicked, this, [this] {
+        cats_->finishEditing(true);
+        guarded([&] { chooseCategoryColor(s_); }, this);
+        showCategoryColor();
+    });
+    return box(QStringLiteral("GroupBox1"), QStringLiteral("Категории расходов"), nav, find, save,
+               cats_, catColor_, this);
+}
+
+QWidget* RefBooksPage::buildSubcategories() {
+    Table& unCat = s_.db.tbUnCat();
+    std::vector<GridColumn> cols;
+    cols.push_back({QStringLiteral("Наименование"),
+                    [&unCat](Row r) { return unCat.text(r, F::UnCat::Name); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    200,
+                    [this](Row r, const QString& t) { return renameSubcategory(s_, r, t); },
+                    {},
+                    {}});
+    auto* model = new TableModel(unCat, std::move(cols), this);
+    subs_ = new GuardedEditGrid(
+        QStringLiteral("DBGrid2"),
+        [this, &unCat](int row) {
+            return row >= 0 && row < unCat.count() && !subcategoryEditable(s_, unCat.rowAt(row));
+        },
+        [this] {
+            s_.ui.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
+                          QStringLiteral("Информация"), MessageKind::Information);
+        },
+        this);
+    subs_->bind(model);
+    subs_->setEditable(true);
+    connect(subs_, &DataGrid::titleClicked, this,
+            [this](int, const QString&) { sortBy(TableId::UnCat, QStringLiteral("Name")); });
+
+    auto* nav =
+        new DBNavigator(QStringLiteral("DBNavigator2"), unCat, subs_, kNavigatorButtons, this);
+    nav->onButton(DBNavigator::Insert, [this] {
+        subs_->finishEditing(true);
+        if (addSubcategory(s_)) editName(subs_, 0);
+    });
+    nav->onButton(DBNavigator::Delete, [this] {
+        subs_->finishEditing(false);
+        if (auto r = s_.db.tbUnCat().currentRow()) deleteSubcategory(s_, *r, true);
+    });
+    auto* find =
+        toolButton(QStringLiteral("SpeedButton2"), QStringLiteral("Поиск"),
+                   QStringLiteral("Поиск|Найти подкатегорию по первым буквам наименования"), this);
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findSubcategory(s_); }, this); });
+    auto* save = toolButton(
+        QStringLiteral("SpeedButton1"), QStringLiteral("<->"),
+        QStringLiteral("Сохранить и обновить|Записать подкатегории и показать конец списка"), this);
+    connect(save, &QToolButton::clicked, this, [this] {
+        subs_->finishEditing(true);
+        guarded([&] { saveBook(s_, TableId::UnCat); }, this);
+    });
+    return box(QStringLiteral("GroupBox2"), QStringLiteral("Подкатегории"), nav, find, save, subs_,
+               nullptr, this);
+}
+
+QWidget* RefBooksPage::buildIncomeSources() {
+    Table& src = s_.db.tbInData();
+    std::vector<GridColumn> cols;
+    cols.push_back({QStringLiteral("Код"),
+                    [&src](Row r) { return codeText(src, r); },
+                    Qt::AlignRight | Qt::AlignVCenter,
+                    50,
+                    {},
+                    {},
+                    {}});
+    cols.push_back({QStringLiteral("Наименование"),
+                    [&src](Row r) { return src.text(r, F::InData::Name); },
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    200,
+                    [this](Row r, const QString& t) { return renameIncomeSource(s_, r, t); },
+                    {},
+                    {}});
+    auto* model = new TableModel(src, std::move(cols), this);
+    model->setRowStyle(
+        [this, &src](Row r, int) { return colouredRow(s_, src, r, F::InData::Color); });
+    sources_ = new DataGrid(QStringLiteral("grdInData"), this);
+    sources_->bind(model);
+    sources_->setEditable(true);
+    connect(sources_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
+        sortBy(TableId::InData, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
+    });
+
+    auto* nav =
+        new DBNavigator(QStringLiteral("DBNavigator3"), src, sources_, kNavigatorButtons, this);
+    nav->onButton(DBNavigator::Insert, [this] {
+        sources_->finishEditing(true);
+        addIncomeSource(s_);
+        editName(sources_, 1);
+    });
+    nav->onButton(DBNavigator::Delete, [this] {
+        sources_->finishEditing(false);
+        if (auto r = s_.db.tbInData().currentRow()) deleteIncomeSource(s_, *r);
+    });
+    auto* find = toolButton(
+        QStringLiteral("SpeedButton4"), QStringLiteral("Поиск"),
+        QStringLiteral("Поиск|Найти источник дохода по первым буквам наименования"), this);
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findIncomeSource(s_); }, this); });
+    auto* save = toolButton(
+        QStringLiteral("SpeedButton3"), QStringLiteral("<->"),
+        QStringLiteral("Сохранить и обновить|Записать источники дохода и показать конец списка"),
+        this);
+    connect(save, &QToolButton::clicked, this, [this] {
+        sources_->finishEditing(true);
+        guarded([&] { saveBook(s_, TableId::InData); }, this);
+    });
+
+    sourceColor_ = new ColorPanel(QStringLiteral("pInDataColor"), this);
+    setHint(sourceColor_,
+            QStringLiteral("Цвет источника дохода|Нажмите, чтобы выбрать цвет источника дохода"));
+    connect(sourceColor_, &ColorPanel::clicked, this, [this] {
+        sources_->finishEditing(true);
+        guarded([&] { chooseIncomeSourceColor(s_); }, this);
+        showIncomeSourceColor();
+    });
+    return box(QStringLiteral("GroupBox3"), QStringLiteral("Источники дохода"), nav, find, save,
+               sources_, sourceColor_, this);
+}
+
+void RefBooksPage::entered() {
+    categoryMoved();
+    showIncomeSourceColor();
+}
+
+void RefBooksPage::started() {
+    showCategoryColor();
+    showIncomeSourceColor();
+}
+
+void RefBooksPage::categoryMoved() {
+    if (s_.ReportRunFlag) return;
+    guarded([&] { catColor_->showColor(categoryChanged(s_)); }, this);
+}
+
+void RefBooksPage::showCategoryColor() {
+    if (s_.ReportRunFlag) return;
+    Table& cat = s_.db.tbCat();
+    auto r = cat.currentRow();
+    auto c = r ? cat.intValue(*r, F::Cat::Color) : std::nullopt;
+    catColor_->showColor(c ? std::optional<uint32_t>(static_cast<uint32_t>(*c)) : std::nullopt);
+}
+
+void RefBooksPage::showIncomeSourceColor() {
+    if (s_.ReportRunFlag) return;
+    sourceColor_->showColor(incomeSourceColor(s_));
+}
+
+void RefBooksPage::sortBy(TableId book, const QString& field) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    guarded([&] { sortBook(s_, book, field); }, this);
+    QApplication::restoreOverrideCursor();
+}
+
+void RefBooksPage::editName(DataGrid* grid, int nameColumn) {
+    TableModel* model = grid->tableModel();
+    const QModelIndex at = model->index(model->table().currentIndex(), nameColumn);
+    if (!at.isValid()) return;
+    grid->setCurrentIndex(at);
+    grid->edit(at);
+}
+
+}  // namespace velmara

@@ -1,0 +1,232 @@
+// The expense and income entry dialogs driven through their widgets.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/session.h"
+#include "common/ui/data_grid.h"
+#include "ledger/expense_entry.h"
+#include "ledger/income_entry.h"
+#include "ledger/ui/expense_dialog.h"
+#include "ledger/ui/income_dialog.h"
+#include "support/qt_print.h"
+#include "support/test_world.h"
+
+namespace velmara {
+namespace {
+
+template <class T>
+T* child(QObject* root, const char* name) {
+    T* w = root->findChild<T*>(QString::fromLatin1(name));
+    if (!w) throw std::runtime_error(std::string("no control ") + name);
+    return w;
+}
+
+// Types text of any alphabet (QTest::keyClicks knows only ASCII).
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Sample: user 1 Андрей has accounts 1 (default), 2, 3; user 3 Соня has
+// account 6 only. Category 2 "Транспорт" has four subcategories, among them
+// 7 "Такси". Income source 1 is "Зарплата".
+class EntryDialogsTest : public ::testing::Test {
+  protected:
+    void openAdd(int user) {
+        w.dlg.EditMode = false;
+        w.dlg.DlgUser = user;
+        w.dlg.DlgOK = false;
+    }
+    void openEdit() {
+        w.dlg.EditMode = true;
+        w.dlg.DlgUser = 1;
+        w.dlg.DlgText = QStringLiteral("Андрей");
+        w.dlg.DlgSum = Money::fromUnits(250);
+        w.dlg.DlgCount = 2;
+        w.dlg.DlgCat = 2;
+        w.dlg.DlgUnCat = 7;
+        w.dlg.DlgInData = 3;
+        w.dlg.DlgDate = QDate(2013, 2, 10);
+        w.dlg.DlgInfo = QStringLiteral("такси");
+    }
+    static void ok(QDialog& d) { child<QPushButton>(&d, "bOK")->click(); }
+
+    test::TestWorld w;
+    Database& db = *w.db;
+};
+
+TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int64_t raw;  // the sum handed over, in ten-thousandths
+    };
+    const Case cases[] = {
+        {"2,125", "2,125", 21300},  // rounded to cents, halves away from zero
+        {"2,124", "2,124", 21200},
+        {"a-1b0", "10", 100000},  // letters and the minus sign cannot be typed
+        {"1.5", "15", 150000},    // '.' is not this system's separator
+    };
+    for (const Case& c : cases) {
+        openAdd(1);
+        ExpenseDialog d(w.s());
+        d.show();
+        QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
+        ok(d);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << c.typed;
+        EXPECT_TRUE(w.dlg.DlgOK);
+        EXPECT_EQ(w.dlg.DlgSum.raw(), c.raw) << c.typed;
+    }
+    EXPECT_TRUE(w.ui.messages().empty());
+}
+
+TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
+    openAdd(1);
+    {
+        ExpenseDialog d(w.s());
+        d.show();
+        ok(d);  // nothing typed
+        d.sumEdit()->setText(QStringLiteral("0"));
+        QTest::keyClick(d.infoEdit(), Qt::Key_Return);  // Enter anywhere is "Выбор"
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(w.ui.messageTexts(), (QStringList{"Сумма не задана!", "Сумма не задана!"}));
+        EXPECT_EQ(w.ui.messages().front().caption, QStringLiteral("Ошибка"));
+        QTest::keyClick(d.sumEdit(), Qt::Key_Escape);  // "Отказ"
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_FALSE(w.dlg.DlgOK);
+        EXPECT_EQ(w.dlg.LastCatCode, -1);
+    }
+    // A user whose only account is not active has no account to pay from.
+    w.ui.clearRecords();
+    db.NACountList() = QStringList{"6|1"};
+    openAdd(3);
+    ExpenseDialog d(w.s());
+    d.show();
+    QTest::keyClicks(d.sumEdit(), "15");
+    ok(d);
+    EXPECT_EQ(w.ui.messageTexts(), QStringList{"У этого пользователя нет счетов!"});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("15"));  // nothing typed is lost
+}
+
+TEST_F(EntryDialogsTest, QuickSearchAndTab) {
+    openAdd(1);
+    ExpenseDialog d(w.s());
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
+    typeText(d.categoryFind(), QStringLiteral("тРА"));
+    Table& cats = d.entry().categories();
+    EXPECT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
+    EXPECT_EQ(d.subcategoryGrid()->model()->rowCount(), 4);  // Транспорт's own
+
+    d.categoryFind()->setFocus();
+    QTest::keyClick(d.categoryFind(), Qt::Key_Tab);
+    EXPECT_EQ(d.focusWidget(), d.subcategoryFind());
+    typeText(d.subcategoryFind(), QStringLiteral("так"));
+    QTest::keyClicks(d.sumEdit(), "99");
+    ok(d);
+    ASSERT_TRUE(w.dlg.DlgOK);
+    EXPECT_EQ(w.dlg.DlgCat, 2);
+    EXPECT_EQ(w.dlg.DlgUnCat, 7);
+    EXPECT_EQ(w.dlg.DlgCount, 1);  // Андрей's default account
+    EXPECT_EQ(w.dlg.DlgDate, QDate(2013, 3, 15));
+}
+
+TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
+    openEdit();
+    ExpenseDialog d(w.s());
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
+    EXPECT_FALSE(d.accountGroup()->isEnabled());
+    EXPECT_TRUE(child<QLabel>(&d, "l1")->isHidden());
+    EXPECT_TRUE(d.userChoice()->isHidden());
+    EXPECT_EQ(child<QLabel>(&d, "pUserText")->text(), QStringLiteral("Пользователь: Андрей"));
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("250"));
+    EXPECT_EQ(d.infoEdit()->text(), QStringLiteral("такси"));
+    EXPECT_EQ(d.dateEdit()->date(), QDate(2013, 2, 10));
+    d.sumEdit()->clear();
+    QTest::keyClicks(d.sumEdit(), "300");
+    ok(d);
+    ASSERT_TRUE(w.dlg.DlgOK);
+    EXPECT_EQ(w.dlg.DlgCount, 2);
+    EXPECT_EQ(w.dlg.DlgUnCat, 7);
+    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(300));
+}
+
+TEST_F(EntryDialogsTest, TheCalculatorButton) {
+    openAdd(1);
+    ExpenseDialog d(w.s());
+    d.show();
+    w.ui.onDialog("TdlgCalc", [](DialogValues& v) {
+        EXPECT_EQ(v.DlgSum, Money::fromUnits(100));
+        v.DlgSum = Money::fromRaw(3005000);  // 300.5
+    });
+    QTest::keyClicks(d.sumEdit(), "100");
+    child<QToolButton>(&d, "sbCalc")->click();
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("300,5"));
+    // A cancelled calculator leaves the number: an empty field then shows 0.
+    d.sumEdit()->clear();
+    w.ui.onDialog("TdlgCalc", [](DialogValues& v) { v.DlgOK = false; });
+    child<QToolButton>(&d, "sbCalc")->click();
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("0"));
+}
+
+TEST_F(EntryDialogsTest, IncomeDialog) {
+    openAdd(1);
+    {
+        IncomeDialog d(w.s());
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (добавление)"));
+        EXPECT_EQ(d.sourceGrid()->objectName(), QStringLiteral("grdInData"));
+        QTest::keyClicks(d.sumEdit(), "5000");
+        QTest::keyClick(d.sumEdit(), Qt::Key_Enter);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(w.dlg.DlgInData, 1);
+        EXPECT_EQ(w.dlg.DlgCount, 1);
+        EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(5000));
+    }
+    openEdit();
+    {
+        IncomeDialog d(w.s());
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (редактирование)"));
+        EXPECT_FALSE(d.accountGroup()->isEnabled());
+        ok(d);
+        EXPECT_EQ(w.dlg.DlgCount, 2);
+        EXPECT_EQ(w.dlg.DlgInData, 3);
+    }
+    // Without any income source nothing can be confirmed.
+    Table& sources = db.tbInData();
+    for (Row r : sources.allRows())
+        sources.remove(r);
+    ASSERT_TRUE(db.commit());
+    openAdd(1);
+    IncomeDialog d(w.s());
+    d.show();
+    QTest::keyClicks(d.sumEdit(), "10");
+    ok(d);
+    EXPECT_EQ(w.ui.messageTexts(), QStringList{"Не указан источник дохода!"});
+    EXPECT_TRUE(d.isVisible());
+}
+
+}  // namespace
+}  // namespace velmara

@@ -1,0 +1,352 @@
+// The pages "Расход" and "Приход" driven through their controls, with the
+// entry dialogs scripted (or, for one road, the real expense dialog).
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/session.h"
+#include "common/ui/colors.h"
+#include "common/ui/data_grid.h"
+#include "ledger/ui/expense_dialog.h"
+#include "ledger/ui/expense_page.h"
+#include "ledger/ui/income_page.h"
+#include "store/record_codes.h"
+#include "support/qt_print.h"
+#include "support/test_world.h"
+
+namespace velmara {
+namespace {
+
+template <class T>
+T* child(QObject* root, const char* name) {
+    T* w = root->findChild<T*>(QString::fromLatin1(name));
+    if (!w) throw std::runtime_error(std::string("no control ") + name);
+    return w;
+}
+
+// Sample: users 1 Андрей (accounts 1 default, 2, 3 with Kurs 92.5) and
+// 2 Марина (accounts 4 default, 5); categories 1 Продукты .. 9; income
+// sources 1 Зарплата .. 5. The sample records are of November 2025.
+class LedgerPagesTest : public ::testing::Test {
+  protected:
+    void setBalance(int account, int units) {
+        Table& c = db.tbCounts();
+        c.setValue(*c.findCode(account), F::Counts::Sum, Money::fromUnits(units));
+        ASSERT_TRUE(db.commit());
+    }
+    Money balance(int account) {
+        return db.tbCounts().money(*db.tbCounts().findCode(account), F::Counts::Sum);
+    }
+    void addExpense(int code, int user, int account, QDate d, int units) {
+        db.tbRash().insert({{F::Rash::Code, code},
+                            {F::Rash::CatPont, 1},
+                            {F::Rash::UnCatPoint, 2},
+                            {F::Rash::Date, d},
+                            {F::Rash::Month, d.month()},
+                            {F::Rash::Year, d.year()},
+                            {F::Rash::UserPoint, user},
+                            {F::Rash::CountPoint, account},
+                            {F::Rash::Summ, Money::fromUnits(units)}});
+    }
+    void showMonth(QObject* page, const char* year, const char* month, int y, int m) {
+        child<QSpinBox>(page, year)->setValue(y);
+        child<QSpinBox>(page, month)->setValue(m);
+    }
+
+    test::TestWorld w;
+    Database& db = *w.db;
+};
+
+TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
+    setBalance(1, 1000);
+    ExpensePage page(w.s());
+    page.started();
+    Table& rash = db.tbRash();
+    const int before = rash.liveCount();
+
+    // "Добавить" with the real dialog: 250 from Андрей's default account.
+    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
+        ExpenseDialog d(w.s());
+        d.show();
+        QTest::keyClicks(d.sumEdit(), "250");
+        child<QPushButton>(&d, "bOK")->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    child<QToolButton>(&page, "sbRAdd")->click();
+    EXPECT_EQ(balance(1), Money::fromUnits(750));
+    ASSERT_EQ(rash.liveCount(), before + 1);
+    ASSERT_EQ(page.model()->rowCount(), before + 1);
+    const Row added = *rash.currentRow();
+    EXPECT_EQ(rash.money(added, F::Rash::Summ), Money::fromUnits(250));
+    EXPECT_EQ(rash.intOr(added, F::Rash::Month, 0), 3);
+    EXPECT_EQ(rash.intOr(added, F::Rash::Year, 0), 2013);
+    EXPECT_EQ(rash.intOr(added, F::Rash::UserPoint, 0), 1);
+
+    // "Изменить": the sum to 300, then only the note.
+    w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
+        EXPECT_TRUE(v.EditMode);
+        ExpenseDialog d(w.s());
+        d.show();
+        d.sumEdit()->clear();
+        QTest::keyClicks(d.sumEdit(), "300");
+        QTest::keyClick(d.sumEdit(), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    child<QToolButton>(&page, "sbREdit")->click();
+    EXPECT_EQ(balance(1), Money::fromUnits(700));
+    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
+        v.DlgInfo = QStringLiteral("Только примечание");
+        v.DlgOK = true;
+    });
+    child<QToolButton>(&page, "sbREdit")->click();
+    EXPECT_EQ(balance(1), Money::fromUnits(700));
+    EXPECT_EQ(rash.text(*rash.currentRow(), F::Rash::Info), QStringLiteral("Только примечание"));
+
+    // "Удалить": No keeps it, Yes gives the money back.
+    w.ui.answerNo();
+    child<QToolButton>(&page, "SpeedButton54")->click();
+    EXPECT_EQ(rash.liveCount(), before + 1);
+    w.ui.answerYes();
+    child<QToolButton>(&page, "SpeedButton54")->click();
+    EXPECT_EQ(balance(1), Money::fromUnits(1000));
+    EXPECT_EQ(rash.liveCount(), before);
+    EXPECT_EQ(page.model()->rowCount(), before);
+    EXPECT_TRUE(w.ui.messages().empty());
+    EXPECT_TRUE(w.ui.allAnswersUsed());
+}
+
+TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
+    setBalance(4, 200);
+    IncomePage page(w.s());
+    page.started();
+    Table& in = db.tbInList();
+    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
+        EXPECT_FALSE(v.EditMode);
+        v.DlgUser = 2;
+        v.DlgCount = 4;
+        v.DlgInData = 1;
+        v.DlgSum = Money::fromUnits(5000);
+        v.DlgDate = QDate(2013, 3, 5);
+        v.DlgOK = true;
+    });
+    child<QToolButton>(&page, "SpeedButton43")->click();
+    EXPECT_EQ(balance(4), Money::fromUnits(5200));
+    EXPECT_EQ(in.intOr(*in.currentRow(), F::InList::DohodPont, 0), 1);
+
+    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
+        EXPECT_TRUE(v.EditMode);
+        EXPECT_EQ(v.DlgSum, Money::fromUnits(5000));
+        v.DlgSum = Money::fromUnits(4500);
+        v.DlgOK = true;
+    });
+    child<QToolButton>(&page, "SpeedButton55")->click();
+    EXPECT_EQ(balance(4), Money::fromUnits(4700));
+
+    w.ui.answerYes();
+    child<QToolButton>(&page, "SpeedButton45")->click();
+    EXPECT_EQ(balance(4), Money::fromUnits(200));
+    EXPECT_TRUE(w.ui.allAnswersUsed());
+}
+
+TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
+    ExpensePage page(w.s());
+    page.started();
+    showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // no record in March 2013
+    child<QCheckBox>(&page, "cbOutListFilter")->click();
+    ASSERT_EQ(page.model()->rowCount(), 0);
+    const int before = db.tbRash().liveCount();
+
+    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
+        EXPECT_FALSE(v.EditMode);  // the add flow
+        v.DlgOK = false;
+    });
+    child<QToolButton>(&page, "sbREdit")->click();
+    EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
+    EXPECT_EQ(db.tbRash().liveCount(), before);
+
+    w.ui.answerYes();
+    child<QToolButton>(&page, "SpeedButton54")->click();
+    EXPECT_EQ(db.tbRash().liveCount(), before);
+}
+
+TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
+    IncomePage page(w.s());
+    page.started();
+    page.resize(900, 400);
+    page.show();
+    int edits = 0;
+    w.ui.onDialog(
+        "TfmSelInData",
+        [&](DialogValues& v) {
+            EXPECT_TRUE(v.EditMode);
+            ++edits;
+        },
+        true);
+    DataGrid* grid = page.grid();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(edits, 1);
+    const QRect cell = grid->visualRect(page.model()->index(1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(edits, 1);  // a single click only chooses the row
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(db.tbInList().currentIndex(), 1);  // the row clicked
+}
+
+TEST_F(LedgerPagesTest, UserAndMonthFilters) {
+    addExpense(101, 2, 4, QDate(2013, 3, 2), 10);
+    addExpense(102, 2, 5, QDate(2013, 3, 20), 20);
+    addExpense(103, 1, 1, QDate(2013, 3, 3), 30);
+    addExpense(104, 2, 4, QDate(2013, 4, 1), 40);
+    ASSERT_TRUE(db.commit());
+    int marinasRecords = 0;
+    for (Row r : db.tbRash().allRows())
+        marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
+
+    ExpensePage expenses(w.s());
+    IncomePage incomes(w.s());
+    expenses.started();
+    incomes.started();
+    auto* user = child<QComboBox>(&expenses, "DBLookupComboBox2");
+    user->setCurrentIndex(user->findData(2));
+    EXPECT_EQ(currentUserCode(db), 2);
+    // Both pages show the one current user.
+    EXPECT_EQ(child<QComboBox>(&incomes, "DBLookupComboBox1")->currentData().toInt(), 2);
+
+    child<QCheckBox>(&expenses, "cbOutListAll")->click();  // only the current user
+    EXPECT_EQ(expenses.model()->rowCount(), marinasRecords);
+    showMonth(&expenses, "seYearOut", "seMonthOut", 2013, 3);
+    auto* byMonth = child<QCheckBox>(&expenses, "cbOutListFilter");
+    byMonth->click();
+    ASSERT_EQ(expenses.model()->rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const Row r = db.tbRash().rowAt(i);
+        EXPECT_EQ(db.tbRash().intOr(r, F::Rash::UserPoint, 0), 2);
+        EXPECT_EQ(db.tbRash().intOr(r, F::Rash::Month, 0), 3);
+    }
+
+    // Another month unchecks "Фильтровать": all of Марина's records again.
+    child<QSpinBox>(&expenses, "seMonthOut")->setValue(4);
+    EXPECT_FALSE(byMonth->isChecked());
+    EXPECT_FALSE(w.s().options.cbOutListFilter);
+    EXPECT_EQ(expenses.model()->rowCount(), marinasRecords);
+}
+
+TEST_F(LedgerPagesTest, MonthTotalLabels) {
+    Table& c = db.tbCounts();
+    c.setValue(*c.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
+    c.setValue(*c.findCode(2), F::Counts::Kurs, Value());
+    addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
+    addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
+    ASSERT_TRUE(db.commit());
+    ExpensePage page(w.s());
+    page.started();
+    showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
+    EXPECT_EQ(child<QLabel>(&page, "lMiniRash")->text(), QStringLiteral("Расход за 03.2013 = "));
+    EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
+
+    // A new expense shows in the total at the next request only.
+    addExpense(103, 1, 1, QDate(2013, 3, 10), 7);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
+    child<QToolButton>(&page, "SpeedButton52")->click();
+    EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
+
+    IncomePage incomes(w.s());
+    incomes.started();
+    showMonth(&incomes, "seYearIn", "seMonthIn", 2013, 3);
+    EXPECT_EQ(child<QLabel>(&incomes, "lMiniGet")->text(), QStringLiteral("Доход за 03.2013 = "));
+    EXPECT_EQ(child<QLabel>(&incomes, "lRepG")->text(), QStringLiteral("0 руб."));
+}
+
+TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
+    ExpensePage expenses(w.s());
+    IncomePage incomes(w.s());
+    struct Case {
+        LedgerPage* page;
+        int column;
+        const char* order;  // the list's order afterwards
+    };
+    const Case cases[] = {
+        {&expenses, 0, "CatPont"},    {&expenses, 3, "CountPoint"}, {&expenses, 4, "Date"},
+        {&expenses, 6, "CountPoint"}, {&expenses, 7, "Summ"},       {&incomes, 0, "DohodPont"},
+        {&incomes, 6, "Summ"},        {&incomes, 5, "Summ"},  // "Ед." of the incomes keeps the
+                                                              // order
+    };
+    for (const Case& c : cases) {
+        emit c.page->grid()->horizontalHeader()->sectionClicked(c.column);
+        EXPECT_EQ(ledgerTable(w.s(), c.page->ledger()).sortName(), QString::fromLatin1(c.order))
+            << c.column;
+    }
+    // Lookup columns order by code, not by the name shown.
+    emit expenses.grid()->horizontalHeader()->sectionClicked(0);
+    Table& rash = db.tbRash();
+    for (int i = 1; i < rash.count(); ++i) {
+        EXPECT_LE(rash.intOr(rash.rowAt(i - 1), F::Rash::CatPont, 0),
+                  rash.intOr(rash.rowAt(i), F::Rash::CatPont, 0));
+    }
+}
+
+TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
+    ExpensePage page(w.s());
+    page.started();
+    TableModel* m = page.model();
+    const Row r0 = db.tbRash().rowAt(0);
+    const uint32_t color =
+        static_cast<uint32_t>(db.lookup(TableId::Rash, L::Rash::_color, r0).toInt());
+    const QModelIndex cell = m->index(0, 0);
+    EXPECT_EQ(m->data(cell, Qt::BackgroundRole).value<QColor>(), toQColor(color));
+    EXPECT_EQ(m->data(cell, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_TRUE(m->data(cell, TableModel::KeepWhenSelectedRole).toBool());
+    EXPECT_EQ(m->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Сумма"));
+    EXPECT_TRUE(m->data(m->index(0, 7), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight);
+    EXPECT_EQ(m->data(m->index(0, 7), Qt::DisplayRole).toString(), QStringLiteral("3480,50"));
+    EXPECT_EQ(m->data(m->index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("30.11.2025"));
+
+    w.s().options.cbNoTableColor = true;
+    page.entered();
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), kPlainOddRow);
+    EXPECT_FALSE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(m->data(m->index(2, 0), Qt::BackgroundRole).value<QColor>(), kPlainOddRow);
+    EXPECT_FALSE(m->data(m->index(0, 0), TableModel::KeepWhenSelectedRole).toBool());
+}
+
+TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
+    w.s().options.grdOutDataWidths[0] = 222;
+    ExpensePage page(w.s());
+    page.started();
+    EXPECT_EQ(page.grid()->columnWidth(0), 222);
+    page.grid()->setColumnWidth(1, 177);
+    EXPECT_EQ(w.s().options.grdOutDataWidths[1], 177);
+}
+
+TEST_F(LedgerPagesTest, FindByNoteAndExport) {
+    ExpensePage page(w.s());
+    page.started();
+    w.ui.answerPrompt(QStringLiteral("ПОЛНЫЙ"));
+    child<QToolButton>(&page, "SpeedButton17")->click();
+    EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
+              QStringLiteral("Полный бак"));
+
+    QAction* exportItem = child<QAction>(&page, "mnRashExport");
+    exportItem->trigger();
+    EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "rash_export.csv"});
+    EXPECT_TRUE(QFile::exists(w.programPath() + "rash_export.csv"));
+}
+
+}  // namespace
+}  // namespace velmara
