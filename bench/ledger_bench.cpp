@@ -10,32 +10,13 @@
 #include "common/clock.h"
 #include "common/dialog_values.h"
 #include "common/interaction.h"
+#include "common/silent_interaction.h"
 #include "ledger/list_filters.h"
 #include "ledger/records.h"
 #include "store/database.h"
 
 namespace velmara::bench {
 namespace {
-
-// Nobody to ask: the measured rules ask nothing.
-class Silent : public UserInteraction {
-  public:
-    void message(const QString&, const QString&, MessageKind) override {}
-    bool question(const QString&, const QString&) override { return false; }
-    std::optional<QString> prompt(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString password(const QString&) override { return {}; }
-    std::optional<QString> openFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> chooseColor(std::optional<uint32_t>) override { return std::nullopt; }
-    void runDialog(const QString&, DialogValues& v) override { v.DlgOK = false; }
-    void openDocument(const QString&) override {}
-};
 
 // One loaded program for all the ledger benchmarks.
 struct World {
@@ -48,7 +29,7 @@ struct World {
     }
     Database db;
     FixedClock clock;
-    Silent ui;
+    SilentInteraction ui;
     DialogValues dlg;
     std::unique_ptr<Session> session;
 };

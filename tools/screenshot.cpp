@@ -13,32 +13,11 @@
 #include "app/ui/main_form.h"
 #include "common/clock.h"
 #include "common/dialog_values.h"
+#include "common/silent_interaction.h"
 #include "common/ui/qt_interaction.h"
 #include "store/sample_data.h"
 
 using namespace velmara;
-
-namespace {
-// Answers every question with No and shows nothing: the tool must not wait.
-class SilentInteraction : public UserInteraction {
-  public:
-    void message(const QString&, const QString&, MessageKind) override {}
-    bool question(const QString&, const QString&) override { return false; }
-    std::optional<QString> prompt(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString password(const QString&) override { return QString(); }
-    std::optional<QString> openFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> chooseColor(std::optional<uint32_t>) override { return std::nullopt; }
-    void runDialog(const QString&, DialogValues& v) override { v.DlgOK = false; }
-    void openDocument(const QString&) override {}
-};
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

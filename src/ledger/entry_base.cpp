@@ -52,4 +52,32 @@ std::optional<int> EntryBase::currentAccountCode() {
     return accounts_->intValue(*r, F::Counts::Code);
 }
 
+EntryBase::Problem EntryBase::checkInput(const QString& sumText, bool ownerChosen,
+                                         const QString& noOwner, Money* sum) {
+    const QString error = QStringLiteral("Ошибка");
+    const QString typed = sumText.trimmed();
+    if (typed.isEmpty() || typed == QLatin1String("0"))
+        return {QStringLiteral("Сумма не задана!"), error};
+    if (!editMode_ && !accounts_->hasCurrent()) {
+        return {QStringLiteral("У этого пользователя нет счетов!"), error};
+    }
+    if (!ownerChosen) return {noOwner, error};
+    QString why;
+    auto money = parseTypedSum(typed, s_.formats.decSep(), &why);
+    if (!money) return {why, error};
+    if (*money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
+    *sum = *money;
+    return {};
+}
+
+void EntryBase::handBack(Money sum, const QString& info, QDate date) {
+    DialogValues& d = dlg_;
+    d.DlgUser = user_;
+    d.DlgSum = sum;
+    if (!editMode_) d.DlgCount = *currentAccountCode();
+    d.DlgInfo = info;
+    d.DlgDate = date;
+    d.DlgOK = true;
+}
+
 }  // namespace velmara

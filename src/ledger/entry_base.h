@@ -25,6 +25,13 @@ class EntryBase {
   public:
     virtual ~EntryBase() = default;
 
+    // A reason not to close the dialog: the message and its caption.
+    struct Problem {
+        QString text;
+        QString caption;
+        bool any() const { return !text.isEmpty(); }
+    };
+
     bool editMode() const { return editMode_; }
     Table& users() { return *users_; }
     Table& accounts() { return *accounts_; }
@@ -53,6 +60,14 @@ class EntryBase {
 
   protected:
     EntryBase(Session& s, const QString& captionBase, const QString& memoryFile);
+    // The checks of "Выбор" that both dialogs make, in their order: a sum is
+    // given, the user has a shown account (a changed record keeps its own),
+    // the category or source is chosen, the sum is a number and not below
+    // zero. On success `sum` holds it rounded to cents.
+    Problem checkInput(const QString& sumText, bool ownerChosen, const QString& noOwner,
+                       Money* sum);
+    // Writes what both dialogs hand back on "Выбор".
+    void handBack(Money sum, const QString& info, QDate date);
     QString nac() const { return nac_; }
 
     Session& s_;

@@ -104,27 +104,13 @@ void ExpenseEntry::sortAccountsByName() {
 
 ExpenseEntry::Problem ExpenseEntry::confirm(const QString& sumText, const QString& info,
                                             QDate date) {
-    const QString error = QStringLiteral("Ошибка");
-    const QString sum = sumText.trimmed();
-    if (sum.isEmpty() || sum == QLatin1String("0"))
-        return {QStringLiteral("Сумма не задана!"), error};
-    // A record that is changed keeps its own account, shown or not.
-    if (!editMode_ && !accounts_->hasCurrent()) {
-        return {QStringLiteral("У этого пользователя нет счетов!"), error};
-    }
-    if (!categories_->hasCurrent()) return {QStringLiteral("Не указана категория расхода!"), error};
-    QString why;
-    auto money = parseTypedSum(sum, s_.formats.decSep(), &why);
-    if (!money) return {why, error};
-    if (*money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
+    Money sum;
+    const Problem p = checkInput(sumText, categories_->hasCurrent(),
+                                 QStringLiteral("Не указана категория расхода!"), &sum);
+    if (p.any()) return p;
+    handBack(sum, info, date);
     DialogValues& d = dlg_;
-    d.DlgUser = user_;
-    d.DlgSum = *money;
     d.DlgCat = categories_->intOr(*categories_->currentRow(), F::Cat::Code, 0);
-    if (!editMode_) d.DlgCount = *currentAccountCode();
-    d.DlgInfo = info;
-    d.DlgDate = date;
-    d.DlgOK = true;
     auto sub = subcategories_->currentRow();
     d.DlgUnCat = sub ? subcategories_->intOr(*sub, F::UnCat::Code, 0) : 0;
     d.LastCatCode = d.DlgCat;

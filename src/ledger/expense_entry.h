@@ -35,11 +35,6 @@ class ExpenseEntry : public EntryBase {
     // "Выбор": checks the input; on success writes the exchange values,
     // remembers the category's account and returns an empty text; otherwise
     // returns the message to show (the dialog stays open).
-    struct Problem {
-        QString text;
-        QString caption;
-        bool any() const { return !text.isEmpty(); }
-    };
     Problem confirm(const QString& sumText, const QString& info, QDate date);
     // "Отказ" (also Esc and closing the window).
     void cancel();

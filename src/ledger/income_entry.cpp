@@ -54,27 +54,13 @@ void IncomeEntry::sortAccountsByName() {
 }
 
 IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString& info, QDate date) {
-    const QString error = QStringLiteral("Ошибка");
-    const QString sum = sumText.trimmed();
-    if (sum.isEmpty() || sum == QLatin1String("0"))
-        return {QStringLiteral("Сумма не задана!"), error};
-    // A record that is changed keeps its own account, shown or not.
-    if (!editMode_ && !accounts_->hasCurrent()) {
-        return {QStringLiteral("У этого пользователя нет счетов!"), error};
-    }
-    if (!sources_->hasCurrent()) return {QStringLiteral("Не указан источник дохода!"), error};
-    QString why;
-    auto money = parseTypedSum(sum, s_.formats.decSep(), &why);
-    if (!money) return {why, error};
-    if (*money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
+    Money sum;
+    const Problem p = checkInput(sumText, sources_->hasCurrent(),
+                                 QStringLiteral("Не указан источник дохода!"), &sum);
+    if (p.any()) return p;
+    handBack(sum, info, date);
     DialogValues& d = dlg_;
-    d.DlgUser = user_;
-    d.DlgSum = *money;
     d.DlgInData = sources_->intOr(*sources_->currentRow(), F::InData::Code, 0);
-    if (!editMode_) d.DlgCount = *currentAccountCode();
-    d.DlgInfo = info;
-    d.DlgDate = date;
-    d.DlgOK = true;
     if (auto account = currentAccountCode()) {
         memory_.remember(sources_->text(*sources_->currentRow(), F::InData::Name), *account);
     }

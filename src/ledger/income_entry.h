@@ -20,11 +20,6 @@ class IncomeEntry : public EntryBase {
     void sortSourcesByName();
     void sortAccountsByName();
 
-    struct Problem {
-        QString text;
-        QString caption;
-        bool any() const { return !text.isEmpty(); }
-    };
     Problem confirm(const QString& sumText, const QString& info, QDate date);
     void cancel();
 

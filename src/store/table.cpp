@@ -159,6 +159,16 @@ class TextInterner {
     std::vector<Slot> slots_;
 };
 
+// Turns the counts of a histogram into the first place of each bucket.
+inline void toStarts(uint32_t* counts, size_t buckets) {
+    uint32_t sum = 0;
+    for (size_t d = 0; d < buckets; ++d) {
+        const uint32_t c = counts[d];
+        counts[d] = sum;
+        sum += c;
+    }
+}
+
 // Stable LSD radix sort of `rows` by `keys` (same length). Only the bits in
 // which some keys differ are sorted on, in as few passes of at most 11 bits
 // as they need (a million sums take three passes, dates two).
@@ -190,12 +200,7 @@ void radixSort(std::vector<Row>& rows, std::vector<uint64_t>& keys) {
         }
         for (int p = 0; p < passes; ++p) {
             uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
-            uint32_t sum = 0;
-            for (size_t d = 0; d < buckets; ++d) {
-                const uint32_t c = pos[d];
-                pos[d] = sum;
-                sum += c;
-            }
+            toStarts(pos, buckets);
             const int shift = 32 + p * width;
             for (size_t i = 0; i < n; ++i)
                 packed2[pos[(packed[i] >> shift) & mask]++] = packed[i];
@@ -214,12 +219,7 @@ void radixSort(std::vector<Row>& rows, std::vector<uint64_t>& keys) {
     std::vector<uint64_t> keys2(n);
     for (int p = 0; p < passes; ++p) {
         uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
-        uint32_t sum = 0;
-        for (size_t d = 0; d < buckets; ++d) {
-            const uint32_t c = pos[d];
-            pos[d] = sum;
-            sum += c;
-        }
+        toStarts(pos, buckets);
         const int shift = low + p * width;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t at = pos[(keys[i] >> shift) & mask]++;

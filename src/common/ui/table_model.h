@@ -30,6 +30,17 @@ struct GridColumn {
     // A check box column: its state, and the rule for a click.
     std::function<bool(Row)> checked;
     std::function<void(Row, bool)> setChecked;
+
+    // A read-only text column.
+    static GridColumn shown(const QString& title, std::function<QString(Row)> text, int width,
+                            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+        GridColumn c;
+        c.title = title;
+        c.text = std::move(text);
+        c.width = width;
+        c.alignment = alignment;
+        return c;
+    }
 };
 
 // How a row is drawn. `keepWhenSelected`: the background is painted also on

@@ -30,16 +30,6 @@ const QString kTotalHint = QStringLiteral(
     "Сумма по всем счетам пользователя|Сумма по всем счетам пользователя c учетом курса "
     "валюты (если есть)");
 
-GridColumn textColumn(const QString& title, std::function<QString(Row)> text, int width,
-                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    GridColumn c;
-    c.title = title;
-    c.text = std::move(text);
-    c.width = width;
-    c.alignment = alignment;
-    return c;
-}
-
 }  // namespace
 
 EntryDialog::EntryDialog(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -100,13 +90,13 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     accountGroup_->setObjectName(QStringLiteral("gbCount"));
     Table& accounts = m.accounts();
     std::vector<GridColumn> cols;
-    cols.push_back(textColumn(
+    cols.push_back(GridColumn::shown(
         QStringLiteral("Название"),
         [&accounts](Row r) { return accounts.text(r, F::Counts::Name); }, 150));
-    cols.push_back(textColumn(
+    cols.push_back(GridColumn::shown(
         QStringLiteral("Сокр."), [&accounts](Row r) { return accounts.text(r, F::Counts::Long); },
         50));
-    cols.push_back(textColumn(
+    cols.push_back(GridColumn::shown(
         QStringLiteral("Остаток"),
         [&accounts, sep](Row r) {
             auto v = accounts.moneyValue(r, F::Counts::Sum);
@@ -206,7 +196,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
 DataGrid* EntryDialog::nameGrid(const QString& objectName, Table& t, int nameField,
                                 int colorField) {
     std::vector<GridColumn> cols;
-    cols.push_back(textColumn(
+    cols.push_back(GridColumn::shown(
         QStringLiteral("Наименование"), [&t, nameField](Row r) { return t.text(r, nameField); },
         200));
     auto* model = new TableModel(t, std::move(cols), content_);

@@ -60,38 +60,28 @@ QLabel* label(QWidget* parent, const QString& text, QWidget* buddy) {
     return l;
 }
 
-GridColumn column(const QString& title, std::function<QString(Row)> text, int width,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    GridColumn c;
-    c.title = title;
-    c.text = std::move(text);
-    c.width = width;
-    c.alignment = alignment;
-    return c;
-}
-
 }  // namespace
 
 GridColumn lookupColumn(Session& s, TableId id, int lookupIndex, const QString& title, int width) {
     Database& db = s.db;
-    return column(
+    return GridColumn::shown(
         title, [&db, id, lookupIndex](Row r) { return db.lookupText(id, lookupIndex, r); }, width);
 }
 
 GridColumn dateColumn(Session& s, Table& t, int field, const QString& title, int width) {
     const Formats& f = s.formats;
-    return column(
+    return GridColumn::shown(
         title, [&t, &f, field](Row r) { return f.formatDate(t.date(r, field)); }, width);
 }
 
 GridColumn noteColumn(Table& t, int field, const QString& title, int width) {
-    return column(
+    return GridColumn::shown(
         title, [&t, field](Row r) { return t.text(r, field); }, width);
 }
 
 GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int width) {
     const QChar sep = s.formats.decSep();
-    return column(
+    return GridColumn::shown(
         title,
         [&t, field, sep](Row r) {
             auto m = t.moneyValue(r, field);
