@@ -11,13 +11,13 @@ namespace velmara {
 void registerDialogs(QtInteraction& ui, Session& s) {
     // Each dialog works on the exchange values of the session.
     ui.registerDialog(QStringLiteral("TfmSelOutData"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new ExpenseDialog(s, parent));
+        return std::unique_ptr<QDialog>(new TfmSelOutData(s, parent));
     });
     ui.registerDialog(QStringLiteral("TfmSelInData"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new IncomeDialog(s, parent));
+        return std::unique_ptr<QDialog>(new TfmSelInData(s, parent));
     });
     ui.registerDialog(QStringLiteral("TdlgCalc"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new CalcDialog(s, parent));
+        return std::unique_ptr<QDialog>(new TdlgCalc(s, parent));
     });
 }
 

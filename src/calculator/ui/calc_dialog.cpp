@@ -21,7 +21,7 @@ Key digitKey(int d) {
 
 }  // namespace
 
-CalcDialog::CalcDialog(Session& s, QWidget* parent)
+TdlgCalc::TdlgCalc(Session& s, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       s_(s),
       calc_(s.dlg.DlgSum, s.formats.decSep()) {
@@ -106,14 +106,14 @@ CalcDialog::CalcDialog(Session& s, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-void CalcDialog::press(Calculator::Key k) {
+void TdlgCalc::press(Calculator::Key k) {
     if (!calc_.press(k)) {
         s_.ui.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
     eRes_->setText(calc_.display());
 }
 
-void CalcDialog::confirm() {
+void TdlgCalc::confirm() {
     auto result = calc_.result();
     if (!result) {
         s_.ui.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
@@ -123,12 +123,12 @@ void CalcDialog::confirm() {
     QDialog::accept();
 }
 
-void CalcDialog::reject() {
+void TdlgCalc::reject() {
     s_.dlg.DlgOK = false;
     QDialog::reject();
 }
 
-bool CalcDialog::keyFor(const QKeyEvent* e, Calculator::Key* k) const {
+bool TdlgCalc::keyFor(const QKeyEvent* e, Calculator::Key* k) const {
     const int key = e->key();
     const bool keypad = e->modifiers().testFlag(Qt::KeypadModifier);
     if (keypad) {
@@ -174,7 +174,7 @@ bool CalcDialog::keyFor(const QKeyEvent* e, Calculator::Key* k) const {
     }
 }
 
-bool CalcDialog::handleKey(QKeyEvent* e) {
+bool TdlgCalc::handleKey(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         reject();
         return true;
@@ -186,11 +186,11 @@ bool CalcDialog::handleKey(QKeyEvent* e) {
     return true;
 }
 
-void CalcDialog::keyPressEvent(QKeyEvent* e) {
+void TdlgCalc::keyPressEvent(QKeyEvent* e) {
     handleKey(e);
 }
 
-bool CalcDialog::eventFilter(QObject* watched, QEvent* e) {
+bool TdlgCalc::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) return handleKey(static_cast<QKeyEvent*>(e));
     return QDialog::eventFilter(watched, e);
 }

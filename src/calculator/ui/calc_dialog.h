@@ -16,11 +16,11 @@ namespace velmara {
 
 struct Session;
 
-class CalcDialog : public QDialog {
+class TdlgCalc : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CalcDialog(Session& s, QWidget* parent = nullptr);
+    explicit TdlgCalc(Session& s, QWidget* parent = nullptr);
 
     const Calculator& calculator() const { return calc_; }
     QLineEdit* display() const { return eRes_; }

@@ -51,7 +51,7 @@ QGroupBox* singleGroup(QWidget* parent, const QString& title, const QString& nam
 
 }  // namespace
 
-ExpenseDialog::ExpenseDialog(Session& s, QWidget* parent) : EntryDialog(s, parent) {
+TfmSelOutData::TfmSelOutData(Session& s, QWidget* parent) : EntryDialog(s, parent) {
     setObjectName(QStringLiteral("TfmSelOutData"));
     auto model = std::make_unique<ExpenseEntry>(s);
     entry_ = model.get();
@@ -122,26 +122,26 @@ ExpenseDialog::ExpenseDialog(Session& s, QWidget* parent) : EntryDialog(s, paren
     resize(940, 540);
 }
 
-EntryDialog::Answer ExpenseDialog::confirmModel(const QString& sum, const QString& info,
+EntryDialog::Answer TfmSelOutData::confirmModel(const QString& sum, const QString& info,
                                                 QDate date) {
     const ExpenseEntry::Problem p = entry_->confirm(sum, info, date);
     return {p.text, p.caption};
 }
 
-void ExpenseDialog::cancelModel() {
+void TfmSelOutData::cancelModel() {
     entry_->cancel();
 }
 
-void ExpenseDialog::sortAccountsByName() {
+void TfmSelOutData::sortAccountsByName() {
     entry_->sortAccountsByName();
 }
 
-void ExpenseDialog::firstShown() {
+void TfmSelOutData::firstShown() {
     entry_->shown();
     eCatFind_->setFocus();
 }
 
-bool ExpenseDialog::dialogKey(QObject* watched, int key) {
+bool TfmSelOutData::dialogKey(QObject* watched, int key) {
     if (watched == eCatFind_ && key == Qt::Key_Tab) {
         eUnCatFind_->setFocus(Qt::TabFocusReason);
         return true;

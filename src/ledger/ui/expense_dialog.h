@@ -8,11 +8,11 @@ namespace velmara {
 
 class ExpenseEntry;
 
-class ExpenseDialog : public EntryDialog {
+class TfmSelOutData : public EntryDialog {
     Q_OBJECT
 
   public:
-    explicit ExpenseDialog(Session& s, QWidget* parent = nullptr);
+    explicit TfmSelOutData(Session& s, QWidget* parent = nullptr);
 
     ExpenseEntry& entry() { return *entry_; }
     QLineEdit* categoryFind() const { return eCatFind_; }

@@ -15,7 +15,7 @@
 
 namespace velmara {
 
-IncomeDialog::IncomeDialog(Session& s, QWidget* parent) : EntryDialog(s, parent) {
+TfmSelInData::TfmSelInData(Session& s, QWidget* parent) : EntryDialog(s, parent) {
     setObjectName(QStringLiteral("TfmSelInData"));
     auto model = std::make_unique<IncomeEntry>(s);
     entry_ = model.get();
@@ -72,21 +72,21 @@ IncomeDialog::IncomeDialog(Session& s, QWidget* parent) : EntryDialog(s, parent)
     resize(720, 480);
 }
 
-EntryDialog::Answer IncomeDialog::confirmModel(const QString& sum, const QString& info,
+EntryDialog::Answer TfmSelInData::confirmModel(const QString& sum, const QString& info,
                                                QDate date) {
     const IncomeEntry::Problem p = entry_->confirm(sum, info, date);
     return {p.text, p.caption};
 }
 
-void IncomeDialog::cancelModel() {
+void TfmSelInData::cancelModel() {
     entry_->cancel();
 }
 
-void IncomeDialog::sortAccountsByName() {
+void TfmSelInData::sortAccountsByName() {
     entry_->sortAccountsByName();
 }
 
-void IncomeDialog::firstShown() {
+void TfmSelInData::firstShown() {
     eSumm_->setFocus();
 }
 

@@ -8,11 +8,11 @@ namespace velmara {
 
 class IncomeEntry;
 
-class IncomeDialog : public EntryDialog {
+class TfmSelInData : public EntryDialog {
     Q_OBJECT
 
   public:
-    explicit IncomeDialog(Session& s, QWidget* parent = nullptr);
+    explicit TfmSelInData(Session& s, QWidget* parent = nullptr);
 
     IncomeEntry& entry() { return *entry_; }
     DataGrid* sourceGrid() const { return sources_; }

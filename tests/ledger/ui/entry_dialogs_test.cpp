@@ -85,7 +85,7 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
     };
     for (const Case& c : cases) {
         openAdd(1);
-        ExpenseDialog d(w.s());
+        TfmSelOutData d(w.s());
         d.show();
         QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
@@ -100,7 +100,7 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
 TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     openAdd(1);
     {
-        ExpenseDialog d(w.s());
+        TfmSelOutData d(w.s());
         d.show();
         ok(d);  // nothing typed
         d.sumEdit()->setText(QStringLiteral("0"));
@@ -119,7 +119,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     w.ui.clearRecords();
     db.NACountList() = QStringList{"6|1"};
     openAdd(3);
-    ExpenseDialog d(w.s());
+    TfmSelOutData d(w.s());
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -130,7 +130,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     openAdd(1);
-    ExpenseDialog d(w.s());
+    TfmSelOutData d(w.s());
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
@@ -153,7 +153,7 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     openEdit();
-    ExpenseDialog d(w.s());
+    TfmSelOutData d(w.s());
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -174,7 +174,7 @@ TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
 
 TEST_F(EntryDialogsTest, TheCalculatorButton) {
     openAdd(1);
-    ExpenseDialog d(w.s());
+    TfmSelOutData d(w.s());
     d.show();
     w.ui.onDialog("TdlgCalc", [](DialogValues& v) {
         EXPECT_EQ(v.DlgSum, Money::fromUnits(100));
@@ -190,10 +190,10 @@ TEST_F(EntryDialogsTest, TheCalculatorButton) {
     EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("0"));
 }
 
-TEST_F(EntryDialogsTest, IncomeDialog) {
+TEST_F(EntryDialogsTest, TfmSelInData) {
     openAdd(1);
     {
-        IncomeDialog d(w.s());
+        TfmSelInData d(w.s());
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (добавление)"));
         EXPECT_EQ(d.sourceGrid()->objectName(), QStringLiteral("grdInData"));
@@ -206,7 +206,7 @@ TEST_F(EntryDialogsTest, IncomeDialog) {
     }
     openEdit();
     {
-        IncomeDialog d(w.s());
+        TfmSelInData d(w.s());
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (редактирование)"));
         EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -220,7 +220,7 @@ TEST_F(EntryDialogsTest, IncomeDialog) {
         sources.remove(r);
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    IncomeDialog d(w.s());
+    TfmSelInData d(w.s());
     d.show();
     QTest::keyClicks(d.sumEdit(), "10");
     ok(d);

@@ -78,7 +78,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
 
     // "Добавить" with the real dialog: 250 from Андрей's default account.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        ExpenseDialog d(w.s());
+        TfmSelOutData d(w.s());
         d.show();
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
@@ -97,7 +97,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     // "Изменить": the sum to 300, then only the note.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
         EXPECT_TRUE(v.EditMode);
-        ExpenseDialog d(w.s());
+        TfmSelOutData d(w.s());
         d.show();
         d.sumEdit()->clear();
         QTest::keyClicks(d.sumEdit(), "300");
