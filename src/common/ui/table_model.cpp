@@ -68,9 +68,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < static_cast<int>(columns_.size())) {
-        return columns_[static_cast<size_t>(section)].title;
+    if (o == Qt::Horizontal && section >= 0 && section < static_cast<int>(columns_.size())) {
+        if (role == Qt::DisplayRole) return columns_[static_cast<size_t>(section)].title;
+        if (role == Qt::ForegroundRole && titleColor_) return *titleColor_;
     }
     return QAbstractTableModel::headerData(section, o, role);
 }

@@ -64,6 +64,8 @@ class TableModel : public QAbstractTableModel {
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setRowStyle(std::function<RowStyle(Row, int)> style) { style_ = std::move(style); }
     void setEditable(bool editable) { editable_ = editable; }
+    // The colour of the column titles (the grid's usual one when not set).
+    void setTitleColor(const QColor& c) { titleColor_ = c; }
     // Re-reads everything (after a change of the drawing options).
     void refresh();
 
@@ -79,6 +81,7 @@ class TableModel : public QAbstractTableModel {
     std::vector<GridColumn> columns_;
     std::function<RowStyle(Row, int)> style_;
     bool editable_ = true;
+    std::optional<QColor> titleColor_;
 };
 
 }  // namespace velmara

@@ -1,6 +1,9 @@
 #include "ledger/ui/income_page.h"
 
+#include <QColor>
+
 #include "app/session.h"
+#include "common/ui/table_model.h"
 
 namespace velmara {
 
@@ -51,6 +54,9 @@ LedgerPageLook incomeLook(Session& s) {
 }  // namespace
 
 IncomePage::IncomePage(Session& s, QWidget* parent)
-    : LedgerPage(s, Ledger::Incomes, incomeLook(s), s.options.grdInListWidths, parent) {}
+    : LedgerPage(s, Ledger::Incomes, incomeLook(s), s.options.grdInListWidths, parent) {
+    // The income list's titles are blue, which tells it from the expenses.
+    model()->setTitleColor(QColor(Qt::blue));
+}
 
 }  // namespace velmara

@@ -323,6 +323,12 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
     EXPECT_FALSE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(m->data(m->index(2, 0), Qt::BackgroundRole).value<QColor>(), kPlainOddRow);
     EXPECT_FALSE(m->data(m->index(0, 0), TableModel::KeepWhenSelectedRole).toBool());
+
+    // The income list has blue titles; the expense list the usual ones.
+    IncomePage incomes(w.s());
+    EXPECT_EQ(incomes.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::blue));
+    EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
 }
 
 TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
