@@ -154,12 +154,8 @@ Money convertedTotal(Session& s) {
 
 QString entryAccountFilter(const QStringList& naCountList, int user) {
     QString f = QStringLiteral("user=%1").arg(user);
-    for (const QString& line : naCountList) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
-        bool ok = false;
-        const int code = line.left(bar).trimmed().toInt(&ok);
-        if (ok) f += QStringLiteral(" and Code<>%1").arg(code);
+    for (const int32_t code : inactiveAccountCodes(naCountList)) {
+        f += QStringLiteral(" and Code<>%1").arg(code);
     }
     return f;
 }

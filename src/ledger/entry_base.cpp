@@ -1,5 +1,6 @@
 #include "ledger/entry_base.h"
 
+#include "accounts/accounts.h"
 #include "app/session.h"
 
 namespace velmara {
@@ -10,14 +11,8 @@ EntryBase::EntryBase(Session& s, const QString& captionBase, const QString& memo
       editMode_(s.dlg.EditMode),
       users_(s.db.tbUsers().clone()),
       accounts_(s.db.tbCounts().clone()),
-      memory_(s.db.filePath(memoryFile)) {
-    for (const QString& line : s.db.NACountList()) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
-        bool ok = false;
-        const int code = line.left(bar).trimmed().toInt(&ok);
-        if (ok) nac_ += QStringLiteral(" and Code<>%1").arg(code);
-    }
+      memory_(s.db.filePath(memoryFile)),
+      naCountList_(s.db.NACountList()) {
     caption_ = captionBase +
                (editMode_ ? QStringLiteral(" (редактирование)") : QStringLiteral(" (добавление)"));
     userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + dlg_.DlgText : QString();
@@ -26,7 +21,7 @@ EntryBase::EntryBase(Session& s, const QString& captionBase, const QString& memo
 
 void EntryBase::setUser(int user) {
     user_ = user;
-    accounts_->setFilter(QStringLiteral("User=%1").arg(user) + nac_, true);
+    accounts_->setFilter(entryAccountFilter(naCountList_, user), true);
     if (auto main = firstDefaultAccount()) {
         accounts_->setCurrentRow(*main);
     } else {

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -68,7 +69,6 @@ class EntryBase {
                        Money* sum);
     // Writes what both dialogs hand back on "Выбор".
     void handBack(Money sum, const QString& info, QDate date);
-    QString nac() const { return nac_; }
 
     Session& s_;
     DialogValues& dlg_;
@@ -76,7 +76,7 @@ class EntryBase {
     std::unique_ptr<Table> users_;
     std::unique_ptr<Table> accounts_;
     AccountMemory memory_;
-    QString nac_;
+    QStringList naCountList_;  // the not-active marks as they were at opening
     int user_ = 0;
     QString caption_;
     QString userPanelText_;

@@ -10,6 +10,18 @@
 
 namespace velmara {
 
+std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList) {
+    std::vector<int32_t> codes;
+    for (const QString& line : naCountList) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'));
+        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
+        bool ok = false;
+        const int code = line.left(bar).trimmed().toInt(&ok);
+        if (ok) codes.push_back(code);
+    }
+    return codes;
+}
+
 Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
     : QObject(parent), files_(std::move(dataPath), std::move(vfs)) {
     for (int i = 0; i < kTableCount; ++i) {
@@ -70,13 +82,8 @@ void Database::SetNACount() {
     for (Row r : counts.allRows()) {
         if (auto code = counts.intValue(r, F::Counts::Code)) inactive_.insert(*code, 0);
     }
-    for (const QString& line : naCountList_) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
-        bool ok = false;
-        const int code = line.left(bar).trimmed().toInt(&ok);
-        if (!ok || !counts.findCode(code)) continue;
-        inactive_.insert(code, 1);
+    for (const int32_t code : inactiveAccountCodes(naCountList_)) {
+        if (counts.findCode(code)) inactive_.insert(code, 1);
     }
     emit inactiveMarksChanged();
 }
@@ -194,16 +201,8 @@ Value Database::lookup(TableId id, int lookupIndex, Row r) const {
 }
 
 QString Database::lookupText(TableId id, int lookupIndex, Row r) const {
-    const Table& t = table(id);
-    const LookupDef& def = t.schema().lookups[static_cast<size_t>(lookupIndex)];
-    auto key = t.intValue(r, def.keyField);
-    if (!key) return QString();
-    const Table& target = table(def.target);
-    auto tr = target.findCode(*key);
-    if (!tr) return QString();
-    const Value v = target.value(*tr, def.targetField);
-    if (v.isInt()) return QString::number(v.toInt());
-    return v.toText();
+    const Value v = lookup(id, lookupIndex, r);
+    return v.isInt() ? QString::number(v.toInt()) : v.toText();
 }
 
 }  // namespace velmara

@@ -25,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "store/file_store.h"
 #include "store/schema.h"
@@ -43,6 +44,11 @@ class StoreError : public std::runtime_error {
   private:
     QString message_;
 };
+
+// The accounts that lines of "nac.adb" mark not active: the text before the
+// first "|" is the account's code, and only the one character after it is
+// looked at ("1" marks it). Lines without "|" or without a number are skipped.
+std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList);
 
 class Database : public QObject {
     Q_OBJECT

@@ -22,16 +22,12 @@
 #include "ledger/ui/income_dialog.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
+#include "support/widgets.h"
 
 namespace velmara {
 namespace {
 
-template <class T>
-T* child(QObject* root, const char* name) {
-    T* w = root->findChild<T*>(QString::fromLatin1(name));
-    if (!w) throw std::runtime_error(std::string("no control ") + name);
-    return w;
-}
+using test::child;
 
 // Types text of any alphabet (QTest::keyClicks knows only ASCII).
 void typeText(QWidget* w, const QString& text) {

@@ -25,16 +25,12 @@
 #include "store/record_codes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
+#include "support/widgets.h"
 
 namespace velmara {
 namespace {
 
-template <class T>
-T* child(QObject* root, const char* name) {
-    T* w = root->findChild<T*>(QString::fromLatin1(name));
-    if (!w) throw std::runtime_error(std::string("no control ") + name);
-    return w;
-}
+using test::child;
 
 // Sample: users 1 Андрей (accounts 1 default, 2, 3 with Kurs 92.5) and
 // 2 Марина (accounts 4 default, 5); categories 1 Продукты .. 9; income
