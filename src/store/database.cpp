@@ -138,8 +138,12 @@ Status Database::commitNow() {
         rollback();
         return s;
     }
+    // Every table takes its changes before any view tells its listeners, so
+    // that a listener reading another table sees the whole operation.
     for (auto& t : tables_)
-        t->acceptChanges();
+        t->acceptChanges(false);
+    for (auto& t : tables_)
+        t->notifyViews();
     emit committed();
     return s;
 }

@@ -1,6 +1,7 @@
 #include "store/filter.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace velmara {
 
@@ -152,6 +153,85 @@ class Parser {
 
 CompiledFilter compileFilter(const QString& expression, const TableSchema& schema) {
     return Parser(expression, schema).parse();
+}
+
+FilterCondition fieldIs(const TableSchema& schema, int field, const Value& v, bool equal) {
+    if (field < 0 || field >= static_cast<int>(schema.fields.size())) {
+        throw FilterError(
+            QStringLiteral("В таблице %1 нет поля номер %2").arg(schema.name).arg(field));
+    }
+    FilterCondition c;
+    c.field = field;
+    c.type = schema.fields[static_cast<size_t>(field)].type;
+    c.equal = equal;
+    auto wrongKind = [&] {
+        throw FilterError(
+            QStringLiteral("Поле \"%1\" таблицы %2 нельзя сравнивать с этим значением")
+                .arg(schema.fields[static_cast<size_t>(field)].name, schema.name));
+    };
+    switch (c.type) {
+        case FieldType::Integer:
+            if (!v.isNull() && !v.isInt()) wrongKind();
+            c.number = v.toInt();
+            break;
+        case FieldType::Money:
+            if (!v.isNull() && !v.isMoney()) wrongKind();
+            c.number = v.toMoney().raw();
+            break;
+        case FieldType::Date:
+            if (!v.isNull() && !v.isDate()) wrongKind();
+            c.number = v.isNull() ? 0 : v.toDate().toJulianDay();
+            break;
+        case FieldType::Boolean:
+            if (!v.isNull() && !v.isBool()) wrongKind();
+            c.number = v.toBool() ? 1 : 0;
+            break;
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (!v.isNull() && !v.isText()) wrongKind();
+            c.text = v.toText().toUtf8();
+            break;
+        case FieldType::Float:
+            wrongKind();
+    }
+    return c;
+}
+
+QString filterExpression(const CompiledFilter& filter, const TableSchema& schema) {
+    QStringList parts;
+    for (const FilterCondition& c : filter.conditions) {
+        QString literal;
+        switch (c.type) {
+            case FieldType::Money:
+                if (c.number % Money::kScale == 0) {
+                    literal = QString::number(c.number / Money::kScale);
+                } else {
+                    // Not expressible in the text grammar; shown for reading only.
+                    literal = Money::fromRaw(c.number).toString(QLatin1Char('.'));
+                }
+                break;
+            case FieldType::Date:
+                literal = QStringLiteral("'%1'").arg(
+                    QDate::fromJulianDay(c.number).toString(Qt::ISODate));
+                break;
+            case FieldType::Boolean:
+                literal = c.number ? QStringLiteral("true") : QStringLiteral("false");
+                break;
+            case FieldType::Text:
+            case FieldType::Memo: {
+                QString t = QString::fromUtf8(c.text);
+                t.replace(QLatin1Char('\''), QStringLiteral("''"));
+                literal = QStringLiteral("'%1'").arg(t);
+                break;
+            }
+            default:
+                literal = QString::number(c.number);
+        }
+        parts << QStringLiteral("%1%2%3").arg(schema.fields[static_cast<size_t>(c.field)].name,
+                                              c.equal ? QStringLiteral("=") : QStringLiteral("<>"),
+                                              literal);
+    }
+    return parts.join(QStringLiteral(" and "));
 }
 
 }  // namespace velmara

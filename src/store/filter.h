@@ -51,4 +51,18 @@ struct CompiledFilter {
 
 CompiledFilter compileFilter(const QString& expression, const TableSchema& schema);
 
+// A condition built by a rule, without text to parse: the field equals (or,
+// with `equal` false, differs from) `v`. Throws FilterError when `v` is not of
+// the field's kind; an empty `v` compares as 0, '' or false.
+FilterCondition fieldIs(const TableSchema& schema, int field, const Value& v, bool equal = true);
+
+// Conditions joined by "and".
+inline CompiledFilter allOf(std::vector<FilterCondition> conditions) {
+    return CompiledFilter{std::move(conditions)};
+}
+
+// The expression text of a filter, in the grammar above (for showing and
+// restoring it).
+QString filterExpression(const CompiledFilter& filter, const TableSchema& schema);
+
 }  // namespace velmara

@@ -1,5 +1,7 @@
 #include "store/table.h"
 
+#include "store/text_fold.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <limits>
 #include <numeric>
 #include <string_view>
-#include <thread>
 
 namespace velmara {
 
@@ -59,199 +60,26 @@ bool kindMatches(FieldType t, const Value& v) {
     return false;
 }
 
-// Decodes one code point of valid UTF-8 (the arena holds only what
-// QString::toUtf8 produced).
-inline char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
-    unsigned char c = *p++;
-    if (c < 0x80) return c;
-    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : 1;
-    char32_t cp = c & (0x3F >> extra);
-    for (int i = 0; i < extra && p < end; ++i)
-        cp = (cp << 6) | (*p++ & 0x3F);
-    return cp;
-}
-
-inline char32_t foldCodePoint(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    cp = QChar::toCaseFolded(cp);
-    if (cp == 0x0451) cp = 0x0435;  // ё sorts and matches as е
-    return cp;
-}
-
-inline void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// A quick hash of a short text, eight bytes at a time.
-inline uint64_t quickHash(const char* p, size_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    while (n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
-    }
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
-}
-
-// Gives every distinct text a number, in order of first appearance.
-class TextInterner {
-  public:
-    // Starts small: texts repeat, and a small table stays in the cache.
-    TextInterner() { slots_.assign(1024, Slot{}); }
-    uint32_t id(const char* p, uint32_t n) {
-        if (distinct.size() * 2 >= slots_.size()) grow();
-        const uint64_t h = quickHash(p, n);
-        size_t i = h & (slots_.size() - 1);
-        for (;;) {
-            Slot& s = slots_[i];
-            if (s.id == kEmpty) {
-                s = Slot{h, static_cast<uint32_t>(distinct.size())};
-                distinct.emplace_back(p, n);
-                return s.id;
-            }
-            if (s.hash == h && distinct[s.id].size() == n &&
-                std::memcmp(distinct[s.id].data(), p, n) == 0) {
-                return s.id;
-            }
-            i = (i + 1) & (slots_.size() - 1);
-        }
-    }
-    std::vector<std::string_view> distinct;
-
-  private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t id = kEmpty;
-    };
-    void grow() {
-        std::vector<Slot> old;
-        old.swap(slots_);
-        slots_.assign(old.size() * 2, Slot{});
-        for (const Slot& s : old) {
-            if (s.id == kEmpty) continue;
-            size_t i = s.hash & (slots_.size() - 1);
-            while (slots_[i].id != kEmpty)
-                i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = s;
-        }
-    }
-    std::vector<Slot> slots_;
-};
-
-// Turns the counts of a histogram into the first place of each bucket.
-inline void toStarts(uint32_t* counts, size_t buckets) {
-    uint32_t sum = 0;
-    for (size_t d = 0; d < buckets; ++d) {
-        const uint32_t c = counts[d];
-        counts[d] = sum;
-        sum += c;
-    }
-}
-
-// Stable LSD radix sort of `rows` by `keys` (same length). Only the bits in
-// which some keys differ are sorted on, in as few passes of at most 11 bits
-// as they need (a million sums take three passes, dates two).
-void radixSort(std::vector<Row>& rows, std::vector<uint64_t>& keys) {
-    const size_t n = rows.size();
-    if (n < 2) return;
-    uint64_t varying = 0;
-    for (size_t i = 1; i < n; ++i)
-        varying |= keys[i] ^ keys[0];
-    if (varying == 0) return;
-    const int low = std::countr_zero(varying);
-    const int bits = 64 - std::countl_zero(varying) - low;
-    const int passes = (bits + 10) / 11;
-    const int width = (bits + passes - 1) / passes;
-    const uint64_t mask = (uint64_t{1} << width) - 1;
-    const size_t buckets = size_t{1} << width;
-    std::vector<uint32_t> hist(static_cast<size_t>(passes) * buckets, 0);
-    if (bits <= 32) {
-        // Key and record in one word: half the memory to move in each pass.
-        // The keys' own buffer serves as the second buffer.
-        std::vector<uint64_t> packed(n);
-        std::vector<uint64_t>& packed2 = keys;
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t k = (keys[i] >> low) & 0xFFFFFFFFu;
-            packed[i] = (k << 32) | rows[i];  // keys[i] is not read again
-            for (int p = 0; p < passes; ++p) {
-                ++hist[static_cast<size_t>(p) * buckets + ((k >> (p * width)) & mask)];
-            }
-        }
-        for (int p = 0; p < passes; ++p) {
-            uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
-            toStarts(pos, buckets);
-            const int shift = 32 + p * width;
-            for (size_t i = 0; i < n; ++i)
-                packed2[pos[(packed[i] >> shift) & mask]++] = packed[i];
-            packed.swap(packed2);
-        }
-        for (size_t i = 0; i < n; ++i)
-            rows[i] = static_cast<Row>(packed[i]);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const uint64_t k = keys[i] >> low;
-        for (int p = 0; p < passes; ++p)
-            ++hist[static_cast<size_t>(p) * buckets + ((k >> (p * width)) & mask)];
-    }
-    std::vector<Row> rows2(n);
-    std::vector<uint64_t> keys2(n);
-    for (int p = 0; p < passes; ++p) {
-        uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
-        toStarts(pos, buckets);
-        const int shift = low + p * width;
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t at = pos[(keys[i] >> shift) & mask]++;
-            rows2[at] = rows[i];
-            keys2[at] = keys[i];
-        }
-        rows.swap(rows2);
-        keys.swap(keys2);
-    }
-}
-
 }  // namespace
-
-std::string foldUtf8(const char* utf8, size_t len) {
-    std::string out;
-    out.reserve(len);
-    auto p = reinterpret_cast<const unsigned char*>(utf8);
-    auto end = p + len;
-    while (p < end)
-        appendUtf8(out, foldCodePoint(nextCodePoint(p, end)));
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 
-Table::Table(const TableSchema& schema, QObject* parent) : QObject(parent), schema_(schema) {
+Table::Table(const TableSchema& schema, QObject* parent)
+    : QObject(parent), schema_(schema), shared_(*this, TableView::Updates::Immediate) {
     cols_.reserve(schema_.fields.size());
     for (const FieldDef& f : schema_.fields)
         cols_.push_back(Column{f.type, {}, {}, {}, {}, {}});
+    connect(&shared_, &TableView::contentReset, this, &Table::contentReset);
+    connect(&shared_, &TableView::rowChanged, this, &Table::rowChanged);
+    connect(&shared_, &TableView::currentChanged, this, &Table::currentChanged);
 }
 
-Table::~Table() = default;
+Table::~Table() {
+    // Views owned elsewhere may outlive a table only in a wrong program;
+    // they must not reach back into it.
+    for (TableView* v : views_)
+        v->disconnect();
+}
 
 int Table::field(QStringView fieldName) const {
     int i = schema_.fieldIndex(fieldName);
@@ -463,60 +291,27 @@ Row Table::insert(const FieldValues& values) {
         storeValue(r, f, v);
     pending_[r] = PendingEntry{PendingKind::Inserted, {}};
     indexCode(r);
-    attach(r);
-    if (indexOf(r) >= 0) {
-        setCurrentInternal(r, curIdx_);
-    } else {
-        setCurrentInternal(curRow_, curIdx_);
-    }
-    notifyReset();
-    flush();
+    touch(r, true, 0);
+    shared_.applyChanges({r}, r, true, 0);
     return r;
-}
-
-bool Table::affectsPlacement(int f) const {
-    if (f == sortField_) return true;
-    if (filterOn_) {
-        for (const FilterCondition& c : filter_.conditions) {
-            if (c.field == f) return true;
-        }
-    }
-    return false;
 }
 
 void Table::update(Row r, const FieldValues& values) {
     if (!isLive(r)) return;
     for (const auto& [f, v] : values)
         checkFits(f, v);
-    bool placement = false;
-    bool changed = false;
+    uint64_t fields = 0;
     for (const auto& [f, v] : values) {
-        if (value(r, f) != v) {
-            changed = true;
-            if (affectsPlacement(f)) placement = true;
-        }
+        if (value(r, f) != v) fields |= uint64_t{1} << (f & 63);
     }
-    if (!changed) return;
+    if (fields == 0) return;
     if (!pending_.count(r)) pending_[r] = PendingEntry{PendingKind::Updated, snapshot(r)};
-    const bool wasCurrent = curRow_ == r;
-    const int oldIdx = indexOf(r);
-    if (placement) detach(r);
     unindexCode(r);
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
     indexCode(r);
-    if (placement) {
-        attach(r);
-        if (wasCurrent) {
-            setCurrentInternal(r, oldIdx);
-        } else {
-            setCurrentInternal(curRow_, curIdx_);
-        }
-        notifyReset();
-    } else if (oldIdx >= 0) {
-        notifyRow(oldIdx);
-    }
-    flush();
+    touch(r, false, fields);
+    shared_.applyChanges({r}, std::nullopt, false, fields);
 }
 
 void Table::remove(Row r) {
@@ -529,22 +324,14 @@ void Table::remove(Row r) {
     } else {
         it->second.kind = PendingKind::Deleted;
     }
-    const int oldIdx = indexOf(r);
-    const bool wasCurrent = curRow_ == r;
-    detach(r);
     unindexCode(r);
     for (Column& c : cols_) {
         if (c.type == FieldType::Text || c.type == FieldType::Memo) arenaGarbage_ += c.txt[r].len;
     }
     dead_[r] = 1;
     --liveCount_;
-    if (wasCurrent) {
-        setCurrentInternal(std::nullopt, oldIdx);
-    } else {
-        setCurrentInternal(curRow_, curIdx_);
-    }
-    notifyReset();
-    flush();
+    touch(r, true, 0);
+    shared_.applyChanges({r}, std::nullopt, true, 0);
 }
 
 void Table::clear() {
@@ -559,17 +346,12 @@ void Table::clear() {
             it->second.kind = PendingKind::Deleted;
         }
         dead_[r] = 1;
+        touch(r, true, 0);
     }
     liveCount_ = 0;
-    order_.clear();
-    view_.clear();
     codeIndex_.clear();
-    setCurrentInternal(std::nullopt, -1);
-    notifyReset();
-    flush();
+    shared_.reload(false);
 }
-
-// ---- Order and view ----------------------------------------------------------
 
 int Table::compareField(Row a, Row b, int f) const {
     const Column& c = cols_[f];
@@ -599,371 +381,35 @@ int Table::compareField(Row a, Row b, int f) const {
     return 0;
 }
 
-bool Table::lessRow(Row a, Row b) const {
-    if (sortField_ >= 0) {
-        int c = compareField(a, b, sortField_);
-        if (sortDesc_) c = -c;
-        if (c != 0) return c < 0;
-    }
-    return a < b;
+// ---- Owned views -------------------------------------------------------------
+
+void Table::attachView(TableView* v) {
+    views_.push_back(v);
 }
 
-void Table::rebuildOrder() {
-    order_ = allRows();
-    if (sortField_ >= 0 && order_.size() > 1) {
-        const Column& c = cols_[sortField_];
-        const size_t n = order_.size();
-        if (c.type == FieldType::Text || c.type == FieldType::Memo) {
-            // Notes and names repeat a lot: rank the distinct texts once and
-            // sort the records by rank, which is a radix sort of integers.
-            // Two halves interned at once, one on each core, then joined.
-            std::vector<uint64_t> keys(n);  // first the text's number, then its rank
-            const size_t half = n / 2;
-            auto intern = [&](TextInterner& in, size_t from, size_t to) {
-                for (size_t i = from; i < to; ++i) {
-                    auto [p, len] = textBytes(order_[i], sortField_);
-                    keys[i] = in.id(p, len);
-                }
-            };
-            TextInterner interner, upper;
-            std::thread worker([&] { intern(upper, half, n); });
-            intern(interner, 0, half);
-            worker.join();
-            std::vector<uint32_t> remap(upper.distinct.size());
-            for (size_t d = 0; d < upper.distinct.size(); ++d) {
-                const std::string_view t = upper.distinct[d];
-                remap[d] = interner.id(t.data(), static_cast<uint32_t>(t.size()));
-            }
-            for (size_t i = half; i < n; ++i)
-                keys[i] = remap[keys[i]];
-            const std::vector<std::string_view>& distinct = interner.distinct;
-            std::vector<std::string> folded(distinct.size());
-            for (size_t d = 0; d < distinct.size(); ++d) {
-                folded[d] = foldUtf8(distinct[d].data(), distinct[d].size());
-            }
-            std::vector<uint32_t> byText(distinct.size());
-            std::iota(byText.begin(), byText.end(), 0);
-            std::sort(byText.begin(), byText.end(),
-                      [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
-            // Texts that differ only in letter case share a rank.
-            std::vector<uint32_t> rank(distinct.size());
-            uint32_t r = 0;
-            for (size_t k = 0; k < byText.size(); ++k) {
-                if (k > 0 && folded[byText[k]] != folded[byText[k - 1]]) ++r;
-                rank[byText[k]] = r;
-            }
-            for (size_t i = 0; i < n; ++i) {
-                const uint64_t k = rank[keys[i]];
-                keys[i] = sortDesc_ ? (r - k) : k;
-            }
-            radixSort(order_, keys);
-        } else {
-            std::vector<uint64_t> keys(n);
-            for (size_t i = 0; i < n; ++i) {
-                Row r = order_[i];
-                uint64_t k = 0;
-                switch (c.type) {
-                    case FieldType::Integer:
-                    case FieldType::Date:
-                        k = static_cast<uint32_t>(c.i32[r]) ^ 0x80000000u;
-                        break;
-                    case FieldType::Money:
-                        k = static_cast<uint64_t>(c.i64[r]) ^ (uint64_t{1} << 63);
-                        break;
-                    case FieldType::Boolean:
-                        k = static_cast<uint64_t>(c.b8[r] + 1);
-                        break;
-                    case FieldType::Float: {
-                        double d = c.f64[r];
-                        if (std::isnan(d)) {
-                            k = 0;
-                        } else {
-                            uint64_t bits;
-                            std::memcpy(&bits, &d, sizeof bits);
-                            k = (bits >> 63) ? ~bits : (bits | (uint64_t{1} << 63));
-                        }
-                        break;
-                    }
-                    default:
-                        break;
-                }
-                keys[i] = sortDesc_ ? ~k : k;
-            }
-            radixSort(order_, keys);
-        }
-    }
-    rebuildView();
+void Table::detachView(TableView* v) {
+    views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end());
 }
 
-void Table::rebuildView() {
-    view_.clear();
-    if (!viewIsOrder()) {
-        view_.reserve(order_.size() / 8 + 16);
-        for (Row r : order_) {
-            if (passesFilter(r)) view_.push_back(r);
-        }
-        view_.shrink_to_fit();
-    } else {
-        view_.shrink_to_fit();
-    }
+void Table::touch(Row r, bool structural, uint64_t fields) {
+    if (views_.empty()) return;
+    touched_.push_back(r);
+    touchedStructure_ = touchedStructure_ || structural;
+    touchedFields_ |= fields;
 }
 
-void Table::detach(Row r) {
-    auto cmp = [this](Row a, Row b) { return lessRow(a, b); };
-    auto it = std::lower_bound(order_.begin(), order_.end(), r, cmp);
-    if (it != order_.end() && *it == r) order_.erase(it);
-    if (!viewIsOrder()) {
-        auto vit = std::lower_bound(view_.begin(), view_.end(), r, cmp);
-        if (vit != view_.end() && *vit == r) view_.erase(vit);
-    }
-}
-
-void Table::attach(Row r) {
-    auto cmp = [this](Row a, Row b) { return lessRow(a, b); };
-    order_.insert(std::lower_bound(order_.begin(), order_.end(), r, cmp), r);
-    if (!viewIsOrder() && passesFilter(r)) {
-        view_.insert(std::lower_bound(view_.begin(), view_.end(), r, cmp), r);
-    }
-}
-
-int Table::count() const {
-    return static_cast<int>(view().size());
-}
-
-Row Table::rowAt(int index) const {
-    return view()[static_cast<size_t>(index)];
-}
-
-int Table::indexOf(Row r) const {
-    if (!isLive(r)) return -1;
-    if (!viewIsOrder() && !passesFilter(r)) return -1;
-    const auto& v = view();
-    auto it =
-        std::lower_bound(v.begin(), v.end(), r, [this](Row a, Row b) { return lessRow(a, b); });
-    if (it != v.end() && *it == r) return static_cast<int>(it - v.begin());
-    return -1;
-}
-
-std::vector<Row> Table::viewRows() const {
-    return view();
-}
-
-bool Table::passesFilter(Row r) const {
-    if (!filterOn_) return true;
-    for (const FilterCondition& c : filter_.conditions) {
-        const Column& col = cols_[c.field];
-        bool eq;
-        switch (col.type) {
-            case FieldType::Integer:
-            case FieldType::Date: {
-                int32_t v = col.i32[r];
-                eq = v != kNullI32 && v == c.number;
-                break;
-            }
-            case FieldType::Money: {
-                int64_t v = col.i64[r];
-                eq = v != kNullI64 && v == c.number;
-                break;
-            }
-            case FieldType::Boolean:
-                eq = (col.b8[r] == 1 ? 1 : 0) == c.number;
-                break;
-            case FieldType::Text:
-            case FieldType::Memo: {
-                const TextRef& t = col.txt[r];
-                eq = t.len == static_cast<uint32_t>(c.text.size()) &&
-                     (t.len == 0 ||
-                      std::memcmp(arena_.data() + t.off, c.text.constData(), t.len) == 0);
-                break;
-            }
-            default:
-                eq = false;
-        }
-        if (eq != c.equal) return false;
-    }
-    return true;
-}
-
-void Table::setFilterText(const QString& expression) {
-    CompiledFilter compiled = compileFilter(expression, schema_);
-    std::optional<Row> keep = curRow_;
-    filterText_ = expression;
-    filter_ = std::move(compiled);
-    if (filterOn_) {
-        rebuildView();
-        refreshCursorAfterReset(keep);
-        notifyReset();
-    }
-    flush();
-}
-
-void Table::setFilterOn(bool on) {
-    if (on == filterOn_) return;
-    std::optional<Row> keep = curRow_;
-    filterOn_ = on;
-    rebuildView();
-    refreshCursorAfterReset(keep);
-    notifyReset();
-    flush();
-}
-
-void Table::setFilter(const QString& expression, bool on) {
-    CompiledFilter compiled = compileFilter(expression, schema_);
-    std::optional<Row> keep = curRow_;
-    filterText_ = expression;
-    filter_ = std::move(compiled);
-    filterOn_ = on;
-    rebuildView();
-    refreshCursorAfterReset(keep);
-    notifyReset();
-    flush();
-}
-
-void Table::restoreFilter(const FilterState& s) {
-    setFilter(s.text, s.on);
-}
-
-void Table::setSortName(const QString& name) {
-    int f = -1;
-    bool desc = false;
-    if (!name.isEmpty()) {
-        QString fieldName = name;
-        if (name.endsWith(QLatin1String("_DESC"), Qt::CaseInsensitive)) {
-            fieldName.chop(5);
-            desc = true;
-        }
-        f = field(fieldName);
-    }
-    std::optional<Row> keep = curRow_;
-    sortName_ = name;
-    sortField_ = f;
-    sortDesc_ = desc;
-    rebuildOrder();
-    refreshCursorAfterReset(keep);
-    notifyReset();
-    flush();
-}
-
-// ---- Cursor --------------------------------------------------------------
-
-std::optional<Row> Table::currentRow() const {
-    if (curIdx_ < 0) return std::nullopt;
-    return curRow_;
-}
-
-void Table::setCurrentInternal(std::optional<Row> r, int fallbackIndex) {
-    const int before = curIdx_;
-    const std::optional<Row> beforeRow = curRow_;
-    int idx = r ? indexOf(*r) : -1;
-    const int n = count();
-    if (idx < 0 && n > 0) {
-        idx = std::clamp(fallbackIndex, 0, n - 1);
-        r = rowAt(idx);
-    }
-    if (idx < 0) {
-        curIdx_ = -1;
-        curRow_.reset();
-    } else {
-        curIdx_ = idx;
-        curRow_ = r;
-    }
-    if (curIdx_ != before || curRow_ != beforeRow) notifyCurrent();
-}
-
-void Table::refreshCursorAfterReset(std::optional<Row> keep) {
-    // A record that stays in the view stays current; otherwise the first.
-    if (keep && indexOf(*keep) >= 0) {
-        setCurrentInternal(keep, 0);
-    } else {
-        setCurrentInternal(std::nullopt, 0);
-    }
-    updateEdges();
-}
-
-void Table::updateEdges() {
-    bof_ = curIdx_ <= 0;
-    eof_ = curIdx_ < 0 || curIdx_ >= count() - 1;
-}
-
-void Table::setCurrentIndex(int index) {
-    if (count() == 0) {
-        setCurrentInternal(std::nullopt, -1);
-        bof_ = eof_ = true;
-        flush();
-        return;
-    }
-    index = std::clamp(index, 0, count() - 1);
-    setCurrentInternal(rowAt(index), index);
-    bof_ = eof_ = false;
-    flush();
-}
-
-bool Table::setCurrentRow(Row r) {
-    int idx = indexOf(r);
-    if (idx < 0) return false;
-    setCurrentIndex(idx);
-    return true;
-}
-
-void Table::first() {
-    setCurrentIndex(0);
-    bof_ = true;
-    eof_ = count() == 0;
-    flush();
-}
-
-void Table::last() {
-    setCurrentIndex(count() - 1);
-    eof_ = true;
-    bof_ = count() == 0;
-    flush();
-}
-
-void Table::next() {
-    if (curIdx_ >= 0 && curIdx_ + 1 < count()) {
-        setCurrentIndex(curIdx_ + 1);
-    } else {
-        eof_ = true;
-    }
-}
-
-void Table::prior() {
-    if (curIdx_ > 0) {
-        setCurrentIndex(curIdx_ - 1);
-    } else {
-        bof_ = true;
-    }
-}
-
-bool Table::locate(int f, const Value& v) {
-    const Column& c = cols_[f];
-    const auto& rows = view();
-    if (c.type == FieldType::Text || c.type == FieldType::Memo) {
-        const QByteArray needleUtf8 = v.toText().toUtf8();
-        const std::string needle = foldUtf8(needleUtf8.constData(), needleUtf8.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            auto [p, len] = textBytes(rows[i], f);
-            // Fold only as much of the record's text as the needle needs.
-            auto q = reinterpret_cast<const unsigned char*>(p);
-            auto end = q + len;
-            std::string folded;
-            while (q < end && folded.size() < needle.size()) {
-                appendUtf8(folded, foldCodePoint(nextCodePoint(q, end)));
-            }
-            if (folded.size() >= needle.size() && folded.compare(0, needle.size(), needle) == 0) {
-                setCurrentIndex(static_cast<int>(i));
-                return true;
-            }
-        }
-        return false;
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (value(rows[i], f) == v) {
-            setCurrentIndex(static_cast<int>(i));
-            return true;
-        }
-    }
-    return false;
+void Table::publish() {
+    if (touched_.empty()) return;
+    std::sort(touched_.begin(), touched_.end());
+    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+    std::vector<Row> changed;
+    changed.swap(touched_);
+    const bool structural = touchedStructure_;
+    const uint64_t fields = touchedFields_;
+    touchedStructure_ = false;
+    touchedFields_ = 0;
+    for (TableView* v : views_)
+        v->applyChanges(changed, std::nullopt, structural, fields);
 }
 
 // ---- Codes -----------------------------------------------------------------
@@ -1026,55 +472,6 @@ int32_t Table::maxCode() const {
     return any ? best : 0;
 }
 
-// ---- Display link ----------------------------------------------------------
-
-void Table::disableControls() {
-    ++displayOff_;
-}
-
-void Table::enableControls() {
-    if (displayOff_ == 0) return;
-    if (--displayOff_ > 0) return;
-    if (missedReset_) {
-        missedReset_ = false;
-        emit contentReset();
-    }
-    if (missedCurrent_) {
-        missedCurrent_ = false;
-        emit currentChanged(curIdx_);
-    }
-}
-
-void Table::notifyReset() {
-    updateEdges();
-    resetQueued_ = true;
-}
-
-void Table::notifyRow(int index) {
-    if (displayOff_ > 0) {
-        missedReset_ = true;
-        return;
-    }
-    if (!resetQueued_) emit rowChanged(index);
-}
-
-void Table::notifyCurrent() {
-    currentQueued_ = true;
-}
-
-void Table::flush() {
-    const bool reset = resetQueued_;
-    const bool current = currentQueued_ || resetQueued_;
-    resetQueued_ = currentQueued_ = false;
-    if (displayOff_ > 0) {
-        missedReset_ = missedReset_ || reset;
-        missedCurrent_ = missedCurrent_ || current;
-        return;
-    }
-    if (reset) emit contentReset();
-    if (current) emit currentChanged(curIdx_);
-}
-
 // ---- Durable changes -------------------------------------------------------
 
 std::vector<Table::Change> Table::pendingChanges() const {
@@ -1089,14 +486,27 @@ std::vector<Table::Change> Table::pendingChanges() const {
     return out;
 }
 
-void Table::acceptChanges() {
+void Table::acceptChanges(bool notify) {
     pending_.clear();
+    // Held until notifyViews(): listeners hear nothing before every table of
+    // the commit has taken its changes.
+    for (TableView* v : views_)
+        v->hold();
+    publish();
     maybeCompact();
+    if (notify) notifyViews();
+}
+
+void Table::notifyViews() {
+    // A listener may destroy views; walk a copy.
+    const std::vector<TableView*> views = views_;
+    for (TableView* v : views) {
+        if (std::find(views_.begin(), views_.end(), v) != views_.end()) v->release();
+    }
 }
 
 void Table::rollbackChanges() {
     if (pending_.empty()) return;
-    const std::optional<Row> keep = curRow_;
     for (auto& [r, e] : pending_) {
         switch (e.kind) {
             case PendingKind::Inserted:
@@ -1118,12 +528,13 @@ void Table::rollbackChanges() {
         }
     }
     pending_.clear();
+    // Owned views were never told of these changes.
+    touched_.clear();
+    touchedStructure_ = false;
+    touchedFields_ = 0;
     rebuildCodeIndex();
-    rebuildOrder();
-    refreshCursorAfterReset(keep && isLive(*keep) ? keep : std::nullopt);
+    shared_.reload(true);
     maybeCompact();
-    notifyReset();
-    flush();
 }
 
 void Table::maybeCompact() {
@@ -1213,13 +624,9 @@ void Table::compact() {
     }
     rid_.swap(rids);
     dead_.assign(n, 0);
-    for (Row& r : order_)
-        r = newIndex[r];
-    for (Row& r : view_)
-        r = newIndex[r];
-    if (curRow_)
-        curRow_ = newIndex[*curRow_] == UINT32_MAX ? std::nullopt
-                                                   : std::optional<Row>(newIndex[*curRow_]);
+    shared_.remap(newIndex);
+    for (TableView* v : views_)
+        v->remap(newIndex);
     rebuildCodeIndex();
 }
 
@@ -1262,10 +669,11 @@ void Table::loadBegin(size_t expectedRows) {
     nextRid_ = 1;
     pending_.clear();
     codeIndex_.clear();
-    order_.clear();
-    view_.clear();
-    curRow_.reset();
-    curIdx_ = -1;
+    touched_.clear();
+    // The views drop their records now: none of the old Rows is valid.
+    shared_.reload(false);
+    for (TableView* v : views_)
+        v->reload(false);
 }
 
 void Table::loadAppendPart(Table& part) {
@@ -1294,10 +702,9 @@ void Table::loadAppendPart(Table& part) {
 void Table::loadEnd() {
     arena_.shrink_to_fit();
     rebuildCodeIndex();
-    rebuildOrder();
-    refreshCursorAfterReset(std::nullopt);
-    notifyReset();
-    flush();
+    shared_.reload(false);
+    for (TableView* v : views_)
+        v->reload(false);
 }
 
 void Table::renumberRids() {
@@ -1346,7 +753,7 @@ std::unique_ptr<Table> Table::clone(QObject* parent) const {
 
 size_t Table::memoryBytes() const {
     size_t total = arena_.capacity() + rid_.capacity() * sizeof(uint32_t) + dead_.capacity() +
-                   order_.capacity() * sizeof(Row) + view_.capacity() * sizeof(Row);
+                   shared_.memoryBytes();
     for (const Column& c : cols_) {
         total += c.i32.capacity() * 4 + c.i64.capacity() * 8 + c.f64.capacity() * 8 +
                  c.b8.capacity() + c.txt.capacity() * sizeof(TextRef);

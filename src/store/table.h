@@ -1,29 +1,26 @@
-// An in-memory table: the records of one table file, a filtered and ordered
-// view over them, a current record, and the changes not yet written to disk.
+// An in-memory table: the records of one table file, an index of their
+// Codes, and the changes not yet written to disk.
 //
 // Storage is column-wise: one vector per field (32-bit integers and day
 // numbers, 64-bit money, flags, and references into one text arena), so a
 // million expense records fit in well under a hundred bytes each.
 //
-// Records are addressed two ways:
-//  * a Row is the record's place in storage. It stays valid while the
-//    record lives and until the end of the current operation: between
-//    operations (after a commit) deleted records are swept away and Rows are
-//    renumbered. Never keep a Row across operations; keep the record's Code.
-//  * a view index (0 .. count()-1) is the record's place in the view: the
-//    records that the filter lets through, in the current order.
+// Records are addressed by Row: the record's place in storage. It stays
+// valid while the record lives and until the end of the current operation:
+// between operations (after a commit) deleted records are swept away and
+// Rows are renumbered. Never keep a Row across operations; keep the record's
+// Code.
 //
 // Every change (insert, update, remove, clear) is posted at once and is
 // remembered as pending until the owning Database writes it to the file and
 // calls acceptChanges(), or throws it away with rollbackChanges(), which puts
 // every record back as it was at the last commit.
 //
-// Views are kept up to date incrementally on every change; changing the
-// filter or the order rebuilds them. Listeners (grid models) hear
-// contentReset() when rows appeared, vanished or moved, rowChanged() when a
-// shown row changed in place, and currentChanged() when the current record
-// moved. While the display link is off (disableControls()) they hear nothing;
-// enableControls() then sends one contentReset() and currentChanged().
+// What is shown, in which order, and which record is current belongs to
+// views (TableView), as many as the program needs; a view hears of changes
+// once they are committed. The table still carries one built-in view that
+// follows every change at once, for the parts of the program that have not
+// moved to views of their own yet.
 #pragma once
 
 #include <QObject>
@@ -38,6 +35,8 @@
 
 #include "store/filter.h"
 #include "store/schema.h"
+#include "store/table_view.h"
+#include "store/text_fold.h"
 #include "store/value.h"
 
 namespace velmara {
@@ -93,74 +92,58 @@ class Table : public QObject {
     std::pair<const char*, uint32_t> textBytes(Row r, int field) const;
 
     // Appends a record with the given values (others empty), posted at once.
-    // The record becomes current when the view shows it.
+    // The record becomes current in the built-in view when that view shows it.
     Row insert(const FieldValues& values = {});
     void update(Row r, const FieldValues& values);
     void setValue(Row r, int field, const Value& v) { update(r, {{field, v}}); }
-    // Deletes the record; when it was current, the next shown record (or the
-    // last) becomes current.
+    // Deletes the record; when it was current in the built-in view, the next
+    // shown record (or the last) becomes current there.
     void remove(Row r);
     // Deletes every record ("Empty").
     void clear();
 
-    // ---- View: filter, order, current record -----------------------------
-    int count() const;  // records the filter lets through
-    Row rowAt(int index) const;
-    int indexOf(Row r) const;  // -1 when the view does not show it
-    std::vector<Row> viewRows() const;
-    // Every live record in the current order, whatever the filter.
-    const std::vector<Row>& orderedRows() const { return order_; }
-
-    const QString& filterText() const { return filterText_; }
-    bool filterOn() const { return filterOn_; }
-    // Sets the expression (throws FilterError when it is malformed; the old
-    // filter then stays) and applies it when filtering is on.
-    void setFilterText(const QString& expression);
-    void setFilterOn(bool on);
-    void setFilter(const QString& expression, bool on = true);
-    bool passesFilter(Row r) const;
-
-    struct FilterState {
-        QString text;
-        bool on = false;
-    };
-    FilterState filterState() const { return {filterText_, filterOn_}; }
-    void restoreFilter(const FilterState& s);
-
-    // "" or "Code" style names order ascending by that field; "Field_DESC"
-    // orders descending. An empty name is the storage order. Ties keep
-    // storage order. Text orders ignore letter case. Throws FieldError for an
-    // unknown field.
-    const QString& sortName() const { return sortName_; }
-    void setSortName(const QString& name);
-
-    int currentIndex() const { return curIdx_; }
-    std::optional<Row> currentRow() const;
-    bool hasCurrent() const { return curIdx_ >= 0; }
-    void setCurrentIndex(int index);
-    bool setCurrentRow(Row r);  // false when the view does not show it
-    void first();
-    void last();
-    void next();
-    void prior();
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
-    int recNo() const { return curIdx_ + 1; }  // 1-based; 0 when empty
-
-    // Makes the first shown record (in view order) whose field matches `v`
-    // current. Text matches when the record's text begins with `v`, ignoring
-    // letter case (Cyrillic included); other kinds match when equal.
-    bool locate(int field, const Value& v);
+    // ---- The built-in view -------------------------------------------------
+    // The view that pages and rules have shared so far. It follows every
+    // change at once. New code owns TableViews instead; these calls forward.
+    TableView& sharedView() { return shared_; }
+    const TableView& sharedView() const { return shared_; }
+    int count() const { return shared_.count(); }
+    Row rowAt(int index) const { return shared_.rowAt(index); }
+    int indexOf(Row r) const { return shared_.indexOf(r); }
+    std::vector<Row> viewRows() const { return shared_.rows(); }
+    const std::vector<Row>& orderedRows() const { return shared_.orderedRows(); }
+    const QString& filterText() const { return shared_.filterText(); }
+    bool filterOn() const { return shared_.filterOn(); }
+    void setFilterText(const QString& expression) { shared_.setFilterText(expression); }
+    void setFilterOn(bool on) { shared_.setFilterOn(on); }
+    void setFilter(const QString& expression, bool on = true) { shared_.setFilter(expression, on); }
+    bool passesFilter(Row r) const { return shared_.passesFilter(r); }
+    using FilterState = TableView::FilterState;
+    FilterState filterState() const { return shared_.filterState(); }
+    void restoreFilter(const FilterState& s) { shared_.restoreFilter(s); }
+    const QString& sortName() const { return shared_.sortName(); }
+    void setSortName(const QString& name) { shared_.setSortName(name); }
+    int currentIndex() const { return shared_.currentIndex(); }
+    std::optional<Row> currentRow() const { return shared_.currentRow(); }
+    bool hasCurrent() const { return shared_.hasCurrent(); }
+    void setCurrentIndex(int index) { shared_.setCurrentIndex(index); }
+    bool setCurrentRow(Row r) { return shared_.setCurrentRow(r); }
+    void first() { shared_.first(); }
+    void last() { shared_.last(); }
+    void next() { shared_.next(); }
+    void prior() { shared_.prior(); }
+    bool bof() const { return shared_.bof(); }
+    bool eof() const { return shared_.eof(); }
+    int recNo() const { return shared_.recNo(); }
+    bool locate(int field, const Value& v) { return shared_.locate(field, v); }
+    void disableControls() { shared_.disableControls(); }
+    void enableControls() { shared_.enableControls(); }
+    bool controlsDisabled() const { return shared_.controlsDisabled(); }
 
     // ---- Codes -----------------------------------------------------------
     // The live record with that Code, whatever the filter.
     std::optional<Row> findCode(int32_t code) const;
     int32_t maxCode() const;  // 0 for an empty table
-
-    // ---- Display link ----------------------------------------------------
-    void disableControls();
-    void enableControls();
-    bool controlsDisabled() const { return displayOff_ > 0; }
 
     // ---- Durable changes (used by Database) ------------------------------
     enum class ChangeKind { Upsert, Delete };
@@ -171,7 +154,14 @@ class Table : public QObject {
     };
     bool hasPendingChanges() const { return !pending_.empty(); }
     std::vector<Change> pendingChanges() const;
-    void acceptChanges();
+    // The pending changes became durable: they are published to the owned
+    // views, which then tell their listeners. `notify` false leaves the
+    // telling to notifyViews(), so that a commit over several tables tells
+    // no listener before every table has taken its changes.
+    void acceptChanges(bool notify = true);
+    void notifyViews();
+    // Puts every record back as it was at the last accepted change. Owned
+    // views never saw the changes and stay as they are.
     void rollbackChanges();
     uint32_t rid(Row r) const { return rid_[r]; }
 
@@ -201,15 +191,19 @@ class Table : public QObject {
     // that work on their own copies.
     std::unique_ptr<Table> clone(QObject* parent = nullptr) const;
 
-    // Bytes held by the table's storage and views (for the benchmarks).
+    // Bytes held by the table's storage and its built-in view (for the
+    // benchmarks).
     size_t memoryBytes() const;
 
   signals:
+    // The built-in view's notifications.
     void contentReset();
     void rowChanged(int index);
     void currentChanged(int index);
 
   private:
+    friend class TableView;
+
     struct TextRef {
         uint32_t off = 0;
         uint32_t len = 0;  // 0: empty
@@ -233,29 +227,18 @@ class Table : public QObject {
     std::vector<Value> snapshot(Row r) const;
     void restore(Row r, const std::vector<Value>& values);
     void checkFits(int field, const Value& v) const;
-
     int compareField(Row a, Row b, int field) const;
-    bool lessRow(Row a, Row b) const;
-    void rebuildOrder();
-    void rebuildView();
-    void detach(Row r);  // takes r out of order_ and view_ (its values unchanged yet)
-    void attach(Row r);  // puts r back where its values belong
-    bool affectsPlacement(int field) const;
-    std::vector<Row>& view() { return viewIsOrder() ? order_ : view_; }
-    const std::vector<Row>& view() const { return viewIsOrder() ? order_ : view_; }
-    bool viewIsOrder() const { return !filterOn_ || filter_.empty(); }
+
+    // Owned views register themselves; changes are remembered for them until
+    // they are published.
+    void attachView(TableView* v);
+    void detachView(TableView* v);
+    void touch(Row r, bool structural, uint64_t fields);
+    void publish();
 
     void indexCode(Row r);
     void unindexCode(Row r);
     void rebuildCodeIndex();
-
-    void setCurrentInternal(std::optional<Row> r, int fallbackIndex);
-    void refreshCursorAfterReset(std::optional<Row> keep);
-    void updateEdges();
-    void notifyReset();
-    void notifyRow(int index);
-    void notifyCurrent();
-    void flush();  // sends the queued notifications: reset first, then current
     void maybeCompact();
     void compact();
 
@@ -268,28 +251,14 @@ class Table : public QObject {
     size_t liveCount_ = 0;
     uint32_t nextRid_ = 1;
 
-    QString filterText_;
-    bool filterOn_ = false;
-    CompiledFilter filter_;
-    QString sortName_;
-    int sortField_ = -1;
-    bool sortDesc_ = false;
-    std::vector<Row> order_;
-    std::vector<Row> view_;
-
-    std::optional<Row> curRow_;
-    int curIdx_ = -1;
-    bool bof_ = true;
-    bool eof_ = true;
-
     std::unordered_map<int32_t, Row> codeIndex_;
     std::unordered_map<Row, PendingEntry> pending_;
 
-    int displayOff_ = 0;
-    bool missedReset_ = false;
-    bool missedCurrent_ = false;
-    bool resetQueued_ = false;
-    bool currentQueued_ = false;
+    std::vector<TableView*> views_;  // owned views (not the built-in one)
+    std::vector<Row> touched_;       // changed since the last publish
+    bool touchedStructure_ = false;  // records were inserted or deleted
+    uint64_t touchedFields_ = 0;     // fields changed in place (bit per field)
+    TableView shared_;               // declared last: built over the storage above
 };
 
 // Switches a table's display link off for the lifetime of the object.
@@ -303,9 +272,5 @@ class DisplayLinkOff {
   private:
     Table& t_;
 };
-
-// Folds text for comparisons that ignore letter case: case folding, and "ё"
-// counts as "е". Works on UTF-8.
-std::string foldUtf8(const char* utf8, size_t len);
 
 }  // namespace velmara

@@ -1,0 +1,576 @@
+#include "store/table_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <thread>
+
+#include "store/radix_sort.h"
+#include "store/table.h"
+#include "store/text_fold.h"
+#include "store/text_interner.h"
+
+namespace velmara {
+
+namespace {
+
+constexpr int32_t kNullI32 = std::numeric_limits<int32_t>::min();
+constexpr int64_t kNullI64 = std::numeric_limits<int64_t>::min();
+
+// Below this many records a text order is interned on one core: starting a
+// thread costs more than it saves.
+constexpr size_t kParallelTextSort = 1u << 15;
+
+// More changed records than this in one publication rebuild the order from
+// scratch instead of moving each record.
+constexpr size_t kIncrementalLimit = 64;
+
+}  // namespace
+
+TableView::TableView(Table& table, Updates updates, QObject* parent)
+    : QObject(parent), table_(table), updates_(updates) {
+    if (updates_ == Updates::AfterCommit) {
+        table_.attachView(this);
+        rebuildOrder();
+        refreshCursorAfterReset(std::nullopt);
+        resetQueued_ = currentQueued_ = false;
+    }
+}
+
+TableView::~TableView() {
+    if (updates_ == Updates::AfterCommit) table_.detachView(this);
+}
+
+// ---- Order and view ----------------------------------------------------------
+
+bool TableView::lessRow(Row a, Row b) const {
+    if (sortField_ >= 0) {
+        int c = table_.compareField(a, b, sortField_);
+        if (sortDesc_) c = -c;
+        if (c != 0) return c < 0;
+    }
+    return a < b;
+}
+
+void TableView::rebuildOrder() {
+    order_.clear();
+    order_.reserve(table_.liveCount_);
+    for (Row r = 0; r < table_.dead_.size(); ++r) {
+        if (!table_.dead_[r]) order_.push_back(r);
+    }
+    if (sortField_ >= 0 && order_.size() > 1) {
+        const Table::Column& c = table_.cols_[sortField_];
+        const size_t n = order_.size();
+        if (c.type == FieldType::Text || c.type == FieldType::Memo) {
+            // Notes and names repeat a lot: rank the distinct texts once and
+            // sort the records by rank, which is a radix sort of integers.
+            // A big list is interned in two halves at once, one on each core.
+            std::vector<uint64_t> keys(n);  // first the text's number, then its rank
+            auto intern = [&](TextInterner& in, size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) {
+                    auto [p, len] = table_.textBytes(order_[i], sortField_);
+                    keys[i] = in.id(p, len);
+                }
+            };
+            TextInterner interner;
+            if (n >= kParallelTextSort) {
+                const size_t half = n / 2;
+                TextInterner upper;
+                std::thread worker([&] { intern(upper, half, n); });
+                intern(interner, 0, half);
+                worker.join();
+                std::vector<uint32_t> remap(upper.distinct.size());
+                for (size_t d = 0; d < upper.distinct.size(); ++d) {
+                    const std::string_view t = upper.distinct[d];
+                    remap[d] = interner.id(t.data(), static_cast<uint32_t>(t.size()));
+                }
+                for (size_t i = half; i < n; ++i)
+                    keys[i] = remap[keys[i]];
+            } else {
+                intern(interner, 0, n);
+            }
+            const std::vector<std::string_view>& distinct = interner.distinct;
+            std::vector<std::string> folded(distinct.size());
+            for (size_t d = 0; d < distinct.size(); ++d) {
+                folded[d] = foldUtf8(distinct[d].data(), distinct[d].size());
+            }
+            std::vector<uint32_t> byText(distinct.size());
+            std::iota(byText.begin(), byText.end(), 0);
+            std::sort(byText.begin(), byText.end(),
+                      [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
+            // Texts that differ only in letter case share a rank.
+            std::vector<uint32_t> rank(distinct.size());
+            uint32_t r = 0;
+            for (size_t k = 0; k < byText.size(); ++k) {
+                if (k > 0 && folded[byText[k]] != folded[byText[k - 1]]) ++r;
+                rank[byText[k]] = r;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t k = rank[keys[i]];
+                keys[i] = sortDesc_ ? (r - k) : k;
+            }
+            radixSort(order_, keys);
+        } else {
+            std::vector<uint64_t> keys(n);
+            for (size_t i = 0; i < n; ++i) {
+                Row r = order_[i];
+                uint64_t k = 0;
+                switch (c.type) {
+                    case FieldType::Integer:
+                    case FieldType::Date:
+                        k = static_cast<uint32_t>(c.i32[r]) ^ 0x80000000u;
+                        break;
+                    case FieldType::Money:
+                        k = static_cast<uint64_t>(c.i64[r]) ^ (uint64_t{1} << 63);
+                        break;
+                    case FieldType::Boolean:
+                        k = static_cast<uint64_t>(c.b8[r] + 1);
+                        break;
+                    case FieldType::Float: {
+                        double d = c.f64[r];
+                        if (std::isnan(d)) {
+                            k = 0;
+                        } else {
+                            uint64_t bits;
+                            std::memcpy(&bits, &d, sizeof bits);
+                            k = (bits >> 63) ? ~bits : (bits | (uint64_t{1} << 63));
+                        }
+                        break;
+                    }
+                    default:
+                        break;
+                }
+                keys[i] = sortDesc_ ? ~k : k;
+            }
+            radixSort(order_, keys);
+        }
+    }
+    rebuildView();
+}
+
+void TableView::rebuildView() {
+    view_.clear();
+    if (!viewIsOrder()) {
+        view_.reserve(order_.size() / 8 + 16);
+        for (Row r : order_) {
+            if (passesFilter(r)) view_.push_back(r);
+        }
+    }
+    view_.shrink_to_fit();
+}
+
+void TableView::removeRows(const std::vector<Row>& rows) {
+    if (rows.empty()) return;
+    auto strip = [&](std::vector<Row>& v) {
+        if (rows.size() == 1) {
+            auto it = std::find(v.begin(), v.end(), rows.front());
+            if (it != v.end()) v.erase(it);
+            return;
+        }
+        // `rows` is sorted.
+        v.erase(
+            std::remove_if(v.begin(), v.end(),
+                           [&](Row r) { return std::binary_search(rows.begin(), rows.end(), r); }),
+            v.end());
+    };
+    strip(order_);
+    if (!viewIsOrder()) strip(view_);
+}
+
+void TableView::attach(Row r) {
+    auto cmp = [this](Row a, Row b) { return lessRow(a, b); };
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), r, cmp), r);
+    if (!viewIsOrder() && passesFilter(r)) {
+        view_.insert(std::lower_bound(view_.begin(), view_.end(), r, cmp), r);
+    }
+}
+
+int TableView::indexOf(Row r) const {
+    if (!table_.isLive(r)) return -1;
+    if (!viewIsOrder() && !passesFilter(r)) return -1;
+    const auto& v = view();
+    auto it =
+        std::lower_bound(v.begin(), v.end(), r, [this](Row a, Row b) { return lessRow(a, b); });
+    if (it != v.end() && *it == r) return static_cast<int>(it - v.begin());
+    return -1;
+}
+
+bool TableView::passesFilter(Row r) const {
+    if (!filterOn_) return true;
+    for (const FilterCondition& c : filter_.conditions) {
+        const Table::Column& col = table_.cols_[c.field];
+        bool eq;
+        switch (col.type) {
+            case FieldType::Integer:
+            case FieldType::Date: {
+                int32_t v = col.i32[r];
+                eq = v != kNullI32 && v == c.number;
+                break;
+            }
+            case FieldType::Money: {
+                int64_t v = col.i64[r];
+                eq = v != kNullI64 && v == c.number;
+                break;
+            }
+            case FieldType::Boolean:
+                eq = (col.b8[r] == 1 ? 1 : 0) == c.number;
+                break;
+            case FieldType::Text:
+            case FieldType::Memo: {
+                auto [p, len] = table_.textBytes(r, c.field);
+                eq = len == static_cast<uint32_t>(c.text.size()) &&
+                     (len == 0 || std::memcmp(p, c.text.constData(), len) == 0);
+                break;
+            }
+            default:
+                eq = false;
+        }
+        if (eq != c.equal) return false;
+    }
+    return true;
+}
+
+void TableView::setFilterText(const QString& expression) {
+    CompiledFilter compiled = compileFilter(expression, table_.schema());
+    std::optional<Row> keep = curRow_;
+    filterText_ = expression;
+    filter_ = std::move(compiled);
+    if (filterOn_) {
+        rebuildView();
+        refreshCursorAfterReset(keep);
+        notifyReset();
+    }
+    flush();
+}
+
+void TableView::setFilterOn(bool on) {
+    if (on == filterOn_) return;
+    std::optional<Row> keep = curRow_;
+    filterOn_ = on;
+    rebuildView();
+    refreshCursorAfterReset(keep);
+    notifyReset();
+    flush();
+}
+
+void TableView::setFilter(const QString& expression, bool on) {
+    setFilter(compileFilter(expression, table_.schema()), on);
+    filterText_ = expression;
+}
+
+void TableView::setFilter(CompiledFilter filter, bool on) {
+    std::optional<Row> keep = curRow_;
+    filterText_ = filterExpression(filter, table_.schema());
+    filter_ = std::move(filter);
+    filterOn_ = on;
+    rebuildView();
+    refreshCursorAfterReset(keep);
+    notifyReset();
+    flush();
+}
+
+void TableView::restoreFilter(const FilterState& s) {
+    setFilter(s.text, s.on);
+}
+
+void TableView::setSortName(const QString& name) {
+    int f = -1;
+    bool desc = false;
+    if (!name.isEmpty()) {
+        QString fieldName = name;
+        if (name.endsWith(QLatin1String("_DESC"), Qt::CaseInsensitive)) {
+            fieldName.chop(5);
+            desc = true;
+        }
+        f = table_.field(fieldName);
+    }
+    std::optional<Row> keep = curRow_;
+    sortName_ = name;
+    sortField_ = f;
+    sortDesc_ = desc;
+    rebuildOrder();
+    refreshCursorAfterReset(keep);
+    notifyReset();
+    flush();
+}
+
+// ---- Changes of the table ------------------------------------------------------
+
+bool TableView::placedBy(uint64_t fields) const {
+    if (sortField_ >= 0 && (fields >> (sortField_ & 63)) & 1) return true;
+    if (filterOn_) {
+        for (const FilterCondition& fc : filter_.conditions) {
+            if ((fields >> (fc.field & 63)) & 1) return true;
+        }
+    }
+    return false;
+}
+
+void TableView::applyChanges(const std::vector<Row>& changed, std::optional<Row> inserted,
+                             bool structural, uint64_t fields) {
+    if (changed.empty()) return;
+    if (!structural && !placedBy(fields)) {
+        // Values changed in place: every record keeps its place.
+        for (Row r : changed) {
+            const int idx = indexOf(r);
+            if (idx >= 0) notifyRow(idx);
+        }
+        flush();
+        return;
+    }
+    const std::optional<Row> keep = curRow_;
+    const int keepIdx = curIdx_;
+    if (changed.size() > kIncrementalLimit) {
+        rebuildOrder();
+    } else {
+        // The changed records are taken out by identity (their values may
+        // already be new, so no search by value finds them) and put back
+        // where their values now belong; the rest stays in order. A record
+        // just inserted is in no view yet.
+        if (!inserted) removeRows(changed);
+        for (Row r : changed) {
+            if (table_.isLive(r)) attach(r);
+        }
+    }
+    if (inserted && indexOf(*inserted) >= 0) {
+        setCurrentInternal(inserted, curIdx_);
+    } else if (keep && table_.isLive(*keep) && indexOf(*keep) >= 0) {
+        setCurrentInternal(keep, keepIdx);
+    } else {
+        // The current record left the view: the one now at its place (or
+        // the last) becomes current.
+        setCurrentInternal(std::nullopt, keepIdx);
+    }
+    notifyReset();
+    flush();
+}
+
+void TableView::reload(bool keepCurrent) {
+    const std::optional<Row> keep = curRow_;
+    rebuildOrder();
+    refreshCursorAfterReset(keepCurrent && keep && table_.isLive(*keep) ? keep : std::nullopt);
+    notifyReset();
+    flush();
+}
+
+void TableView::remap(const std::vector<uint32_t>& newIndex) {
+    for (Row& r : order_)
+        r = newIndex[r];
+    for (Row& r : view_)
+        r = newIndex[r];
+    if (curRow_) {
+        curRow_ = newIndex[*curRow_] == UINT32_MAX ? std::nullopt
+                                                   : std::optional<Row>(newIndex[*curRow_]);
+    }
+}
+
+// ---- Cursor --------------------------------------------------------------
+
+std::optional<Row> TableView::currentRow() const {
+    if (curIdx_ < 0) return std::nullopt;
+    return curRow_;
+}
+
+std::optional<int32_t> TableView::currentCode() const {
+    auto r = currentRow();
+    if (!r || !table_.schema().hasCode) return std::nullopt;
+    return table_.intValue(*r, 0);
+}
+
+void TableView::setCurrentInternal(std::optional<Row> r, int fallbackIndex) {
+    const int before = curIdx_;
+    const std::optional<Row> beforeRow = curRow_;
+    int idx = r ? indexOf(*r) : -1;
+    const int n = count();
+    if (idx < 0 && n > 0) {
+        idx = std::clamp(fallbackIndex, 0, n - 1);
+        r = rowAt(idx);
+    }
+    if (idx < 0) {
+        curIdx_ = -1;
+        curRow_.reset();
+    } else {
+        curIdx_ = idx;
+        curRow_ = r;
+    }
+    if (curIdx_ != before || curRow_ != beforeRow) notifyCurrent();
+}
+
+void TableView::refreshCursorAfterReset(std::optional<Row> keep) {
+    // A record that stays in the view stays current; otherwise the first.
+    if (keep && indexOf(*keep) >= 0) {
+        setCurrentInternal(keep, 0);
+    } else {
+        setCurrentInternal(std::nullopt, 0);
+    }
+    updateEdges();
+}
+
+void TableView::updateEdges() {
+    bof_ = curIdx_ <= 0;
+    eof_ = curIdx_ < 0 || curIdx_ >= count() - 1;
+}
+
+void TableView::setCurrentIndex(int index) {
+    if (count() == 0) {
+        setCurrentInternal(std::nullopt, -1);
+        bof_ = eof_ = true;
+        flush();
+        return;
+    }
+    index = std::clamp(index, 0, count() - 1);
+    setCurrentInternal(rowAt(index), index);
+    bof_ = eof_ = false;
+    flush();
+}
+
+bool TableView::setCurrentRow(Row r) {
+    int idx = indexOf(r);
+    if (idx < 0) return false;
+    setCurrentIndex(idx);
+    return true;
+}
+
+bool TableView::setCurrentCode(int32_t code) {
+    auto r = table_.findCode(code);
+    return r && setCurrentRow(*r);
+}
+
+void TableView::first() {
+    setCurrentIndex(0);
+    bof_ = true;
+    eof_ = count() == 0;
+    flush();
+}
+
+void TableView::last() {
+    setCurrentIndex(count() - 1);
+    eof_ = true;
+    bof_ = count() == 0;
+    flush();
+}
+
+void TableView::next() {
+    if (curIdx_ >= 0 && curIdx_ + 1 < count()) {
+        setCurrentIndex(curIdx_ + 1);
+    } else {
+        eof_ = true;
+    }
+}
+
+void TableView::prior() {
+    if (curIdx_ > 0) {
+        setCurrentIndex(curIdx_ - 1);
+    } else {
+        bof_ = true;
+    }
+}
+
+bool TableView::locate(int f, const Value& v) {
+    const FieldType type = table_.schema().fields[static_cast<size_t>(f)].type;
+    const auto& rows = view();
+    if (type == FieldType::Text || type == FieldType::Memo) {
+        const QByteArray needleUtf8 = v.toText().toUtf8();
+        const std::string needle = foldUtf8(needleUtf8.constData(), needleUtf8.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto [p, len] = table_.textBytes(rows[i], f);
+            if (foldedStartsWith(p, len, needle)) {
+                setCurrentIndex(static_cast<int>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (table_.value(rows[i], f) == v) {
+            setCurrentIndex(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Display link ----------------------------------------------------------
+
+void TableView::disableControls() {
+    ++displayOff_;
+}
+
+void TableView::enableControls() {
+    if (displayOff_ == 0) return;
+    if (--displayOff_ > 0) return;
+    if (missedReset_) {
+        missedReset_ = false;
+        emit contentReset();
+    }
+    if (missedCurrent_) {
+        missedCurrent_ = false;
+        emit currentChanged(curIdx_);
+    }
+}
+
+void TableView::notifyReset() {
+    updateEdges();
+    resetQueued_ = true;
+}
+
+void TableView::notifyRow(int index) {
+    if (held_) {
+        heldRows_.push_back(index);
+        return;
+    }
+    if (displayOff_ > 0) {
+        missedReset_ = true;
+        return;
+    }
+    if (!resetQueued_) emit rowChanged(index);
+}
+
+void TableView::flush() {
+    const bool reset = resetQueued_;
+    const bool current = currentQueued_ || resetQueued_;
+    resetQueued_ = currentQueued_ = false;
+    if (held_) {
+        heldReset_ = heldReset_ || reset;
+        heldCurrent_ = heldCurrent_ || current;
+        return;
+    }
+    if (displayOff_ > 0) {
+        missedReset_ = missedReset_ || reset;
+        missedCurrent_ = missedCurrent_ || current;
+        return;
+    }
+    if (reset) emit contentReset();
+    if (current) emit currentChanged(curIdx_);
+}
+
+void TableView::release() {
+    if (!held_) return;
+    held_ = false;
+    const bool reset = heldReset_;
+    const bool current = heldCurrent_;
+    std::vector<int> rows;
+    rows.swap(heldRows_);
+    heldReset_ = heldCurrent_ = false;
+    if (displayOff_ > 0) {
+        missedReset_ = missedReset_ || reset || !rows.empty();
+        missedCurrent_ = missedCurrent_ || current;
+        return;
+    }
+    if (reset) {
+        emit contentReset();
+    } else {
+        for (int r : rows)
+            emit rowChanged(r);
+    }
+    if (current || reset) emit currentChanged(curIdx_);
+}
+
+size_t TableView::memoryBytes() const {
+    return order_.capacity() * sizeof(Row) + view_.capacity() * sizeof(Row);
+}
+
+}  // namespace velmara
