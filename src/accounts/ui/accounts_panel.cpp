@@ -13,6 +13,7 @@
 
 #include "accounts/accounts.h"
 #include "app/session.h"
+#include "app/ui/scrolling_row.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
@@ -192,7 +193,7 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
     top->addWidget(navigator_);
     top->addWidget(find);
     top->addWidget(refresh);
-    layout->addLayout(top);
+    layout->addWidget(new ScrollingRow(top, this));
     layout->addWidget(grid_, 1);
     auto* below = new QGridLayout;
     below->addWidget(main_, 0, 0);

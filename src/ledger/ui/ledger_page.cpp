@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/session.h"
+#include "app/ui/scrolling_row.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
@@ -209,9 +210,6 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     choices->addWidget(byMonth_);
     choices->addWidget(allUsers_);
     choices->addStretch(1);
-    choices->addWidget(total);
-    choices->addWidget(totalLabel_);
-    choices->addWidget(totalValue_);
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(add);
@@ -224,10 +222,15 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     actions->addSpacing(12);
     actions->addWidget(navigator_);
     actions->addStretch(1);
+    // The month total beside the buttons: both rows then fit a window of
+    // about 1000 pixels; narrower windows scroll the rows, not the list.
+    actions->addWidget(total);
+    actions->addWidget(totalLabel_);
+    actions->addWidget(totalValue_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choices);
-    layout->addLayout(actions);
+    layout->addWidget(new ScrollingRow(choices, this));
+    layout->addWidget(new ScrollingRow(actions, this));
     layout->addWidget(grid_, 1);
 
     // ---- what the controls do

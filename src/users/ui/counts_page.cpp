@@ -9,6 +9,7 @@
 
 #include "accounts/ui/accounts_panel.h"
 #include "app/session.h"
+#include "app/ui/scrolling_row.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
@@ -95,12 +96,19 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
     usersBox->setObjectName(QStringLiteral("gbUsers"));
     auto* ul = new QVBoxLayout(usersBox);
+    // The navigator above the list, the other buttons below it, as on the
+    // reference books page: the narrower side of the page keeps its buttons
+    // in view in a window of 1055 pixels.
     auto* top = new QHBoxLayout;
     top->addWidget(nav);
-    top->addWidget(find);
-    top->addWidget(save);
-    ul->addLayout(top);
+    top->addStretch(1);
+    ul->addWidget(new ScrollingRow(top, usersBox));
     ul->addWidget(users_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(find);
+    bottom->addWidget(save);
+    ul->addWidget(new ScrollingRow(bottom, usersBox));
 
     accounts_ = new AccountsPanel(s, this);
     auto* split = new QSplitter(Qt::Horizontal, this);

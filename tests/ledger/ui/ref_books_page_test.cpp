@@ -208,11 +208,12 @@ TEST_F(RefBooksPageTest, ColourPanelsPaintTheBooks) {
         EXPECT_EQ(db.tbUnCat().intValue(r, F::UnCat::Color), 0x123456);
     EXPECT_EQ(currentCode(db.tbUnCat()), 7);
 
-    // The row is painted in its colour with black text, also while selected.
+    // The row is painted in its colour, also while selected, with text that
+    // reads on it: white on this dark brown.
     TableModel* cats = grid("grdRash")->tableModel();
     const QModelIndex cell = cats->index(db.tbCat().currentIndex(), 1);
     EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), chosen);
-    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_TRUE(cell.data(TableModel::KeepWhenSelectedRole).toBool());
 
     select("grdInData", 1);
