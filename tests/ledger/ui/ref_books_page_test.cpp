@@ -266,13 +266,13 @@ TEST_F(RefBooksPageTest, FindSaveAndImportButtons) {
     EXPECT_EQ(currentCode(db.tbCat()), 4);
     EXPECT_EQ(grid("grdRash")->currentIndex().row(), db.tbCat().currentIndex());
 
+    // The books are in their files already: saving rewrites nothing.
     QSignalSpy saved(&db, &Database::fileSaved);
+    const auto before = test::snapshotFolder(w.dataPath());
     for (const char* button : {"SpeedButton6", "SpeedButton1", "SpeedButton3"})
         child<QToolButton>(button)->click();
-    ASSERT_EQ(saved.count(), 3);
-    EXPECT_EQ(saved[0][0].toString(), "cat.adb");
-    EXPECT_EQ(saved[1][0].toString(), "uncat.adb");
-    EXPECT_EQ(saved[2][0].toString(), "indata.adb");
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
     EXPECT_EQ(db.tbCat().currentIndex(), db.tbCat().count() - 1);  // the end is shown
 
     const QString file = w.dir.file(QStringLiteral("books.txt"));
