@@ -11,7 +11,14 @@ void ChangeCountSum(Database& db, int accountCode, Money amount) {
     auto r = counts.findCode(accountCode);
     if (!r) return;
     const Money now = counts.moneyValue(*r, F::Counts::Sum).value_or(Money());
-    counts.setValue(*r, F::Counts::Sum, now + amount);
+    const auto next = Money::checkedAdd(now, amount);
+    if (!next) {
+        throw MoneyRangeError(
+            QStringLiteral("Остаток счета \"%1\" вышел бы за пределы допустимого диапазона "
+                           "(по модулю не более %2). Операция не выполнена.")
+                .arg(counts.text(*r, F::Counts::Name), moneyBoundText()));
+    }
+    counts.setValue(*r, F::Counts::Sum, *next);
 }
 
 std::optional<Row> addAccount(Session& s) {
@@ -33,12 +40,15 @@ bool deleteAccount(Session& s, Row account) {
     Table& counts = db.tbCounts();
     const int code = counts.intOr(account, F::Counts::Code, 0);
     Database::Operation op(db);
+    // The account goes before its records: their delete rules then move no
+    // balance, so a balance at the edge of the range of money cannot stop
+    // the deletion of the account it belongs to.
+    counts.remove(*counts.findCode(code));
+    db.setAccountInactiveMark(code, std::nullopt);
     for (Row r : db.tbInList().rowsWhere(F::InList::CountPoint, code))
         deleteIncomeRecord(s, r);
     for (Row r : db.tbRash().rowsWhere(F::Rash::CountPoint, code))
         deleteExpenseRecord(s, r);
-    counts.remove(*counts.findCode(code));
-    db.setAccountInactiveMark(code, std::nullopt);
     if (auto user = db.tbUsers().currentRow()) {
         counts.setFilter(
             QStringLiteral("user=%1").arg(db.tbUsers().intOr(*user, F::Users::Code, 0)), true);
@@ -91,12 +101,12 @@ bool setMoney(Session& s, Row account, int field, const QString& typed) {
     const QString t = typed.trimmed();
     std::optional<Money> m;
     if (!t.isEmpty()) {
-        m = Money::parse(t, s.formats.decSep());
-        if (!m) {
-            s.ui.message(QStringLiteral("\"%1\" не является числом.").arg(t),
-                         QStringLiteral("Ошибка"), MessageKind::Error);
+        const ParsedSum parsed = parseTypedSum(t, s.formats.decSep());
+        if (!parsed) {
+            s.ui.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
             return false;
         }
+        m = parsed.money;
     }
     Database::Operation op(s.db);
     s.db.tbCounts().setValue(account, field, m ? Value(*m) : Value());

@@ -20,7 +20,9 @@ struct Session;
 
 // Adds `amount` (with its sign) to the balance of the account with `code`,
 // in exact money; an empty balance counts as 0. Nothing happens when no
-// account has that code. The caller's operation commits.
+// account has that code. The caller's operation commits. A balance that
+// would leave the range of money is refused with MoneyRangeError (naming
+// the account) and stays as it was.
 void ChangeCountSum(Database& db, int accountCode, Money amount);
 
 // Adds an account for the user current in the users grid: next code, Kurs 1,
@@ -60,7 +62,8 @@ void refreshAccounts(Session& s);
 
 // The converted total over the shown accounts: Σ Sum × Kurs (an empty Kurs
 // counts as 1, a Kurs of 0 makes the account count 0; accounts with an
-// empty Sum are skipped), each product rounded to 4 decimals.
+// empty Sum are skipped), each product rounded to 4 decimals. Throws
+// MoneyRangeError when a product or the total is outside the range of money.
 Money convertedTotal(Session& s);
 
 // The account filter of the entry dialogs for user U: "user=U" and

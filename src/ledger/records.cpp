@@ -186,22 +186,33 @@ Money monthTotal(Session& s, Ledger l, int month, int year, bool allUsers, int u
         if (!sum) continue;
         auto it = rates.find(t.intOr(r, f.account, INT32_MIN));
         const int64_t rate = it == rates.end() ? Money::kScale : it->second;
-        total += static_cast<__int128>(sum->raw()) * rate;
+        // A product of two int64 fits; only the running total can overflow.
+        if (__builtin_add_overflow(total, static_cast<__int128>(sum->raw()) * rate, &total)) {
+            throw MoneyRangeError();
+        }
     }
     constexpr __int128 kUnit = static_cast<__int128>(Money::kScale) * Money::kScale;
     const __int128 whole = divideRounded(total, kUnit, Money::Rounding::HalfEven);
-    return Money::fromUnits(static_cast<int64_t>(whole));
+    const auto m = Money::fromWide(whole * Money::kScale);
+    if (!m) throw MoneyRangeError();
+    return *m;
 }
 
 namespace {
 MonthTotalText totalText(Session& s, Ledger l, const char* word, int month, int year, bool all) {
-    const Money total = monthTotal(s, l, month, year, all, currentUserCode(s.db));
     MonthTotalText out;
     out.label = QStringLiteral("%1 за %2.%3 = ")
                     .arg(QString::fromUtf8(word))
                     .arg(month, 2, 10, QLatin1Char('0'))
                     .arg(year);
-    out.value = total.toString(s.formats.decSep()) + QLatin1Char(' ') + s.options.eVal;
+    try {
+        const Money total = monthTotal(s, l, month, year, all, currentUserCode(s.db));
+        out.value = total.toString(s.formats.decSep()) + QLatin1Char(' ') + s.options.eVal;
+    } catch (const MoneyRangeError& e) {
+        // Shown in place of the total: the page asks for it at every refresh,
+        // where a message box would come back again and again.
+        out.value = e.message();
+    }
     return out;
 }
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -164,7 +165,19 @@ class Database : public QObject {
     Value lookup(TableId id, int lookupIndex, Row r) const;
     QString lookupText(TableId id, int lookupIndex, Row r) const;
     // The code a new record of the table gets: the highest Code plus 1.
-    int32_t nextCode(TableId id) const { return table(id).maxCode() + 1; }
+    // Throws StoreError when the highest Code is already the largest a code
+    // can hold: a next one would wrap into the mark of an empty field.
+    int32_t nextCode(TableId id) const {
+        const int32_t highest = table(id).maxCode();
+        if (highest == std::numeric_limits<int32_t>::max()) {
+            const TableSchema& schema = table(id).schema();
+            throw StoreError(
+                QStringLiteral("Достигнут предел кодов записей таблицы \"%1\": новая запись не "
+                               "создана.")
+                    .arg(schema.stored() ? schema.fileName : schema.name));
+        }
+        return highest + 1;
+    }
 
   signals:
     // A table file was rewritten whole (compacted at a save point), or
