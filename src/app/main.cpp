@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
     TMainForm form(session);
     ui.setParentWindow(&form);
-    TdlgSovet tips(session, &form);
+    TdlgSovet tips(session.db, session.options, &form);
     ui.registerPermanent(QStringLiteral("TdlgSovet"), &tips);
     form.show();
     return app.exec();

@@ -2,8 +2,10 @@
 
 #include <QDir>
 
-#include "app/session.h"
 #include "common/files.h"
+#include "common/interaction.h"
+#include "settings/options.h"
+#include "store/database.h"
 
 namespace velmara {
 
@@ -12,31 +14,31 @@ QString backupFolder(const QString& programPath, QDate day) {
            day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool RunRCopy(Session& s, bool manual) {
-    if (s.db.DBLoadError()) return false;
-    const QDate today = s.today();
+bool RunRCopy(Database& db, UserInteraction& ui, Options& options, QDate today,
+              const QString& programPath, bool manual) {
+    if (db.DBLoadError()) return false;
     if (!manual) {
-        if (!s.options.cbRCopy) return false;
-        if (s.options.lastRCopyDate.isValid() &&
-            s.options.lastRCopyDate.daysTo(today) < s.options.seRCopy) {
+        if (!options.cbRCopy) return false;
+        if (options.lastRCopyDate.isValid() &&
+            options.lastRCopyDate.daysTo(today) < options.seRCopy) {
             return false;
         }
     }
-    s.options.lastRCopyDate = today;
-    const QString base = DataPath(s.programPath);
+    options.lastRCopyDate = today;
+    const QString base = DataPath(programPath);
     const QStringList files = QDir(base).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    const QString target = backupFolder(s.programPath, today);
+    const QString target = backupFolder(programPath, today);
     QDir().mkpath(target);  // a failure shows up as failed copies below
     for (const QString& name : files) {
         if (name.size() <= 4) continue;
         QString error;
         if (!CopyFileStream(base + name, target + QLatin1Char('/') + name, &error)) {
-            s.ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
-                         QStringLiteral("Ошибка"), MessageKind::Error);
+            ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
+                       QStringLiteral("Ошибка"), MessageKind::Error);
             return false;
         }
     }
-    s.ui.message(
+    ui.message(
         QStringLiteral("Создана резервная копия базы.\r\nКопия находится в папке: ") + target,
         QStringLiteral("Информация"), MessageKind::Information);
     return true;

@@ -54,7 +54,7 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     Table& rash = db.tbRash();
     const QDate day(2013, 2, 10);
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, day, "Хлеб", 2));
-    ASSERT_TRUE(addRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_FALSE(w.dlg.EditMode);
     EXPECT_EQ(balance(1), Money::fromUnits(750));
     EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(750));
@@ -75,22 +75,22 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
         EXPECT_EQ(d.DlgText, QStringLiteral("Марина"));
         confirmWith(Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб")(d);
     });
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::Month, 0), 3);
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::UserPoint, 0), 2);  // the user stays
 
     ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(300), 1, day, "Батон"));
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));  // only the note changed
 
     ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.answerNo();
-    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(w.ui.questionsAsked().back().caption, QStringLiteral("Удаление"));
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
@@ -100,16 +100,16 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
 
 TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(5000), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(addRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(5200));
     Table& in = db.tbInList();
     ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(4500), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(4700));
     ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(200));
     EXPECT_EQ(balanceOnDisk(2), Money::fromUnits(200));
 }
@@ -117,17 +117,17 @@ TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
 TEST_F(RecordsTest, CancellingLeavesNoTraceAndTheCodeFree) {
     const auto before = test::snapshotFolder(w.dataPath());
     w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(addRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(db.tbRash().maxCode(), 21);
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(1), 1, QDate(2013, 3, 1)));
-    addRecord(w.s(), Ledger::Expenses);
+    addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
     EXPECT_TRUE(db.tbRash().findCode(22).has_value());
 
     db.tbRash().setCurrentRow(*db.tbRash().findCode(22));
     w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(999));
     EXPECT_FALSE(w.dlg.EditMode);
 }
@@ -138,10 +138,10 @@ TEST_F(RecordsTest, EditingAnEmptyListAdds) {
         EXPECT_FALSE(d.EditMode);
         d.DlgOK = false;
     });
-    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
     w.ui.answerYes();
-    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
 }
 
 TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
@@ -153,7 +153,7 @@ TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
     for (int code : {50, 51}) {
         db.tbRash().setCurrentRow(*db.tbRash().findCode(code));
         w.ui.answerYes();
-        EXPECT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+        EXPECT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     }
     EXPECT_EQ(test::readFile(w.dataPath() + "counts.adb"), counts);
 }
@@ -171,20 +171,21 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
     }
     ASSERT_TRUE(db.commit());
     Session& s = w.s();
-    changeCurrentUser(s, 2);
-    setListMonth(s, Ledger::Expenses, 3, 2013);
-    setListAllUsers(s, Ledger::Expenses, false);
-    setListFilterByMonth(s, Ledger::Expenses, true);
+    s.currentUser.set(2);
+    expensesFollowUser(s.db, s.options);
+    setListMonth(s.db, s.options, Ledger::Expenses, 3, 2013);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, false);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
     EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2 and month=3 and year=2013"));
     EXPECT_EQ(rash.count(), 2);
     // Another month unchecks "Фильтровать": all of user 2's records.
-    setListMonth(s, Ledger::Expenses, 4, 2013);
+    setListMonth(s.db, s.options, Ledger::Expenses, 4, 2013);
     EXPECT_FALSE(s.options.cbOutListFilter);
     EXPECT_EQ(rash.count(), 3);
-    setListAllUsers(s, Ledger::Expenses, true);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
     EXPECT_FALSE(rash.filterOn());
     EXPECT_EQ(rash.count(), 4);
-    setListFilterByMonth(s, Ledger::Expenses, true);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
     EXPECT_EQ(rash.filterText(), QStringLiteral("month=4 and year=2013"));
     EXPECT_EQ(rash.count(), 1);
 }
@@ -218,11 +219,12 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
     o.seMonthOut = 3;
     o.seYearOut = 2013;
     o.cbOutListAll = true;
-    MonthTotalText t = GetCurMonthRSum(w.s());
+    MonthTotalText t = GetCurMonthRSum(w.s().db, w.s().options, w.s().formats);
     EXPECT_EQ(t.label, QStringLiteral("Расход за 03.2013 = "));
     EXPECT_EQ(t.value, QStringLiteral("3050 руб."));
     o.cbOutListAll = false;  // the current user (1) only
-    EXPECT_EQ(GetCurMonthRSum(w.s()).value, QStringLiteral("3000 руб."));
+    EXPECT_EQ(GetCurMonthRSum(w.s().db, w.s().options, w.s().formats).value,
+              QStringLiteral("3000 руб."));
 
     struct Case {
         const char* sum;
@@ -232,14 +234,15 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
          {Case{"1234,5", 1234}, Case{"1235,5", 1236}, Case{"0,4999", 0}, Case{"2,5001", 3}}) {
         rash.setValue(*rash.findCode(1), F::Rash::Summ, *Money::parse(QString::fromUtf8(c.sum)));
         counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(1));
-        EXPECT_EQ(monthTotal(w.s(), Ledger::Expenses, 3, 2013, false, 1), Money::fromUnits(c.whole))
+        EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, false, 1),
+                  Money::fromUnits(c.whole))
             << c.sum;
     }
 }
 
 TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
     w.ui.answerPrompt(QStringLiteral("бассейн"));
-    ASSERT_TRUE(findByNote(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(findByNote(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
               QStringLiteral("Бассейн, абонемент"));
     EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Примечание:"));
@@ -254,7 +257,7 @@ TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
 
 TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
     db.tbInList().setFilter(QStringLiteral("UserPoint=-1"));
-    exportList(w.s(), Ledger::Incomes);
+    exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Incomes);
     EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "dohod_export.csv"});
     EXPECT_EQ(test::readFile(w.programPath() + "dohod_export.csv"),
               QByteArray("Code; DohodPont; Info; Date; Month; Year; UserPoint; CountPoint; Summ; "
@@ -263,7 +266,7 @@ TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
     Table& rash = db.tbRash();
     rash.setValue(*rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
     rash.setFilter(QStringLiteral("Code=1"));
-    const QStringList lines = exportLines(w.s(), Ledger::Expenses);
+    const QStringList lines = exportLines(w.s().db, w.s().formats, Ledger::Expenses);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1; 1; 2; Хлеб; молоко; 30.11.2025; 11; 2025; 1; 1; 3480,5; "
                                        "13231816; Андрей; Кошелёк; Продукты; Супермаркет; руб."));

@@ -8,17 +8,28 @@
 #include <QVBoxLayout>
 
 #include "accounts/ui/accounts_panel.h"
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 #include "users/users.h"
 
 namespace velmara {
 
-CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("tsCounts"), parent) {
+CountsPage::CountsPage(const PageServices& s, QWidget* parent)
+    : Page(QStringLiteral("tsCounts"), parent),
+      db_(s.db),
+      ui_(s.ui),
+      clock_(s.clock),
+      reportRun_(s.reportRun) {
     Table& users = s.db.tbUsers();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Код"),
@@ -37,10 +48,9 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
                     200,
                     [this](Row r, const QString& t) {
                         try {
-                            renameUser(s_, r, t);
+                            renameUser(db_, r, t);
                         } catch (const FieldError& e) {
-                            s_.ui.message(e.message(), QStringLiteral("Ошибка"),
-                                          MessageKind::Error);
+                            ui_.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
                             return false;
                         }
                         return true;
@@ -55,8 +65,8 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
         QApplication::setOverrideCursor(Qt::WaitCursor);
         guarded(
             [&] {
-                s_.db.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
-                                                     : QStringLiteral("Name"));
+                db_.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
+                                                   : QStringLiteral("Name"));
             },
             this);
         QApplication::restoreOverrideCursor();
@@ -67,9 +77,9 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
         {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
          DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
         this);
-    nav->onButton(DBNavigator::Insert, [this] { addUser(s_); });
+    nav->onButton(DBNavigator::Insert, [this] { addUser(db_, clock_.today()); });
     nav->onButton(DBNavigator::Delete, [this] {
-        if (auto r = s_.db.tbUsers().currentRow()) deleteUser(s_, *r);
+        if (auto r = db_.tbUsers().currentRow()) deleteUser(db_, ui_, reportRun_, *r);
     });
     auto* save = new QToolButton(this);
     save->setObjectName(QStringLiteral("SpeedButton7"));
@@ -79,10 +89,10 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     connect(save, &QToolButton::clicked, this, [this] {
         guarded(
             [&] {
-                Status st = s_.db.saveTable(TableId::Users);
+                Status st = db_.saveTable(TableId::Users);
                 if (!st) throw StoreError(st.message());
-                s_.db.tbUsers().first();
-                s_.db.tbUsers().last();
+                db_.tbUsers().first();
+                db_.tbUsers().last();
             },
             this);
     });
@@ -90,7 +100,8 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     find->setObjectName(QStringLiteral("SpeedButton8"));
     find->setText(QStringLiteral("Поиск"));
     setHint(find, QStringLiteral("Поиск|Найти пользователя по первым буквам имени"));
-    connect(find, &QToolButton::clicked, this, [this] { guarded([&] { findUser(s_); }, this); });
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findUser(db_, ui_); }, this); });
 
     auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
     usersBox->setObjectName(QStringLiteral("gbUsers"));
@@ -102,7 +113,7 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     ul->addLayout(top);
     ul->addWidget(users_, 1);
 
-    accounts_ = new AccountsPanel(s, this);
+    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.reportRun, this);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(usersBox);
     split->addWidget(accounts_);
@@ -112,13 +123,13 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     layout->addWidget(split);
 
     connect(&users, &Table::currentChanged, this, [this](int) {
-        guarded([&] { showAccountsOf(s_, s_.db.tbUsers().currentRow()); }, this);
+        guarded([&] { showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow()); }, this);
         accounts_->userChanged();
     });
 }
 
 void CountsPage::entered() {
-    showAccountsOf(s_, s_.db.tbUsers().currentRow());
+    showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow());
     accounts_->showCurrent();
 }
 

@@ -81,7 +81,8 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
     };
     for (const Case& c : cases) {
         openAdd(1);
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
@@ -96,7 +97,8 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
 TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     openAdd(1);
     {
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         ok(d);  // nothing typed
         d.sumEdit()->setText(QStringLiteral("0"));
@@ -115,7 +117,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     w.ui.clearRecords();
     db.NACountList() = QStringList{"6|1"};
     openAdd(3);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -126,7 +128,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
@@ -149,7 +151,7 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     openEdit();
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -170,7 +172,7 @@ TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
 
 TEST_F(EntryDialogsTest, TheCalculatorButton) {
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     w.ui.onDialog("TdlgCalc", [](DialogValues& v) {
         EXPECT_EQ(v.DlgSum, Money::fromUnits(100));
@@ -189,7 +191,7 @@ TEST_F(EntryDialogsTest, TheCalculatorButton) {
 TEST_F(EntryDialogsTest, TfmSelInData) {
     openAdd(1);
     {
-        TfmSelInData d(w.s());
+        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (добавление)"));
         EXPECT_EQ(d.sourceGrid()->objectName(), QStringLiteral("grdInData"));
@@ -202,7 +204,7 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
     }
     openEdit();
     {
-        TfmSelInData d(w.s());
+        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (редактирование)"));
         EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -216,7 +218,7 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
         sources.remove(r);
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelInData d(w.s());
+    TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "10");
     ok(d);

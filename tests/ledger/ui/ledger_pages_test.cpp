@@ -67,14 +67,15 @@ class LedgerPagesTest : public ::testing::Test {
 
 TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     setBalance(1, 1000);
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     Table& rash = db.tbRash();
     const int before = rash.liveCount();
 
     // "Добавить" with the real dialog: 250 from Андрей's default account.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
@@ -93,7 +94,8 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     // "Изменить": the sum to 300, then only the note.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
         EXPECT_TRUE(v.EditMode);
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         d.sumEdit()->clear();
         QTest::keyClicks(d.sumEdit(), "300");
@@ -125,7 +127,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
 
 TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     setBalance(4, 200);
-    IncomePage page(w.s());
+    IncomePage page(w.s().services());
     page.started();
     Table& in = db.tbInList();
     w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
@@ -157,7 +159,7 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
 }
 
 TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // no record in March 2013
     child<QCheckBox>(&page, "cbOutListFilter")->click();
@@ -178,7 +180,7 @@ TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
 }
 
 TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
-    IncomePage page(w.s());
+    IncomePage page(w.s().services());
     page.started();
     page.resize(900, 400);
     page.show();
@@ -211,8 +213,8 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     for (Row r : db.tbRash().allRows())
         marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
 
-    ExpensePage expenses(w.s());
-    IncomePage incomes(w.s());
+    ExpensePage expenses(w.s().services());
+    IncomePage incomes(w.s().services());
     expenses.started();
     incomes.started();
     auto* user = child<QComboBox>(&expenses, "DBLookupComboBox2");
@@ -247,7 +249,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
     ASSERT_TRUE(db.commit());
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
     EXPECT_EQ(child<QLabel>(&page, "lMiniRash")->text(), QStringLiteral("Расход за 03.2013 = "));
@@ -260,7 +262,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
 
-    IncomePage incomes(w.s());
+    IncomePage incomes(w.s().services());
     incomes.started();
     showMonth(&incomes, "seYearIn", "seMonthIn", 2013, 3);
     EXPECT_EQ(child<QLabel>(&incomes, "lMiniGet")->text(), QStringLiteral("Доход за 03.2013 = "));
@@ -268,8 +270,8 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
 }
 
 TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
-    ExpensePage expenses(w.s());
-    IncomePage incomes(w.s());
+    ExpensePage expenses(w.s().services());
+    IncomePage incomes(w.s().services());
     struct Case {
         LedgerPage* page;
         int column;
@@ -283,7 +285,7 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
     };
     for (const Case& c : cases) {
         emit c.page->grid()->horizontalHeader()->sectionClicked(c.column);
-        EXPECT_EQ(ledgerTable(w.s(), c.page->ledger()).sortName(), QString::fromLatin1(c.order))
+        EXPECT_EQ(ledgerTable(w.s().db, c.page->ledger()).sortName(), QString::fromLatin1(c.order))
             << c.column;
     }
     // Lookup columns order by code, not by the name shown.
@@ -296,7 +298,7 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
 }
 
 TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     TableModel* m = page.model();
     const Row r0 = db.tbRash().rowAt(0);
@@ -321,7 +323,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
     EXPECT_FALSE(m->data(m->index(0, 0), TableModel::KeepWhenSelectedRole).toBool());
 
     // The income list has blue titles; the expense list the usual ones.
-    IncomePage incomes(w.s());
+    IncomePage incomes(w.s().services());
     EXPECT_EQ(incomes.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::blue));
     EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
@@ -329,7 +331,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
 
 TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
     w.s().options.grdOutDataWidths[0] = 222;
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     EXPECT_EQ(page.grid()->columnWidth(0), 222);
     page.grid()->setColumnWidth(1, 177);
@@ -337,7 +339,7 @@ TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
 }
 
 TEST_F(LedgerPagesTest, FindByNoteAndExport) {
-    ExpensePage page(w.s());
+    ExpensePage page(w.s().services());
     page.started();
     w.ui.answerPrompt(QStringLiteral("ПОЛНЫЙ"));
     child<QToolButton>(&page, "SpeedButton17")->click();

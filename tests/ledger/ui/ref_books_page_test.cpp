@@ -25,7 +25,7 @@ namespace {
 
 class RefBooksPageTest : public ::testing::Test {
   protected:
-    RefBooksPageTest() : page(w.s()) {
+    RefBooksPageTest() : page(w.s().services()) {
         // What the main window does when the person opens the page.
         page.started();
         pageChanged(w.s(), PageId::tsList, PageId::tsSprv);
