@@ -5,7 +5,7 @@
 //
 // main() creates the parts and the Session over them and hands the Session
 // to the main window, which gives each page and dialog the parts it uses
-// (pages through PageServices); rules take only the parts they use. The
+// (pages through PageServices, app/ui/services.h); rules take only the parts they use. The
 // Session stays inside app/. Nothing here is global.
 #pragma once
 
@@ -17,7 +17,6 @@
 #include "common/interaction.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
-#include "settings/ui/page_services.h"
 #include "store/current_user.h"
 #include "store/database.h"
 
@@ -55,11 +54,6 @@ struct Session {
 
     QDate today() const { return clock.today(); }
     QString iniPath() const { return programPath + QStringLiteral("velmara.ini"); }
-    PageServices services() {
-        return PageServices{
-            db,          ui,          dlg,          clock, formats, options, optionsNotifier,
-            currentUser, programPath, ReportRunFlag};
-    }
 };
 
 }  // namespace velmara

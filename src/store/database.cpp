@@ -7,6 +7,7 @@
 #endif
 
 #include "common/text_file.h"
+#include "store/file_store.h"
 
 namespace velmara {
 
@@ -23,7 +24,7 @@ std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList) {
 }
 
 Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
-    : QObject(parent), files_(std::move(dataPath), std::move(vfs)) {
+    : QObject(parent), files_(std::make_unique<FileStore>(std::move(dataPath), std::move(vfs))) {
     for (int i = 0; i < kTableCount; ++i) {
         tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
     }
@@ -31,11 +32,15 @@ Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
 
 Database::~Database() = default;
 
+const QString& Database::dataPath() const {
+    return files_->dataPath();
+}
+
 Status Database::loadAll() {
     loadError_ = false;
     naCountList_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
-        Status s = files_.read(*tables_[i]);
+        Status s = files_->read(*tables_[i]);
         if (!s) {
             loadError_ = true;
             return s;
@@ -58,7 +63,7 @@ Status Database::loadAll() {
 }
 
 Status Database::loadTips() {
-    return files_.read(tbS());
+    return files_->read(tbS());
 }
 
 std::optional<int> Database::accountInactiveMark(int32_t accountCode) const {
@@ -133,7 +138,7 @@ Status Database::commitNow() {
     std::vector<Table*> all;
     for (auto& t : tables_)
         all.push_back(t.get());
-    Status s = files_.commit(all);
+    Status s = files_->commit(all);
     if (!s) {
         rollback();
         return s;
@@ -168,7 +173,7 @@ Status Database::saveTable(TableId id) {
     if (!s) return s;
     Table& t = table(id);
     if (!t.schema().stored()) return Status::ok();
-    s = files_.writeWhole(t);
+    s = files_->writeWhole(t);
     if (s) emit fileSaved(t.schema().fileName);
     return s;
 }

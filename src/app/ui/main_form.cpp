@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "app/session.h"
 #include "app/ui/later_page.h"
+#include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -145,13 +146,13 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    addPage(PageId::tsList, new ExpensePage(s_.services(), pcMain_));
-    addPage(PageId::tsInList, new IncomePage(s_.services(), pcMain_));
+    addPage(PageId::tsList, new ExpensePage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsInList, new IncomePage(servicesOf(s_), pcMain_));
     addPage(PageId::tsCredit,
             new LaterPage(QStringLiteral("tsCredit"), QStringLiteral("Кредиты и долги"), pcMain_));
-    addPage(PageId::tsCounts, new CountsPage(s_.services(), pcMain_));
-    addPage(PageId::tsSprv, new RefBooksPage(s_.services(), pcMain_));
-    addPage(PageId::tsOptions, new OptionsPage(s_.services(), pcMain_));
+    addPage(PageId::tsCounts, new CountsPage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsSprv, new RefBooksPage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsOptions, new OptionsPage(servicesOf(s_), pcMain_));
     addPage(PageId::tsMainRep,
             new LaterPage(QStringLiteral("tsMainRep"), QStringLiteral("Отчеты"), pcMain_));
     addPage(PageId::tsHelp,

@@ -19,7 +19,7 @@
 #include "common/ui/page.h"
 #include "common/ui/table_model.h"
 #include "ledger/records.h"
-#include "settings/ui/page_services.h"
+#include "common/ui/page_services.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "common/ui/page.h"
-#include "settings/ui/page_services.h"
+#include "common/ui/page_services.h"
 #include "store/schema.h"
 
 class QMenu;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/ui/page.h"
-#include "settings/ui/page_services.h"
+#include "common/ui/page_services.h"
 
 class QCheckBox;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/ui/page.h"
-#include "settings/ui/page_services.h"
+#include "common/ui/page_services.h"
 
 namespace velmara {
 

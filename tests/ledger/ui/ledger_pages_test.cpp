@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "app/session.h"
+#include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "ledger/ui/expense_dialog.h"
@@ -67,7 +68,7 @@ class LedgerPagesTest : public ::testing::Test {
 
 TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     setBalance(1, 1000);
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     Table& rash = db.tbRash();
     const int before = rash.liveCount();
@@ -127,7 +128,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
 
 TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     setBalance(4, 200);
-    IncomePage page(w.s().services());
+    IncomePage page(servicesOf(w.s()));
     page.started();
     Table& in = db.tbInList();
     w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
@@ -159,7 +160,7 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
 }
 
 TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // no record in March 2013
     child<QCheckBox>(&page, "cbOutListFilter")->click();
@@ -180,7 +181,7 @@ TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
 }
 
 TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
-    IncomePage page(w.s().services());
+    IncomePage page(servicesOf(w.s()));
     page.started();
     page.resize(900, 400);
     page.show();
@@ -213,8 +214,8 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     for (Row r : db.tbRash().allRows())
         marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
 
-    ExpensePage expenses(w.s().services());
-    IncomePage incomes(w.s().services());
+    ExpensePage expenses(servicesOf(w.s()));
+    IncomePage incomes(servicesOf(w.s()));
     expenses.started();
     incomes.started();
     auto* user = child<QComboBox>(&expenses, "DBLookupComboBox2");
@@ -249,7 +250,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
     ASSERT_TRUE(db.commit());
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
     EXPECT_EQ(child<QLabel>(&page, "lMiniRash")->text(), QStringLiteral("Расход за 03.2013 = "));
@@ -262,7 +263,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
 
-    IncomePage incomes(w.s().services());
+    IncomePage incomes(servicesOf(w.s()));
     incomes.started();
     showMonth(&incomes, "seYearIn", "seMonthIn", 2013, 3);
     EXPECT_EQ(child<QLabel>(&incomes, "lMiniGet")->text(), QStringLiteral("Доход за 03.2013 = "));
@@ -270,8 +271,8 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
 }
 
 TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
-    ExpensePage expenses(w.s().services());
-    IncomePage incomes(w.s().services());
+    ExpensePage expenses(servicesOf(w.s()));
+    IncomePage incomes(servicesOf(w.s()));
     struct Case {
         LedgerPage* page;
         int column;
@@ -298,7 +299,7 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
 }
 
 TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     TableModel* m = page.model();
     const Row r0 = db.tbRash().rowAt(0);
@@ -323,7 +324,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
     EXPECT_FALSE(m->data(m->index(0, 0), TableModel::KeepWhenSelectedRole).toBool());
 
     // The income list has blue titles; the expense list the usual ones.
-    IncomePage incomes(w.s().services());
+    IncomePage incomes(servicesOf(w.s()));
     EXPECT_EQ(incomes.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::blue));
     EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
@@ -331,7 +332,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
 
 TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
     w.s().options.grdOutDataWidths[0] = 222;
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     EXPECT_EQ(page.grid()->columnWidth(0), 222);
     page.grid()->setColumnWidth(1, 177);
@@ -339,7 +340,7 @@ TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
 }
 
 TEST_F(LedgerPagesTest, FindByNoteAndExport) {
-    ExpensePage page(w.s().services());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     w.ui.answerPrompt(QStringLiteral("ПОЛНЫЙ"));
     child<QToolButton>(&page, "SpeedButton17")->click();

@@ -1,9 +1,9 @@
 // What the pages of the main window are given: the run's shared services, so
 // that the main window can hand every page the same list. A page keeps only
 // the parts it uses and passes rules exactly the parts they take; rules never
-// see this list. It lives with the settings because the options are the
-// highest of its parts. Holds references only: everything listed outlives
-// the pages.
+// see this list. It names its parts by declaration only, so that it sits
+// with the shared widgets below every page. Holds references only:
+// everything listed outlives the pages.
 #pragma once
 
 #include <QString>
