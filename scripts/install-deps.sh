@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="build-essential cmake pkg-config git
-qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
 libsqlite3-dev sqlite3
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang-format

@@ -1,8 +1,10 @@
-// velmara-screenshot OUTPUT_FOLDER
-// Starts the main window on a fresh copy of the sample data (offscreen when
-// no display is set) and writes a PNG of every page into OUTPUT_FOLDER.
+// velmara-screenshot OUTPUT_FOLDER [WIDTH]
+// Starts the main window on a fresh copy of the sample data (offscreen, on a
+// 1920 x 1080 screen, when no display is set) and writes a PNG of every page
+// into OUTPUT_FOLDER; the window is WIDTH pixels wide (1312 when not given).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -19,17 +21,41 @@
 
 using namespace velmara;
 
+namespace {
+
+// Lets the layouts settle: a row that gives up its scroll bar asks for a new
+// layout while the previous one is being applied.
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // The offscreen platform's own screen (800 x 800) is smaller than the
+    // window, which would shrink it to fit.
+    QTemporaryDir screenDir;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QString config = screenDir.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920,)"
+                    R"( "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        QTextStream(stderr) << "usage: velmara-screenshot OUTPUT_FOLDER\n";
+        QTextStream(stderr) << "usage: velmara-screenshot OUTPUT_FOLDER [WIDTH]\n";
         return 2;
     }
     const QString out = args[1];
+    const int width = args.size() > 2 ? args[2].toInt() : 1312;
     QDir().mkpath(out);
     QTemporaryDir home;
     const QString programPath = home.path() + QLatin1Char('/');
@@ -42,12 +68,12 @@ int main(int argc, char** argv) {
     Session session(db, clock, ui, values, programPath);
     session.isFRun = true;
     TMainForm form(session);
-    form.resize(1312, 746);
     form.show();
+    form.resize(width, 746);
     form.deferredStart();
     for (int i = 1; i <= 9; ++i) {
         form.LeftPanelClick(i);
-        QApplication::processEvents();
+        settle();
         const QString file = QStringLiteral("%1/page-%2-%3.png")
                                  .arg(out)
                                  .arg(i)
@@ -56,7 +82,7 @@ int main(int argc, char** argv) {
         QTextStream(stdout) << file << "\n";
     }
     form.LeftPanelClick(1);
-    QApplication::processEvents();
+    settle();
     form.grab().save(out + QStringLiteral("/main-window.png"));
     return 0;
 }

@@ -26,12 +26,15 @@ bool deleteAccount(Database& db, UserInteraction& ui, Row account) {
     Table& counts = db.tbCounts();
     const int code = counts.intOr(account, F::Counts::Code, 0);
     Database::Operation op(db);
+    // The account goes before its records: their delete rules then move no
+    // balance, so a balance at the edge of the range of money cannot stop
+    // the deletion of the account it belongs to.
+    counts.remove(*counts.findCode(code));
+    db.setAccountInactiveMark(code, std::nullopt);
     for (Row r : db.tbInList().rowsWhere(F::InList::CountPoint, code))
         deleteIncomeRecord(db, r);
     for (Row r : db.tbRash().rowsWhere(F::Rash::CountPoint, code))
         deleteExpenseRecord(db, r);
-    counts.remove(*counts.findCode(code));
-    db.setAccountInactiveMark(code, std::nullopt);
     if (auto user = db.tbUsers().currentRow()) {
         counts.setFilter(
             QStringLiteral("user=%1").arg(db.tbUsers().intOr(*user, F::Users::Code, 0)), true);
@@ -84,12 +87,12 @@ bool setMoney(Database& db, UserInteraction& ui, const Formats& formats, Row acc
     const QString t = typed.trimmed();
     std::optional<Money> m;
     if (!t.isEmpty()) {
-        m = Money::parse(t, formats.decSep());
-        if (!m) {
-            ui.message(QStringLiteral("\"%1\" не является числом.").arg(t),
-                       QStringLiteral("Ошибка"), MessageKind::Error);
+        const ParsedSum parsed = parseTypedSum(t, formats.decSep());
+        if (!parsed) {
+            ui.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
             return false;
         }
+        m = parsed.money;
     }
     Database::Operation op(db);
     db.tbCounts().setValue(account, field, m ? Value(*m) : Value());

@@ -58,7 +58,8 @@ void refreshAccounts(Database& db);
 
 // The converted total over the shown accounts: Σ Sum × Kurs (an empty Kurs
 // counts as 1, a Kurs of 0 makes the account count 0; accounts with an
-// empty Sum are skipped), each product rounded to 4 decimals.
+// empty Sum are skipped), each product rounded to 4 decimals. Throws
+// MoneyRangeError when a product or the total is outside the range of money.
 Money convertedTotal(Database& db);
 
 }  // namespace velmara

@@ -1,18 +1,17 @@
 // Velmara: the program's start. Reads no arguments.
 #include <QDir>
-#include <QMessageBox>
 #include <QThread>
 
 #include "app/session.h"
 #include "app/ui/application.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/main_form.h"
+#include "app/ui/start.h"
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/instance_lock.h"
 #include "common/ui/qt_interaction.h"
 #include "reminders/ui/tips_dialog.h"
-#include "store/sample_data.h"
 #include "users/ui/password_dialog.h"
 
 using namespace velmara;
@@ -26,35 +25,15 @@ int main(int argc, char** argv) {
     InstanceLock lock;
     if (!lock.acquire(programPath)) return 0;  // already running on this data folder
 
-    QApplication::setApplicationName(QStringLiteral("Велмара"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Велмара"));
-
-    // A missing data folder is made from the delivered sample: a first start.
-    bool created = false;
-    const Status made = createDataFolder(DataPath(programPath), &created);
-    if (!made) {
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Критическая ошибка"),
-            QStringLiteral("Не удалось создать папку с данными:\n") + made.message());
-        return 1;
-    }
-
-    Database db(DataPath(programPath));
     SystemClock clock;
     QtInteraction ui;
-    DialogValues values;
-    Session session(db, clock, ui, values, programPath);
-    session.formats = Formats::fromSystem();
-    session.isFRun = created || !QFileInfo::exists(session.iniPath());
-
     TfmPWD pwd;
     ui.setPasswordAsker([&pwd](const QString& prompt) { return pwd.ask(prompt); });
-    registerDialogs(ui, session);
-
-    TMainForm form(session);
-    ui.setParentWindow(&form);
-    TdlgSovet tips(session.db, session.options, &form);
-    ui.registerPermanent(QStringLiteral("TdlgSovet"), &tips);
-    form.show();
-    return app.exec();
+    return runProgram(programPath, clock, ui, [&ui](Session& session, TMainForm& form) {
+        registerDialogs(ui, session);
+        ui.setParentWindow(&form);
+        // The tips dialog lives as long as the window that owns it.
+        ui.registerPermanent(QStringLiteral("TdlgSovet"),
+                             new TdlgSovet(session.db, session.options, &form));
+    });
 }

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <QFileInfo>
+
 #include "app/session.h"
 #include "backup/backup.h"
 #include "ledger/list_filters.h"
@@ -22,6 +24,16 @@ void redateList(Table& t, int dateField, int monthField, int yearField, QDate to
         t.update(r, {{dateField, d}, {monthField, d.month()}, {yearField, d.year()}});
         ++k;
     }
+}
+
+// The first start is recognised by the missing layout file. It is written
+// as soon as a first start has brought the data in, not only at the close:
+// after a crash in the first session the next start must not re-date the
+// person's records again nor skip the backup copy. An existing file (a data
+// folder made anew beside an old layout) is kept as it is.
+void markFirstStartDone(Session& s) {
+    if (QFileInfo::exists(s.iniPath())) return;
+    SaveIni(s.iniPath(), IniLayout{});
 }
 
 }  // namespace
@@ -62,6 +74,7 @@ void createProgram(Session& s) {
             // the sample keeps its dates; nothing else depends on them
         }
     }
+    if (s.isFRun && !db.DBLoadError()) markFirstStartDone(s);
     db.tbUnCat().setFilterOn(false);
     db.tbUs().clear();
     db.tbUs().insert({{F::Us::Code, 1}});

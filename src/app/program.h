@@ -19,7 +19,9 @@ void redateSampleRecords(Session& s);
 // the sample at the first start, sets the current user and the month
 // choices, applies the stored settings and the layout file, repairs missing
 // "<не указано>" subcategories and applies the not-active account marks.
-// A load failure only sets DBLoadError (reported by deferredStart).
+// At the first start the layout file is written right after the re-dating,
+// so that only a new data folder makes a first start. A load failure only
+// sets DBLoadError (reported by deferredStart) and writes nothing.
 void createProgram(Session& s);
 
 enum class StartOutcome { Run, Close };

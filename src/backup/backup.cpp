@@ -1,17 +1,121 @@
 #include "backup/backup.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "common/files.h"
 #include "common/interaction.h"
+#include "common/text_file.h"
 #include "settings/options.h"
 #include "store/database.h"
 
 namespace velmara {
 
+namespace {
+
+bool renamePath(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Puts the complete copy `ready` in the place of `target`. An earlier copy
+// of the same name is swapped out in one step where the file system can
+// (then removed), otherwise moved aside first and put back if the new copy
+// cannot take its place.
+Status putInPlace(const QString& ready, const QString& target) {
+    auto failed = [&]() {
+        return Status::error(QStringLiteral("Не удалось переименовать папку \"%1\": %2")
+                                 .arg(ready, QString::fromLocal8Bit(strerror(errno))));
+    };
+    if (!QFileInfo::exists(target)) {
+        if (!renamePath(ready, target)) return failed();
+        return Status::ok();
+    }
+    if (::renameat2(AT_FDCWD, QFile::encodeName(ready).constData(), AT_FDCWD,
+                    QFile::encodeName(target).constData(), RENAME_EXCHANGE) == 0) {
+        QDir(ready).removeRecursively();  // now the earlier copy
+        return Status::ok();
+    }
+    const QString old = ready + QStringLiteral(".old");
+    QDir(old).removeRecursively();
+    if (!renamePath(target, old)) return failed();
+    if (!renamePath(ready, target)) {
+        const Status why = failed();
+        renamePath(old, target);
+        return why;
+    }
+    QDir(old).removeRecursively();
+    return Status::ok();
+}
+
+}  // namespace
+
 QString backupFolder(const QString& programPath, QDate day) {
     return withTrailingSlash(programPath) + QStringLiteral("RCopy/") +
            day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const QStringList& backupTextFiles() {
+    static const QStringList names = {QStringLiteral("nac.adb"), QStringLiteral("mem.lst"),
+                                      QStringLiteral("memout.lst"), QStringLiteral("countout.txt")};
+    return names;
+}
+
+Status makeBackupCopy(const Database& db, const QString& dataPath, const QString& target) {
+    const QString base = withTrailingSlash(dataPath);
+    const QFileInfo where(target);
+    const QString parent = where.absolutePath();
+    if (!QDir().mkpath(parent)) {
+        return Status::error(QStringLiteral("Не удалось создать папку \"%1\"").arg(parent));
+    }
+    if (where.exists() && !where.isDir()) {
+        return Status::error(
+            QStringLiteral("На месте папки копии \"%1\" находится файл").arg(target));
+    }
+    // Hidden, so that an unfinished copy is never taken for one. Those that
+    // a crash left behind go now.
+    QDir folder(parent);
+    for (const QString& name :
+         folder.entryList({QStringLiteral(".*.partial"), QStringLiteral(".*.partial.old")},
+                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QDir(folder.filePath(name)).removeRecursively();
+    }
+    const QString partial =
+        parent + QStringLiteral("/.") + where.fileName() + QStringLiteral(".partial");
+    if (!QDir().mkpath(partial)) {
+        return Status::error(QStringLiteral("Не удалось создать папку \"%1\"").arg(partial));
+    }
+    auto failed = [&](const Status& why) {
+        QDir(partial).removeRecursively();
+        return why;
+    };
+    for (int i = 0; i < kTableCount; ++i) {
+        const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+        if (!sc.stored()) continue;
+        const QString from = base + sc.fileName;
+        // The tips file is optional; the main tables were all loaded.
+        if (i >= kMainTableCount && !QFileInfo::exists(from)) continue;
+        Status st = db.copyTableFile(from, partial + QLatin1Char('/') + sc.fileName);
+        if (!st) return failed(st);
+    }
+    for (const QString& name : backupTextFiles()) {
+        if (!QFileInfo::exists(base + name)) continue;
+        QString error;
+        if (!CopyFileStream(base + name, partial + QLatin1Char('/') + name, &error)) {
+            return failed(Status::error(error));
+        }
+    }
+    syncDirectory(partial);
+    Status st = putInPlace(partial, target);
+    if (!st) return failed(st);
+    syncDirectory(parent);
+    return Status::ok();
 }
 
 bool RunRCopy(Database& db, UserInteraction& ui, Options& options, QDate today,
@@ -25,18 +129,13 @@ bool RunRCopy(Database& db, UserInteraction& ui, Options& options, QDate today,
         }
     }
     options.lastRCopyDate = today;
-    const QString base = DataPath(programPath);
-    const QStringList files = QDir(base).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     const QString target = backupFolder(programPath, today);
-    QDir().mkpath(target);  // a failure shows up as failed copies below
-    for (const QString& name : files) {
-        if (name.size() <= 4) continue;
-        QString error;
-        if (!CopyFileStream(base + name, target + QLatin1Char('/') + name, &error)) {
-            ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
-                       QStringLiteral("Ошибка"), MessageKind::Error);
-            return false;
-        }
+    Status st = makeBackupCopy(db, DataPath(programPath), target);
+    if (!st) {
+        qWarning("%s", qUtf8Printable(st.message()));
+        ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
+                   QStringLiteral("Ошибка"), MessageKind::Error);
+        return false;
     }
     ui.message(
         QStringLiteral("Создана резервная копия базы.\r\nКопия находится в папке: ") + target,

@@ -23,7 +23,7 @@ std::optional<long double> Calculator::number(const QString& text) {
     char* end = nullptr;
     const long double v = std::strtold(bytes.constData(), &end);
     if (bytes.isEmpty() || end != bytes.constData() + bytes.size() || !std::isfinite(v)) {
-        error_ = QStringLiteral("\"%1\" не является числом.").arg(text);
+        error_ = notANumberMessage(text);
         return std::nullopt;
     }
     return v;
@@ -138,9 +138,15 @@ std::optional<Money> Calculator::result() {
     error_.clear();
     auto v = number(display_);
     if (!v) return std::nullopt;
-    auto m = Money::fromDouble(static_cast<double>(std::fabs(*v)));
+    const long double magnitude = std::fabs(*v);
+    // Checked before narrowing: a long double beyond the range of double
+    // has no double to become.
+    std::optional<Money> m;
+    if (magnitude <= static_cast<long double>(Money::kMaxUnits) + 1) {
+        m = Money::fromDouble(static_cast<double>(magnitude));
+    }
     if (!m) {
-        error_ = QStringLiteral("Число слишком велико.");
+        error_ = moneyRangeMessage();
         return std::nullopt;
     }
     return m;

@@ -53,7 +53,7 @@ class Calculator {
     const QString& lastError() const { return error_; }
 
     // "OK": the absolute value of the display, or nullopt (lastError() says
-    // why) when the display is no number.
+    // why) when the display is no number or beyond the range of money.
     std::optional<Money> result();
 
   private:

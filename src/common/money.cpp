@@ -1,42 +1,25 @@
 #include "common/money.h"
 
 #include <cmath>
-#include <limits>
 
 namespace velmara {
 
 namespace {
-constexpr int64_t kMaxRaw = std::numeric_limits<int64_t>::max();
+
+bool wideInRange(__int128 raw) {
+    return raw >= -Money::kMaxRaw && raw <= Money::kMaxRaw;
 }
 
-__int128 divideRounded(__int128 value, __int128 divisor, Money::Rounding mode) {
-    __int128 q = value / divisor;
-    __int128 r = value % divisor;
-    if (r == 0) return q;
-    __int128 twice = (r < 0 ? -r : r) * 2;
-    int sign = value < 0 ? -1 : 1;
-    bool up;
-    if (twice > divisor) {
-        up = true;
-    } else if (twice < divisor) {
-        up = false;
-    } else {
-        up = mode == Money::Rounding::HalfAwayFromZero || (q % 2 != 0);
-    }
-    return up ? q + sign : q;
-}
+enum class ParseOutcome { Ok, NotANumber, OutOfRange };
 
-std::optional<Money> Money::fromDouble(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    double scaled = std::nearbyint(value * static_cast<double>(kScale));  // ties to even
-    if (scaled >= 9.2e18 || scaled <= -9.2e18) return std::nullopt;
-    return Money(static_cast<int64_t>(scaled));
-}
-
-std::optional<Money> Money::parse(QStringView text, QChar decSep) {
+// The one reader of typed numbers behind Money::parse() and parseTypedSum().
+// A number too large to hold is read to its end first, so that a long text
+// with a stray letter is still "no number" rather than "too large".
+ParseOutcome parseNumber(QStringView text, QChar decSep, Money* out) {
     bool negative = false;
     bool seenDigit = false;
     bool seenSep = false;
+    bool tooLarge = false;
     __int128 intPart = 0;
     __int128 frac = 0;  // first four decimals
     int fracDigits = 0;
@@ -58,8 +41,8 @@ std::optional<Money> Money::parse(QStringView text, QChar decSep) {
             int d = c.unicode() - '0';
             seenDigit = true;
             if (!seenSep) {
-                intPart = intPart * 10 + d;
-                if (intPart > kMaxRaw / kScale) return std::nullopt;
+                if (!tooLarge) intPart = intPart * 10 + d;
+                if (intPart > Money::kMaxUnits) tooLarge = true;
             } else if (fracDigits < 4) {
                 frac = frac * 10 + d;
                 ++fracDigits;
@@ -69,30 +52,119 @@ std::optional<Money> Money::parse(QStringView text, QChar decSep) {
                 stickyNonZero = true;
             }
         } else if (c == decSep || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (seenSep) return std::nullopt;
+            if (seenSep) return ParseOutcome::NotANumber;
             seenSep = true;
         } else if (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F)) {
             // a blank between digit groups ("1 234,50"); trailing blanks too
             if (seenSep && fracDigits > 0) {
                 while (i < n && text[i].isSpace())
                     ++i;
-                if (i != n) return std::nullopt;
+                if (i != n) return ParseOutcome::NotANumber;
                 break;
             }
         } else {
-            return std::nullopt;
+            return ParseOutcome::NotANumber;
         }
     }
-    if (!seenDigit) return std::nullopt;
+    if (!seenDigit) return ParseOutcome::NotANumber;
+    if (tooLarge) return ParseOutcome::OutOfRange;
     while (fracDigits < 4) {
         frac *= 10;
         ++fracDigits;
     }
-    __int128 raw = intPart * kScale + frac;
+    __int128 raw = intPart * Money::kScale + frac;
     if (roundDigit > 5 || (roundDigit == 5 && (stickyNonZero || (raw % 2 != 0)))) ++raw;
-    if (raw > kMaxRaw) return std::nullopt;
-    int64_t r = static_cast<int64_t>(raw);
-    return Money(negative ? -r : r);
+    auto m = Money::fromWide(negative ? -raw : raw);
+    if (!m) return ParseOutcome::OutOfRange;
+    *out = *m;
+    return ParseOutcome::Ok;
+}
+
+}  // namespace
+
+MoneyRangeError::MoneyRangeError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+MoneyRangeError::MoneyRangeError() : MoneyRangeError(moneyRangeMessage()) {}
+
+QString moneyBoundText() {
+    QString digits = QString::number(Money::kMaxUnits);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return digits;
+}
+
+QString moneyRangeMessage() {
+    return QStringLiteral("Сумма вне допустимого диапазона: по модулю не более %1.")
+        .arg(moneyBoundText());
+}
+
+QString notANumberMessage(QStringView text) {
+    return QStringLiteral("\"%1\" не является числом.").arg(text);
+}
+
+ParsedSum parseTypedSum(QStringView text, QChar decSep) {
+    ParsedSum out;
+    Money m;
+    switch (parseNumber(text, decSep, &m)) {
+        case ParseOutcome::Ok:
+            out.money = m;
+            break;
+        case ParseOutcome::NotANumber:
+            out.error = notANumberMessage(text);
+            break;
+        case ParseOutcome::OutOfRange:
+            out.error =
+                QStringLiteral("Сумма \"%1\" вне допустимого диапазона: по модулю не более %2.")
+                    .arg(text, moneyBoundText());
+            break;
+    }
+    return out;
+}
+
+__int128 divideRounded(__int128 value, __int128 divisor, Money::Rounding mode) {
+    __int128 q = value / divisor;
+    __int128 r = value % divisor;
+    if (r == 0) return q;
+    __int128 twice = (r < 0 ? -r : r) * 2;
+    int sign = value < 0 ? -1 : 1;
+    bool up;
+    if (twice > divisor) {
+        up = true;
+    } else if (twice < divisor) {
+        up = false;
+    } else {
+        up = mode == Money::Rounding::HalfAwayFromZero || (q % 2 != 0);
+    }
+    return up ? q + sign : q;
+}
+
+Money Money::fromUnits(int64_t units) {
+    return wideOrThrow(static_cast<__int128>(units) * kScale);
+}
+
+std::optional<Money> Money::fromWide(__int128 raw) {
+    if (!wideInRange(raw)) return std::nullopt;
+    return Money(static_cast<int64_t>(raw));
+}
+
+Money Money::wideOrThrow(__int128 raw) {
+    if (!wideInRange(raw)) throw MoneyRangeError();
+    return Money(static_cast<int64_t>(raw));
+}
+
+std::optional<Money> Money::fromDouble(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double scaled = std::nearbyint(value * static_cast<double>(kScale));  // ties to even
+    // Compared as doubles first: the cast of a value beyond int64 is undefined.
+    if (std::fabs(scaled) > static_cast<double>(kMaxRaw)) return std::nullopt;
+    return fromWide(static_cast<int64_t>(scaled));
+}
+
+std::optional<Money> Money::parse(QStringView text, QChar decSep) {
+    Money m;
+    if (parseNumber(text, decSep, &m) != ParseOutcome::Ok) return std::nullopt;
+    return m;
 }
 
 QString Money::toString(QChar decSep) const {
@@ -120,13 +192,29 @@ Money Money::rounded(int decimals, Rounding mode) const {
     int64_t step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    __int128 q = divideRounded(raw_, step, mode);
-    return Money(static_cast<int64_t>(q * step));
+    const __int128 q = divideRounded(raw_, step, mode);
+    return wideOrThrow(q * step);
 }
 
 Money Money::convert(Money amount, Money rate) {
-    __int128 product = static_cast<__int128>(amount.raw_) * rate.raw_;  // 8 decimals
-    return Money(static_cast<int64_t>(divideRounded(product, kScale, Rounding::HalfEven)));
+    const __int128 product = static_cast<__int128>(amount.raw_) * rate.raw_;  // 8 decimals
+    return wideOrThrow(divideRounded(product, kScale, Rounding::HalfEven));
+}
+
+std::optional<Money> Money::checkedAdd(Money a, Money b) {
+    return fromWide(static_cast<__int128>(a.raw_) + b.raw_);
+}
+
+Money Money::operator-() const {
+    return wideOrThrow(-static_cast<__int128>(raw_));
+}
+
+Money Money::operator+(Money o) const {
+    return wideOrThrow(static_cast<__int128>(raw_) + o.raw_);
+}
+
+Money Money::operator-(Money o) const {
+    return wideOrThrow(static_cast<__int128>(raw_) - o.raw_);
 }
 
 }  // namespace velmara

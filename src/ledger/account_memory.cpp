@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "common/money.h"
 #include "common/text_file.h"
 
 namespace velmara {
@@ -35,15 +34,6 @@ void AccountMemory::remember(const QString& name, int account) {
 
 void AccountMemory::save() const {
     writeTextLines(path_, lines_);
-}
-
-std::optional<Money> parseTypedSum(const QString& text, QChar decSep, QString* error) {
-    auto m = Money::parse(text.trimmed(), decSep);
-    if (!m) {
-        if (error) *error = QStringLiteral("\"%1\" не является числом.").arg(text);
-        return std::nullopt;
-    }
-    return m->rounded(2, Money::Rounding::HalfAwayFromZero);
 }
 
 }  // namespace velmara

@@ -8,8 +8,6 @@
 
 #include <optional>
 
-#include "common/money.h"
-
 namespace velmara {
 
 class AccountMemory {
@@ -31,9 +29,5 @@ class AccountMemory {
     QString path_;
     QStringList lines_;
 };
-
-// The number typed into a sum field, rounded to cents (halves away from
-// zero). `error` gets the message for a text that is no number.
-std::optional<Money> parseTypedSum(const QString& text, QChar decSep, QString* error);
 
 }  // namespace velmara

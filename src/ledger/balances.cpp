@@ -10,7 +10,14 @@ void ChangeCountSum(Database& db, int accountCode, Money amount) {
     auto r = counts.findCode(accountCode);
     if (!r) return;
     const Money now = counts.moneyValue(*r, F::Counts::Sum).value_or(Money());
-    counts.setValue(*r, F::Counts::Sum, now + amount);
+    const auto next = Money::checkedAdd(now, amount);
+    if (!next) {
+        throw MoneyRangeError(
+            QStringLiteral("Остаток счета \"%1\" вышел бы за пределы допустимого диапазона "
+                           "(по модулю не более %2). Операция не выполнена.")
+                .arg(counts.text(*r, F::Counts::Name), moneyBoundText()));
+    }
+    counts.setValue(*r, F::Counts::Sum, *next);
 }
 
 QString entryAccountFilter(const QStringList& naCountList, int user) {

@@ -17,7 +17,9 @@ class Database;
 
 // Adds `amount` (with its sign) to the balance of the account with `code`,
 // in exact money; an empty balance counts as 0. Nothing happens when no
-// account has that code. The caller's operation commits.
+// account has that code. The caller's operation commits. A balance that
+// would leave the range of money is refused with MoneyRangeError (naming
+// the account) and stays as it was.
 void ChangeCountSum(Database& db, int accountCode, Money amount);
 
 // The account filter of the entry dialogs for user U: "user=U" and

@@ -60,11 +60,12 @@ EntryBase::Problem EntryBase::checkInput(const QString& sumText, bool ownerChose
         return {QStringLiteral("У этого пользователя нет счетов!"), error};
     }
     if (!ownerChosen) return {noOwner, error};
-    QString why;
-    auto money = parseTypedSum(typed, formats_.decSep(), &why);
-    if (!money) return {why, error};
-    if (*money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
-    *sum = *money;
+    const ParsedSum parsed = parseTypedSum(typed, formats_.decSep());
+    if (!parsed) return {parsed.error, error};
+    // A sum in range stays in range when rounded: the bound is whole units.
+    const Money money = parsed.money->rounded(2, Money::Rounding::HalfAwayFromZero);
+    if (money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
+    *sum = money;
     return {};
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "common/money.h"
 #include "ledger/account_memory.h"
 #include "store/table.h"
 
@@ -65,8 +66,9 @@ class EntryBase {
               const QString& memoryFile);
     // The checks of "Выбор" that both dialogs make, in their order: a sum is
     // given, the user has a shown account (a changed record keeps its own),
-    // the category or source is chosen, the sum is a number and not below
-    // zero. On success `sum` holds it rounded to cents.
+    // the category or source is chosen, the sum is a number within the range
+    // of money and not below zero. On success `sum` holds it rounded to cents
+    // (halves away from zero).
     Problem checkInput(const QString& sumText, bool ownerChosen, const QString& noOwner,
                        Money* sum);
     // Writes what both dialogs hand back on "Выбор".

@@ -188,23 +188,34 @@ Money monthTotal(Database& db, Ledger l, int month, int year, bool allUsers, int
         if (!sum) continue;
         auto it = rates.find(t.intOr(r, f.account, INT32_MIN));
         const int64_t rate = it == rates.end() ? Money::kScale : it->second;
-        total += static_cast<__int128>(sum->raw()) * rate;
+        // A product of two int64 fits; only the running total can overflow.
+        if (__builtin_add_overflow(total, static_cast<__int128>(sum->raw()) * rate, &total)) {
+            throw MoneyRangeError();
+        }
     }
     constexpr __int128 kUnit = static_cast<__int128>(Money::kScale) * Money::kScale;
     const __int128 whole = divideRounded(total, kUnit, Money::Rounding::HalfEven);
-    return Money::fromUnits(static_cast<int64_t>(whole));
+    const auto m = Money::fromWide(whole * Money::kScale);
+    if (!m) throw MoneyRangeError();
+    return *m;
 }
 
 namespace {
 MonthTotalText totalText(Database& db, const Options& options, const Formats& formats, Ledger l,
                          const char* word, int month, int year, bool all) {
-    const Money total = monthTotal(db, l, month, year, all, currentUserCode(db));
     MonthTotalText out;
     out.label = QStringLiteral("%1 за %2.%3 = ")
                     .arg(QString::fromUtf8(word))
                     .arg(month, 2, 10, QLatin1Char('0'))
                     .arg(year);
-    out.value = total.toString(formats.decSep()) + QLatin1Char(' ') + options.eVal;
+    try {
+        const Money total = monthTotal(db, l, month, year, all, currentUserCode(db));
+        out.value = total.toString(formats.decSep()) + QLatin1Char(' ') + options.eVal;
+    } catch (const MoneyRangeError& e) {
+        // Shown in place of the total: the page asks for it at every refresh,
+        // where a message box would come back again and again.
+        out.value = e.message();
+    }
     return out;
 }
 }  // namespace

@@ -56,7 +56,9 @@ void deleteIncomeRecord(Database& db, Row r);
 // The month total of a list: Σ Summ × rate over the records of the month
 // (and of `user` unless `allUsers`), the rate being the Kurs of the record's
 // account, or 1 when it is empty, zero or the account is gone; exact, then
-// rounded to a whole number, halves to even.
+// rounded to a whole number, halves to even. Throws MoneyRangeError when the
+// total is outside the range of money (the page then shows the message in
+// place of the total).
 Money monthTotal(Database& db, Ledger l, int month, int year, bool allUsers, int user);
 
 // GetCurMonthRSum / GetCurMonthGSum: the label and the value shown on the

@@ -36,6 +36,14 @@ const QString& Database::dataPath() const {
     return files_->dataPath();
 }
 
+const QByteArray& Database::vfs() const {
+    return files_->vfs();
+}
+
+Status Database::copyTableFile(const QString& from, const QString& to) const {
+    return FileStore::copyFile(from, to, files_->vfs());
+}
+
 Status Database::loadAll() {
     loadError_ = false;
     naCountList_.clear();
@@ -55,6 +63,9 @@ Status Database::loadAll() {
         }
         naCountList_ = *lines;
     }
+    // Every table file has been opened, so SQLite has played back their hot
+    // journals; what crashes left besides is of no more use.
+    files_->removeCrashLeftovers();
 #ifdef __GLIBC__
     // Loading big tables leaves freed buffers in the heap; give them back.
     malloc_trim(0);
@@ -63,7 +74,9 @@ Status Database::loadAll() {
 }
 
 Status Database::loadTips() {
-    return files_->read(tbS());
+    Status s = files_->read(tbS());
+    if (s && !loadError_) files_->removeCrashLeftovers();
+    return s;
 }
 
 std::optional<int> Database::accountInactiveMark(int32_t accountCode) const {
@@ -165,17 +178,22 @@ bool Database::hasPendingChanges() const {
     return false;
 }
 
-// ---- Whole files -------------------------------------------------------------
+// ---- Save points -------------------------------------------------------------
 
 Status Database::saveTable(TableId id) {
     if (loadError_) return Status::ok();
     Status s = commit();
     if (!s) return s;
     Table& t = table(id);
-    if (!t.schema().stored()) return Status::ok();
-    s = files_->writeWhole(t);
-    if (s) emit fileSaved(t.schema().fileName);
-    return s;
+    if (!t.schema().stored() || t.hasPendingChanges()) return Status::ok();
+    bool compacted = false;
+    s = files_->compactIfWasteful(t, &compacted);
+    // The records are in the file already; a file that could not be
+    // compacted is only bigger than it need be, and the next save point
+    // tries again.
+    if (!s) qWarning("%s", qUtf8Printable(s.message()));
+    if (compacted) emit fileSaved(t.schema().fileName);
+    return Status::ok();
 }
 
 Status Database::saveNACountList() {

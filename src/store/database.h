@@ -15,6 +15,11 @@
 // one atomic SQLite transaction before control returns to the person. If the
 // write fails, or an exception leaves the operation, every table is put back
 // in memory as it was at the last commit, so memory and files never disagree.
+// This commit is the only way records reach the files; the save points of the
+// pages merely commit what is pending and compact wasteful files. One commit
+// can change "cat.adb" and ten other files at most (SQLite's attach limit);
+// the program's widest operations (deleting a user, moving the sample records
+// to today) change four. A wider commit is refused whole.
 #pragma once
 
 #include <QHash>
@@ -23,6 +28,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -60,6 +66,10 @@ class Database : public QObject {
     ~Database() override;
 
     const QString& dataPath() const;
+    // The SQLite VFS the files are used through (empty: the default one).
+    const QByteArray& vfs() const;
+    // Copies a table file whole, read through that VFS (a backup copy).
+    Status copyTableFile(const QString& from, const QString& to) const;
     QString filePath(const QString& fileName) const { return dataPath() + fileName; }
 
     Table& table(TableId id) { return *tables_[static_cast<size_t>(id)]; }
@@ -84,7 +94,8 @@ class Database : public QObject {
 
     // ---- Loading ---------------------------------------------------------
     // Loads the fourteen main tables in their order, then "nac.adb" into
-    // NACountList(). Stops at the first failure and sets DBLoadError().
+    // NACountList(). Stops at the first failure and sets DBLoadError(). On
+    // success, removes what crashes left behind (FileStore::removeCrashLeftovers).
     Status loadAll();
     bool DBLoadError() const { return loadError_; }
     void setDBLoadError() { loadError_ = true; }
@@ -134,10 +145,14 @@ class Database : public QObject {
     void rollback();
     bool hasPendingChanges() const;
 
-    // ---- Whole-file writes -------------------------------------------------
-    // Writes one table's file whole (the save points of the pages). Pending
-    // changes of all tables are committed first. Nothing is written, and the
-    // result is ok, while DBLoadError() is set.
+    // ---- Save points -------------------------------------------------------
+    // The save points of the pages (page changes, save-and-refresh buttons,
+    // deletions of users, categories, income sources). Every change already
+    // reached the files with its operation's commit, so this commits what
+    // may still be pending and, when the table's file holds much dead space,
+    // compacts it (FileStore::compactIfWasteful). Fails only when the commit
+    // fails; nothing is written, and the result is ok, while DBLoadError() is
+    // set.
     Status saveTable(TableId id);
     // Writes "nac.adb" from NACountList(). Nothing while DBLoadError().
     Status saveNACountList();
@@ -153,10 +168,23 @@ class Database : public QObject {
     Value lookup(TableId id, int lookupIndex, Row r) const;
     QString lookupText(TableId id, int lookupIndex, Row r) const;
     // The code a new record of the table gets: the highest Code plus 1.
-    int32_t nextCode(TableId id) const { return table(id).maxCode() + 1; }
+    // Throws StoreError when the highest Code is already the largest a code
+    // can hold: a next one would wrap into the mark of an empty field.
+    int32_t nextCode(TableId id) const {
+        const int32_t highest = table(id).maxCode();
+        if (highest == std::numeric_limits<int32_t>::max()) {
+            const TableSchema& schema = table(id).schema();
+            throw StoreError(
+                QStringLiteral("Достигнут предел кодов записей таблицы \"%1\": новая запись не "
+                               "создана.")
+                    .arg(schema.stored() ? schema.fileName : schema.name));
+        }
+        return highest + 1;
+    }
 
   signals:
-    // A whole table file (or "nac.adb") was written.
+    // A table file was rewritten whole (compacted at a save point), or
+    // "nac.adb" was written.
     void fileSaved(const QString& fileName);
     // Pending changes reached the files.
     void committed();

@@ -1,12 +1,14 @@
 #include "store/file_store.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -149,17 +151,28 @@ Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& 
     return Status::ok();
 }
 
-// Reads the records with rowid in (after, upTo] into `t` (between loadBegin
-// and loadEnd, which the caller does).
-Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 after, qint64 upTo) {
+// Where a scan of record ids ended: the first and last id read, and the first
+// id met beyond the scan's range (0 when the table ended first).
+struct ScanEnd {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 beyond = 0;
+};
+
+// Reads the records with rowid above `after` into `t` in id order, up to and
+// without the first one above `upTo` (between loadBegin and loadEnd, which
+// the caller does). The ids must rise strictly: a file whose b-tree gives
+// them out of order is damaged, and a range read over it could silently skip
+// records.
+Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 after, qint64 upTo,
+                 ScanEnd* end) {
     const TableSchema& s = t.schema();
     sql::Statement st;
-    Status ps = st.prepare(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND "
-                                              "rowid <= ? ORDER BY rowid")
-                                   .arg(columnList(s), quoted(s.name)));
+    Status ps =
+        st.prepare(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid")
+                           .arg(columnList(s), quoted(s.name)));
     if (!ps) return damaged(path, ps.message());
     sqlite3_bind_int64(st.get(), 1, after);
-    sqlite3_bind_int64(st.get(), 2, upTo);
     const int nf = static_cast<int>(s.fields.size());
     sqlite3_stmt* q = st.get();
     int rc;
@@ -167,11 +180,21 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
         return damaged(
             path, QStringLiteral("поле %1: %2").arg(s.fields[f].name, QString::fromUtf8(what)));
     };
+    qint64 previous = after;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
         const sqlite3_int64 rid = sqlite3_column_int64(q, 0);
-        if (rid <= 0 || rid > UINT32_MAX - 1) {
-            return damaged(path, QStringLiteral("номер записи вне диапазона"));
+        if (rid <= previous) {
+            return damaged(path, QStringLiteral("записи не по порядку номеров (%1)").arg(rid));
         }
+        if (rid > FileStore::kMaxRid) {
+            return damaged(path, QStringLiteral("номер записи %1 вне диапазона").arg(rid));
+        }
+        if (rid > upTo) {
+            end->beyond = rid;
+            return Status::ok();
+        }
+        if (end->first == 0) end->first = rid;
+        end->last = previous = rid;
         const Row r = t.loadAppend(static_cast<uint32_t>(rid));
         for (int f = 0; f < nf; ++f) {
             const int col = f + 1;
@@ -181,18 +204,26 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
                 case FieldType::Integer: {
                     if (type != SQLITE_INTEGER) return bad(f, "ожидается целое число");
                     sqlite3_int64 v = sqlite3_column_int64(q, col);
+                    // INT32_MIN marks an empty field in memory.
                     if (v < INT32_MIN + 1LL || v > INT32_MAX) return bad(f, "число вне диапазона");
                     t.loadInt(r, f, static_cast<int32_t>(v));
                     break;
                 }
-                case FieldType::Money:
+                case FieldType::Money: {
                     if (type != SQLITE_INTEGER) return bad(f, "ожидается сумма");
-                    t.loadMoney(r, f, sqlite3_column_int64(q, col));
+                    const sqlite3_int64 v = sqlite3_column_int64(q, col);
+                    // INT64_MIN marks an empty sum in memory.
+                    if (v == INT64_MIN) return bad(f, "сумма вне диапазона");
+                    t.loadMoney(r, f, v);
                     break;
-                case FieldType::Boolean:
+                }
+                case FieldType::Boolean: {
                     if (type != SQLITE_INTEGER) return bad(f, "ожидается логическое значение");
-                    t.loadBool(r, f, sqlite3_column_int64(q, col) != 0);
+                    const sqlite3_int64 v = sqlite3_column_int64(q, col);
+                    if (v != 0 && v != 1) return bad(f, "логическое значение не 0 и не 1");
+                    t.loadBool(r, f, v != 0);
                     break;
+                }
                 case FieldType::Float:
                     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
                         return bad(f, "ожидается число");
@@ -223,6 +254,27 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
     return Status::ok();
 }
 
+// A file cut short still opens: SQLite reads the missing bytes of its last
+// page as zeros, which quick_check and a full read need not notice. The
+// header's page count (or, in files from old writers, the size rounded up
+// to whole pages) tells how long it must be.
+Status checkLength(sql::Connection& db, const QString& path) {
+    qint64 pageSize = 0, pageCount = 0;
+    if (!db.queryInt(QStringLiteral("PRAGMA page_size"), &pageSize) ||
+        !db.queryInt(QStringLiteral("PRAGMA page_count"), &pageCount)) {
+        return damaged(path, db.lastError());
+    }
+    // Asked after SQLite has played back any hot journal, which may have
+    // changed the length.
+    const qint64 size = QFileInfo(path).size();
+    if (size < pageSize * pageCount) {
+        return damaged(
+            path,
+            QStringLiteral("файл обрезан (%1 байт из %2)").arg(size).arg(pageSize * pageCount));
+    }
+    return Status::ok();
+}
+
 // Big tables are read in two halves at once, one on each core.
 constexpr qint64 kQuickCheckUpTo = 16 * 1024 * 1024;
 constexpr qint64 kParallelFrom = 200'000;
@@ -231,15 +283,28 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     const TableSchema& s = t.schema();
     Status hs = checkHeader(db, path, s);
     if (!hs) return hs;
-    qint64 maxRid = 0;
-    if (!db.queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoted(s.name)),
+    hs = checkLength(db, path);
+    if (!hs) return hs;
+    // Two queries: SQLite finds min() and max() from the ends of the b-tree
+    // only when each stands alone.
+    qint64 minRid = 0, maxRid = 0;
+    if (!db.queryInt(QStringLiteral("SELECT ifnull(min(rowid), 1) FROM %1").arg(quoted(s.name)),
+                     &minRid) ||
+        !db.queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoted(s.name)),
                      &maxRid)) {
         return damaged(path, db.lastError());
+    }
+    if (minRid < 1) {
+        return damaged(path, QStringLiteral("номер записи %1 вне диапазона").arg(minRid));
+    }
+    if (maxRid > FileStore::kMaxRid) {
+        return damaged(path, QStringLiteral("номер записи %1 вне диапазона").arg(maxRid));
     }
     // SQLite checks every page it reads, so the full read below finds damage
     // in the records. quick_check also checks the pages no record uses (free
     // lists); it costs about a sixth of a read, so big files skip it.
-    if (QFileInfo(path).size() <= kQuickCheckUpTo) {
+    const qint64 fileSize = QFileInfo(path).size();
+    if (fileSize <= kQuickCheckUpTo) {
         sql::Statement qc;
         Status ps = qc.prepare(db, QStringLiteral("PRAGMA quick_check"));
         if (!ps) return damaged(path, ps.message());
@@ -248,29 +313,53 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(qc.get(), 0)));
         if (verdict != QLatin1String("ok")) return damaged(path, verdict);
     }
-    const size_t expected = static_cast<size_t>(std::clamp<qint64>(maxRid, 0, 50'000'000));
+    // Room for the records: ids may have gaps, and every record takes a few
+    // bytes of the file at least, so the smaller bound is taken.
+    const qint64 span = maxRid >= minRid ? maxRid - minRid + 1 : 0;
+    const size_t expected =
+        static_cast<size_t>(std::min({span, fileSize / 4 + 1, qint64{50'000'000}}));
     t.loadBegin(expected);
-    if (maxRid < kParallelFrom) return scanRange(db, path, t, 0, maxRid);
+    // Both ends of the id range as the b-tree's edges give them must be the
+    // ends of what the scans read.
+    auto ends = [&](qint64 first, qint64 last) {
+        if (span > 0 && (first != minRid || last != maxRid)) {
+            return damaged(path, QStringLiteral("записи не по порядку номеров"));
+        }
+        return Status::ok();
+    };
+    if (maxRid < kParallelFrom) {
+        ScanEnd all;
+        Status st = scanRange(db, path, t, 0, FileStore::kMaxRid, &all);
+        return st ? ends(all.first, all.last) : st;
+    }
 
-    const qint64 half = maxRid / 2;
+    const qint64 half = minRid + (maxRid - minRid) / 2;
+    const size_t lowerExpected = std::min(expected, static_cast<size_t>(half - minRid + 1));
     Table upper(s);
-    upper.loadBegin(expected - static_cast<size_t>(half));
+    upper.loadBegin(expected - lowerExpected);
+    ScanEnd lowerEnd, upperEnd;
     Status upperStatus;
     std::thread worker([&] {
         sql::Connection second;
         upperStatus = second.open(path, SQLITE_OPEN_READONLY, vfs);
         if (upperStatus) upperStatus = second.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
         if (upperStatus)
-            upperStatus = scanRange(second, path, upper, half, maxRid);
+            upperStatus = scanRange(second, path, upper, half, FileStore::kMaxRid, &upperEnd);
         else
             upperStatus = damaged(path, upperStatus.message());
     });
-    Status lowerStatus = scanRange(db, path, t, 0, half);
+    Status lowerStatus = scanRange(db, path, t, 0, half, &lowerEnd);
     worker.join();
     if (!lowerStatus) return lowerStatus;
     if (!upperStatus) return upperStatus;
+    // The lower scan read on until the first id above the middle; the upper
+    // scan, which found its start by a search of the b-tree, must start
+    // exactly there, or records between them were skipped.
+    if (upperEnd.first != lowerEnd.beyond) {
+        return damaged(path, QStringLiteral("записи не по порядку номеров"));
+    }
     t.loadAppendPart(upper);
-    return Status::ok();
+    return ends(lowerEnd.first, upperEnd.last);
 }
 
 void bindRow(sqlite3_stmt* st, const Table& t, Row r, sqlite3_int64 rid) {
@@ -322,6 +411,33 @@ bool fsyncPath(const QString& path) {
 void removeWithCompanions(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// The file name of the super-journal that a hot rollback journal names, or
+// nothing. SQLite treats a journal whose first byte is zero as no journal;
+// otherwise it looks at the journal's end for the name of the super-journal
+// (the name, its length and checksum as 32-bit big-endian numbers, 8 magic
+// bytes) and plays the journal back only while that super-journal exists.
+QString superJournalNamedBy(const QString& journalPath) {
+    QFile f(journalPath);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const qint64 size = f.size();
+    char first = 0;
+    if (size < 17 || !f.getChar(&first) || first == 0 || !f.seek(size - 16)) return QString();
+    const QByteArray tail = f.read(16);
+    static const char kMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    if (tail.size() != 16 || std::memcmp(tail.constData() + 8, kMagic, 8) != 0) return QString();
+    auto be32 = [&](int at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(tail[at + i]);
+        return v;
+    };
+    const quint32 length = be32(0);
+    if (length == 0 || length > size - 16 || !f.seek(size - 16 - length)) return QString();
+    QByteArray name = f.read(length);
+    if (const qsizetype nul = name.indexOf('\0'); nul >= 0) name.truncate(nul);
+    return QFileInfo(QFile::decodeName(name)).fileName();
 }
 
 }  // namespace
@@ -431,15 +547,134 @@ Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs
     return Status::ok();
 }
 
-Status FileStore::writeWhole(Table& t) {
+Status FileStore::compactFile(const QString& path, const TableSchema& sc, const QByteArray& vfs) {
+    // VACUUM would compact in place, but it gives the records of a table
+    // without an INTEGER PRIMARY KEY new rowids, and the rowids are the ids
+    // by which later commits find their records. The copy names them.
+    const QString tmp = path + QStringLiteral(".compact");
+    removeWithCompanions(tmp);
+    auto failed = [&](const QString& why) {
+        removeWithCompanions(tmp);
+        return Status::error(
+            QStringLiteral("Не удалось сжать файл \"%1\": %2").arg(fileLabel(path), why));
+    };
+    {
+        sql::Connection db;
+        Status s = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+        if (!s) return failed(s.message());
+        // The file becomes visible only by the rename below: no journal, one
+        // sync at the end.
+        s = db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                                   "PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
+                        .arg(kApplicationId)
+                        .arg(kFormatVersion)
+                        .arg(createSql(sc)));
+        if (!s) return failed(s.message());
+        sql::Statement att;
+        s = att.prepare(db, QStringLiteral("ATTACH DATABASE ? AS src"));
+        if (!s) return failed(s.message());
+        const QByteArray p = path.toUtf8();
+        sqlite3_bind_text(att.get(), 1, p.constData(), static_cast<int>(p.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(att.get()) != SQLITE_DONE) return failed(db.lastError());
+        att.finalize();
+        s = db.exec(QStringLiteral("BEGIN; INSERT INTO main.%1(rowid, %2) SELECT rowid, %2 FROM "
+                                   "src.%1 ORDER BY rowid; COMMIT")
+                        .arg(quoted(sc.name), columnList(sc)));
+        if (!s) return failed(s.message());
+        if (!(s = db.exec(QStringLiteral("DETACH DATABASE src")))) return failed(s.message());
+    }
+    if (!fsyncPath(tmp)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        return failed(QString::fromLocal8Bit(strerror(errno)));
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
+    return Status::ok();
+}
+
+Status FileStore::compactIfWasteful(const Table& t, bool* compacted) {
+    *compacted = false;
     const QString& name = t.schema().fileName;
-    // The connection must let go of the file that is about to be replaced.
+    const QString path = dataPath_ + name;
+    // Most files are small: no need to open them.
+    if (QFileInfo(path).size() <= kCompactFromWaste) return Status::ok();
+    qint64 pageSize = 0, pageCount = 0, freePages = 0;
+    {
+        sql::Connection db;
+        Status s = db.open(path, SQLITE_OPEN_READONLY, vfs_);
+        if (s) s = db.queryInt(QStringLiteral("PRAGMA page_size"), &pageSize);
+        if (s) s = db.queryInt(QStringLiteral("PRAGMA page_count"), &pageCount);
+        if (s) s = db.queryInt(QStringLiteral("PRAGMA freelist_count"), &freePages);
+        if (!s) return damaged(path, s.message());
+    }
+    if (freePages * pageSize <= kCompactFromWaste || freePages * 4 <= pageCount) {
+        return Status::ok();
+    }
+    // The commit connection must let go of the file that is about to be
+    // replaced; it attaches the new one at the next commit.
     if (name == kMainFile) {
         close();
     } else {
         detach(name);
     }
-    return writeFile(dataPath_ + name, t, vfs_);
+    Status s = compactFile(path, t.schema(), vfs_);
+    *compacted = s.isOk();
+    return s;
+}
+
+void FileStore::removeCrashLeftovers() {
+    QDir dir(dataPath_);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    // A compaction that did not finish left the old file as it was.
+    for (const QString& name : dir.entryList({QStringLiteral("*.adb.compact")}, files))
+        dir.remove(name);
+    // SQLite names them after the main file: "-mj", six hex digits, "9", two
+    // hex digits.
+    const QString hex = QStringLiteral("[0-9A-Fa-f]");
+    const QString pattern =
+        QStringLiteral("*-mj") + hex.repeated(6) + QLatin1Char('9') + hex.repeated(2);
+    const QStringList superJournals = dir.entryList({pattern}, files);
+    if (superJournals.isEmpty()) return;
+    QStringList named;
+    for (const QString& journal : dir.entryList({QStringLiteral("*-journal")}, files)) {
+        const QString name = superJournalNamedBy(dir.filePath(journal));
+        if (!name.isEmpty()) named << name;
+    }
+    for (const QString& name : superJournals) {
+        if (!named.contains(name)) dir.remove(name);
+    }
+}
+
+Status FileStore::copyFile(const QString& from, const QString& to, const QByteArray& vfs) {
+    auto failed = [&](const QString& why) {
+        removeWithCompanions(to);
+        return Status::error(
+            QStringLiteral("Не удалось скопировать файл \"%1\": %2").arg(fileLabel(from), why));
+    };
+    if (!QFileInfo(from).isFile()) return failed(QStringLiteral("файл не найден"));
+    removeWithCompanions(to);
+    {
+        sql::Connection source, target;
+        Status s = source.open(from, SQLITE_OPEN_READONLY, vfs);
+        if (!s) return failed(s.message());
+        s = target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+        // A new file that nobody reads before it is complete: no journal.
+        if (s) s = target.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+        if (!s) return failed(s.message());
+        sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+        if (!b) return failed(target.lastError());
+        // All pages in one step: the source stays locked for reading
+        // throughout, so the copy is one committed state of the file.
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE) return failed(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    if (!fsyncPath(to)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
+    return Status::ok();
+}
+
+int FileStore::attachLimit() const {
+    return conn_.isOpen() ? sqlite3_limit(conn_.handle(), SQLITE_LIMIT_ATTACHED, -1) : 0;
 }
 
 Status FileStore::ensureOpen() {
@@ -479,7 +714,7 @@ Status FileStore::prepareStatements(Attached& a, const Table& t) {
 }
 
 Status FileStore::ensureAttached(const std::vector<Table*>& tables) {
-    constexpr int kMaxAttached = 10;
+    const int maxAttached = attachLimit();
     std::vector<QString> needed;
     for (Table* t : tables)
         needed.push_back(t->schema().fileName);
@@ -502,7 +737,7 @@ Status FileStore::ensureAttached(const std::vector<Table*>& tables) {
             for (const auto& [n, at] : attached_) {
                 if (at.schema != QLatin1String("main")) ++count;
             }
-            while (count >= kMaxAttached) {
+            while (count >= maxAttached) {
                 // Let go of the least recently used file this commit does not need.
                 QString victim;
                 uint64_t oldest = UINT64_MAX;
@@ -562,6 +797,19 @@ Status FileStore::commit(const std::vector<Table*>& tables) {
     };
     Status s = ensureOpen();
     if (!s) return failed(s.message());
+    // Checked before anything is attached or written: more files than SQLite
+    // can attach cannot be committed atomically, and two transactions would
+    // not be atomic together.
+    const auto others = std::count_if(changed.begin(), changed.end(), [](const Table* t) {
+        return t->schema().fileName != kMainFile;
+    });
+    if (others > attachLimit()) {
+        return failed(QStringLiteral("операция меняет слишком много файлов сразу (%1), а "
+                                     "можно не более %2 кроме \"%3\"")
+                          .arg(changed.size())
+                          .arg(attachLimit())
+                          .arg(kMainFile));
+    }
     s = ensureAttached(changed);
     if (!s) return failed(s.message());
     if (!(s = conn_.exec(QStringLiteral("BEGIN IMMEDIATE")))) return failed(s.message());

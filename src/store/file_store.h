@@ -1,5 +1,6 @@
-// The table files of a data folder: reading a table whole, writing it whole,
-// and writing the pending changes of several tables as one atomic commit.
+// The table files of a data folder: reading a table whole, writing the
+// pending changes of several tables as one atomic commit, compacting a file,
+// and copying a file for a backup.
 //
 // Every ".adb" table file is an SQLite database that holds exactly one table,
 // named like the program's table ("tbRash"), with the table's stored fields
@@ -7,16 +8,20 @@
 // follows: integers and flags INTEGER, money INTEGER ten-thousandths (declared
 // MONEY), dates TEXT "yyyy-MM-dd" (declared DATE), floating values REAL,
 // texts TEXT. The file's application_id marks it as ours and user_version
-// gives the format version; a file without them, with other columns, or that
-// SQLite finds damaged is refused.
+// gives the format version. A file is refused, never loaded as other data,
+// when it lacks them, has other columns, is shorter than its header says, is
+// found damaged by SQLite, has record ids outside 1..kMaxRid or out of order,
+// or holds a value of the wrong kind or outside its field's range.
 //
-// Commits go through one connection whose main database is "cat.adb", with
-// the other files attached as needed (at most ten at a time, SQLite's limit),
-// in rollback-journal mode with synchronous=FULL. SQLite then commits all
-// files of one transaction atomically through a super-journal: after a crash
-// at any instant, every file is readable and either all or none of the
-// transaction's changes are there. A whole-table write goes to a new file
-// that replaces the old one by rename.
+// Commits are the only way records reach existing files. They go through one
+// connection whose main database is "cat.adb", with the other files attached
+// as needed, in rollback-journal mode with synchronous=FULL. SQLite then
+// commits all files of one transaction atomically through a super-journal:
+// after a crash at any instant, every file is readable and either all or none
+// of the transaction's changes are there. SQLite attaches at most
+// SQLITE_LIMIT_ATTACHED files (10 in Debian's build), so one commit may
+// change "cat.adb" and at most that many other files; a wider commit is
+// refused before anything is written.
 //
 // Not thread-safe; the program uses it from its one thread.
 #pragma once
@@ -24,6 +29,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -33,11 +39,18 @@
 namespace velmara {
 
 class Table;
+struct TableSchema;
 
 class FileStore {
   public:
     static constexpr int kApplicationId = 0x564C4D52;  // "VLMR"
     static constexpr int kFormatVersion = 1;
+    // The highest record id a file may hold. In memory ids are 32-bit and new
+    // records count up from the highest one, so half the range stays free.
+    static constexpr qint64 kMaxRid = INT32_MAX;
+    // A file is compacted when its free pages hold more than this many bytes
+    // and more than a quarter of the file.
+    static constexpr qint64 kCompactFromWaste = 1024 * 1024;
 
     // `dataPath` ends in '/'. `vfs` names an SQLite VFS to use instead of the
     // default one (tests inject faults through one).
@@ -47,16 +60,27 @@ class FileStore {
     FileStore& operator=(const FileStore&) = delete;
 
     const QString& dataPath() const { return dataPath_; }
+    const QByteArray& vfs() const { return vfs_; }
 
     // Replaces the table's content by the file's. On failure the table is
     // left empty and the status names the file.
     Status read(Table& table);
-    // Writes the table's whole content to its file (records get ids 1..N).
-    // The table must have no pending changes.
-    Status writeWhole(Table& table);
     // Writes the pending changes of `tables` in one transaction. Does not
     // touch the tables; the caller accepts or rolls back their changes.
     Status commit(const std::vector<Table*>& tables);
+    // When the table's file holds much dead space (see kCompactFromWaste),
+    // rewrites it without: the same records under the same ids go into a new
+    // file that replaces the old one by rename, so on any failure the old
+    // file stays as it was. `compacted` tells whether the file was replaced.
+    // The table's changes must all be committed.
+    Status compactIfWasteful(const Table& table, bool* compacted);
+    // Removes what crashes left in the data folder: unfinished compactions
+    // and super-journals ("cat.adb-mj…"). A super-journal decides whether
+    // each hot rollback journal that names it is played back (it is while the
+    // super-journal exists), so one is kept while such a journal is left;
+    // call this after every table file has been opened, which plays their hot
+    // journals back.
+    void removeCrashLeftovers();
     // Closes the commit connection (files stay as committed).
     void close();
 
@@ -64,8 +88,18 @@ class FileStore {
     static Status createEmpty(const QString& path, const Table& table, const QByteArray& vfs = {});
     // Reads one table file into `table` (no data folder needed).
     static Status readFile(const QString& path, Table& table, const QByteArray& vfs = {});
-    // Writes `table` whole into `path` through a temporary file and a rename.
+    // Writes `table` whole into a new file `path` (a new data folder, test
+    // and benchmark data) through a temporary file and a rename; records get
+    // ids 1..N.
     static Status writeFile(const QString& path, Table& table, const QByteArray& vfs = {});
+    // Rewrites the table file `path` without free pages, keeping every record
+    // and its id; the old file stays as it was on any failure.
+    static Status compactFile(const QString& path, const TableSchema& schema,
+                              const QByteArray& vfs = {});
+    // Copies the table file `from` into a new file `to` with SQLite's online
+    // backup, which reads one consistent state of the file (never a half
+    // written one), and syncs the copy to disk.
+    static Status copyFile(const QString& from, const QString& to, const QByteArray& vfs = {});
 
   private:
     struct Attached {
@@ -75,6 +109,8 @@ class FileStore {
         uint64_t lastUse = 0;
     };
     Status ensureOpen();
+    // How many files the open commit connection can attach besides "cat.adb".
+    int attachLimit() const;
     Status ensureAttached(const std::vector<Table*>& tables);
     Status prepareStatements(Attached& a, const Table& table);
     void detach(const QString& fileName);

@@ -100,15 +100,15 @@ std::optional<Row> createRecord(Database& db, TableId id, const NewRecordContext
     if (id == TableId::Rash || id == TableId::InList) {
         // These lists keep their filter and order anyway; choosing the code
         // needs no reordering, which matters with a million records.
-        values.insert(values.begin(), {0, t.maxCode() + 1});
+        values.insert(values.begin(), {0, db.nextCode(id)});
         const Row r = t.insert(values);
         t.setCurrentRow(r);
         return r;
     }
+    const int32_t code = db.nextCode(id);  // before the filter moves: it may refuse
     const Table::FilterState before = t.filterState();
     t.setFilterOn(false);
     t.setSortName(QStringLiteral("Code"));
-    const int32_t code = t.maxCode() + 1;
     values.insert(values.begin(), {0, code});
     const Row r = t.insert(values);
     switch (after) {

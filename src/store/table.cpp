@@ -12,6 +12,7 @@
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 namespace velmara {
 
@@ -206,29 +207,33 @@ void Table::checkFits(int f, const Value& v) const {
     }
 }
 
+template <class F>
+void Table::withStorage(Column& c, F&& f) {
+    switch (c.type) {
+        case FieldType::Integer:
+        case FieldType::Date:
+            f(c.i32, kNullI32);
+            return;
+        case FieldType::Money:
+            f(c.i64, kNullI64);
+            return;
+        case FieldType::Boolean:
+            f(c.b8, kNullBool);
+            return;
+        case FieldType::Float:
+            f(c.f64, std::numeric_limits<double>::quiet_NaN());
+            return;
+        case FieldType::Text:
+        case FieldType::Memo:
+            f(c.txt, TextRef{});
+            return;
+    }
+}
+
 Row Table::appendBlank(uint32_t rid) {
     Row r = static_cast<Row>(rid_.size());
-    for (Column& c : cols_) {
-        switch (c.type) {
-            case FieldType::Integer:
-            case FieldType::Date:
-                c.i32.push_back(kNullI32);
-                break;
-            case FieldType::Money:
-                c.i64.push_back(kNullI64);
-                break;
-            case FieldType::Boolean:
-                c.b8.push_back(kNullBool);
-                break;
-            case FieldType::Float:
-                c.f64.push_back(std::numeric_limits<double>::quiet_NaN());
-                break;
-            case FieldType::Text:
-            case FieldType::Memo:
-                c.txt.push_back(TextRef{});
-                break;
-        }
-    }
+    for (Column& c : cols_)
+        withStorage(c, [](auto& v, auto empty) { v.push_back(empty); });
     rid_.push_back(rid);
     dead_.push_back(0);
     ++liveCount_;
@@ -557,63 +562,24 @@ void Table::compact() {
     std::vector<char> arena;
     arena.reserve(arena_.size() - std::min(arena_.size(), arenaGarbage_));
     for (Column& c : cols_) {
-        switch (c.type) {
-            case FieldType::Integer:
-            case FieldType::Date: {
-                std::vector<int32_t> v;
-                v.reserve(n);
-                for (Row r = 0; r < oldSize; ++r) {
-                    if (!dead_[r]) v.push_back(c.i32[r]);
-                }
-                c.i32.swap(v);
-                break;
-            }
-            case FieldType::Money: {
-                std::vector<int64_t> v;
-                v.reserve(n);
-                for (Row r = 0; r < oldSize; ++r) {
-                    if (!dead_[r]) v.push_back(c.i64[r]);
-                }
-                c.i64.swap(v);
-                break;
-            }
-            case FieldType::Boolean: {
-                std::vector<int8_t> v;
-                v.reserve(n);
-                for (Row r = 0; r < oldSize; ++r) {
-                    if (!dead_[r]) v.push_back(c.b8[r]);
-                }
-                c.b8.swap(v);
-                break;
-            }
-            case FieldType::Float: {
-                std::vector<double> v;
-                v.reserve(n);
-                for (Row r = 0; r < oldSize; ++r) {
-                    if (!dead_[r]) v.push_back(c.f64[r]);
-                }
-                c.f64.swap(v);
-                break;
-            }
-            case FieldType::Text:
-            case FieldType::Memo: {
-                std::vector<TextRef> v;
-                v.reserve(n);
-                for (Row r = 0; r < oldSize; ++r) {
-                    if (dead_[r]) continue;
-                    TextRef t = c.txt[r];
-                    if (t.len > 0) {
-                        TextRef moved{static_cast<uint32_t>(arena.size()), t.len};
-                        arena.insert(arena.end(), arena_.begin() + t.off,
-                                     arena_.begin() + t.off + t.len);
-                        t = moved;
+        withStorage(c, [&](auto& values, auto) {
+            std::remove_reference_t<decltype(values)> kept;
+            kept.reserve(n);
+            for (Row r = 0; r < oldSize; ++r) {
+                if (dead_[r]) continue;
+                auto v = values[r];
+                if constexpr (std::is_same_v<decltype(v), TextRef>) {
+                    if (v.len > 0) {
+                        TextRef moved{static_cast<uint32_t>(arena.size()), v.len};
+                        arena.insert(arena.end(), arena_.begin() + v.off,
+                                     arena_.begin() + v.off + v.len);
+                        v = moved;
                     }
-                    v.push_back(t);
                 }
-                c.txt.swap(v);
-                break;
+                kept.push_back(v);
             }
-        }
+            values.swap(kept);
+        });
     }
     arena_.swap(arena);
     arenaGarbage_ = 0;
@@ -639,25 +605,7 @@ void Table::loadBegin(size_t expectedRows) {
         c.b8.clear();
         c.f64.clear();
         c.txt.clear();
-        switch (c.type) {
-            case FieldType::Integer:
-            case FieldType::Date:
-                c.i32.reserve(expectedRows);
-                break;
-            case FieldType::Money:
-                c.i64.reserve(expectedRows);
-                break;
-            case FieldType::Boolean:
-                c.b8.reserve(expectedRows);
-                break;
-            case FieldType::Float:
-                c.f64.reserve(expectedRows);
-                break;
-            case FieldType::Text:
-            case FieldType::Memo:
-                c.txt.reserve(expectedRows);
-                break;
-        }
+        withStorage(c, [&](auto& v, auto) { v.reserve(expectedRows); });
     }
     arena_.clear();
     arenaGarbage_ = 0;
@@ -717,36 +665,14 @@ void Table::renumberRids() {
 
 std::unique_ptr<Table> Table::clone(QObject* parent) const {
     auto t = std::make_unique<Table>(schema_, parent);
-    t->loadBegin(liveCount_);
-    for (Row r = 0; r < dead_.size(); ++r) {
-        if (dead_[r]) continue;
-        Row n = t->loadAppend(rid_[r]);
-        for (int f = 0; f < static_cast<int>(cols_.size()); ++f) {
-            const Column& c = cols_[f];
-            Column& d = t->cols_[f];
-            switch (c.type) {
-                case FieldType::Integer:
-                case FieldType::Date:
-                    d.i32[n] = c.i32[r];
-                    break;
-                case FieldType::Money:
-                    d.i64[n] = c.i64[r];
-                    break;
-                case FieldType::Boolean:
-                    d.b8[n] = c.b8[r];
-                    break;
-                case FieldType::Float:
-                    d.f64[n] = c.f64[r];
-                    break;
-                case FieldType::Text:
-                case FieldType::Memo: {
-                    auto [p, len] = textBytes(r, f);
-                    t->loadText(n, f, p, len);
-                    break;
-                }
-            }
-        }
-    }
+    t->cols_ = cols_;
+    t->arena_ = arena_;
+    t->arenaGarbage_ = arenaGarbage_;
+    t->rid_ = rid_;
+    t->dead_ = dead_;
+    t->liveCount_ = liveCount_;
+    t->nextRid_ = nextRid_;
+    t->compact();  // drops deleted records and their texts
     t->loadEnd();
     return t;
 }

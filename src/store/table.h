@@ -222,6 +222,11 @@ class Table : public QObject {
         std::vector<Value> before;
     };
 
+    // Calls f(storage, empty) with the vector that holds the column's values
+    // and that kind's empty marker: the one place that maps kinds to storage.
+    template <class F>
+    static void withStorage(Column& c, F&& f);
+
     Row appendBlank(uint32_t rid);
     void storeValue(Row r, int field, const Value& v);  // no bookkeeping
     std::vector<Value> snapshot(Row r) const;

@@ -165,6 +165,137 @@ TEST_F(AccountsTest, TypedValuesThatAreNoNumbersChangeNothing) {
               QStringLiteral("Вклад в долларах"));
 }
 
+// A balance is refused, and stays as it was, when a change would take it
+// beyond the range of money; just inside the bound it is exact.
+TEST_F(AccountsTest, ChangeCountSumRefusesABalanceBeyondTheRange) {
+    const int64_t top = Money::kMaxRaw;
+    struct Case {
+        std::optional<int64_t> start;  // nullopt: an empty balance
+        int64_t change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {top - 10000, 10000, false},
+        {top, 1, true},
+        {top - 5000, 10000, true},
+        {-top, -1, true},
+        {-top + 1, -1, false},
+        {std::nullopt, top, false},
+        {std::nullopt, -top, false},
+        {top, -2 * top, false},  // from the top to the bottom is still in range
+        // A balance written before the range existed (922337203685477 units)
+        // plus an income of 1,00: once it wrapped to -922337203685477,1616.
+        {9223372036854770000, 10000, true},
+    };
+    const QString name = db.tbCounts().text(account(1), Name);
+    for (const Case& c : cases) {
+        db.tbCounts().setValue(account(1), Sum,
+                               c.start ? Value(Money::fromRaw(*c.start)) : Value());
+        ASSERT_TRUE(db.commit());
+        const Value before = db.tbCounts().value(account(1), Sum);
+        if (!c.refused) {
+            ChangeCountSum(db, 1, Money::fromRaw(c.change));
+            EXPECT_EQ(balance(1).raw(), c.start.value_or(0) + c.change) << c.change;
+            continue;
+        }
+        try {
+            Database::Operation op(db);
+            ChangeCountSum(db, 1, Money::fromRaw(c.change));
+            op.commit();
+            ADD_FAILURE() << "not refused: " << c.change;
+        } catch (const MoneyRangeError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Остаток счета \"%1\" вышел бы за пределы допустимого "
+                                     "диапазона (по модулю не более 100 000 000 000 000). "
+                                     "Операция не выполнена.")
+                          .arg(name));
+        }
+        EXPECT_EQ(db.tbCounts().value(account(1), Sum), before);
+        EXPECT_EQ(w.reopen()->tbCounts().value(*w.reopen()->tbCounts().findCode(1), Sum), before);
+    }
+}
+
+TEST_F(AccountsTest, ConvertedTotalRefusesWhatItCannotHold) {
+    Table& c = db.tbCounts();
+    c.clear();
+    c.insert({{Code, 1}, {User, 1}, {Sum, Money::fromUnits(1000)}});
+    // A dollar account with the largest balance: Σ Sum × Kurs once wrapped.
+    c.insert({{Code, 2},
+              {User, 1},
+              {Sum, Money::fromUnits(Money::kMaxUnits)},
+              {Kurs, *Money::parse(u"92,5")}});
+    c.setFilter(QStringLiteral("user=1"));
+    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
+    // Each product fits, their total does not.
+    c.setValue(*c.findCode(2), Kurs, Money::fromUnits(1));
+    c.setValue(*c.findCode(1), Sum, Money::fromUnits(Money::kMaxUnits));
+    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
+    // At the bound itself the total is exact.
+    c.setValue(*c.findCode(1), Sum, -Money::fromUnits(1000));
+    c.setValue(*c.findCode(1), Kurs, Money::fromUnits(-2));
+    c.setValue(*c.findCode(2), Sum, Money::fromUnits(Money::kMaxUnits - 2000));
+    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(Money::kMaxUnits));
+}
+
+TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"100000000000000", true},          {"-100 000 000 000 000", true},
+        {"100000000000000,0001", false},    {"922337203685478", false},
+        {"99999999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        for (int field : {int(Sum), int(Kurs)}) {
+            w.ui.clearRecords();
+            db.tbCounts().setValue(account(3), field, Money::fromUnits(7));
+            ASSERT_TRUE(db.commit());
+            const QString typed = QString::fromUtf8(c.typed);
+            const bool taken =
+                field == Sum
+                    ? setAccountBalance(w.s().db, w.s().ui, w.s().formats, account(3), typed)
+                    : setAccountRate(w.s().db, w.s().ui, w.s().formats, account(3), typed);
+            EXPECT_EQ(taken, c.taken) << c.typed;
+            if (c.taken) {
+                EXPECT_EQ(db.tbCounts().money(account(3), field), *Money::parse(typed)) << c.typed;
+                EXPECT_TRUE(w.ui.messages().empty());
+                continue;
+            }
+            EXPECT_EQ(db.tbCounts().money(account(3), field), Money::fromUnits(7)) << c.typed;
+            ASSERT_EQ(w.ui.messages().size(), 1u) << c.typed;
+            EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+            EXPECT_EQ(w.ui.messages()[0].text,
+                      QStringLiteral("Сумма \"%1\" вне допустимого диапазона: по модулю не более "
+                                     "100 000 000 000 000.")
+                          .arg(typed));
+        }
+    }
+}
+
+// Deleting an account takes its records without moving its own balance, so
+// an account at the edge of the range can still be deleted.
+TEST_F(AccountsTest, AnAccountAtTheTopOfTheRangeCanBeDeleted) {
+    db.tbCounts().setValue(account(6), Sum, Money::fromUnits(Money::kMaxUnits));
+    db.tbRash().insert({{F::Rash::Code, 100},
+                        {F::Rash::CountPoint, 6},
+                        {F::Rash::UserPoint, 3},
+                        {F::Rash::Summ, Money::fromUnits(10)}});
+    db.tbInList().insert({{F::InList::Code, 100},
+                          {F::InList::CountPoint, 6},
+                          {F::InList::UserPoint, 3},
+                          {F::InList::Summ, Money::fromUnits(Money::kMaxUnits)}});
+    ASSERT_TRUE(db.commit());
+    db.tbUsers().locate(F::Users::Code, 3);
+    w.ui.answerYes();
+    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, account(6)));
+    EXPECT_FALSE(db.tbCounts().findCode(6));
+    EXPECT_FALSE(db.tbRash().findCode(100));
+    EXPECT_FALSE(db.tbInList().findCode(100));
+    EXPECT_TRUE(w.ui.messages().empty());
+}
+
 TEST_F(AccountsTest, OrdersAndFinding) {
     db.tbCounts().setFilter(QStringLiteral("user=1"));
     sortAccounts(w.s().db, QStringLiteral("Sum_DESC"));

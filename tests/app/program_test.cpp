@@ -190,22 +190,22 @@ TEST(ProgramStart, BackupAtLaterStartsOnly) {
     }
 }
 
-TEST(PageChange, LeavingTheAccountsPageWritesUsersAndAccountsOnly) {
+TEST(PageChange, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
     Start st(false);
     QSignalSpy saved(&st.db(), &Database::fileSaved);
+    const auto before = test::snapshotFolder(st.w.dataPath());
     ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsList, PageId::tsInList));
-    EXPECT_EQ(saved.count(), 0);
     ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsInList, PageId::tsCounts));
-    EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(st.db().tbCounts().filterOn());
     ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsCounts, PageId::tsSprv));
-    QStringList files;
-    for (const auto& a : saved)
-        files << a.at(0).toString();
-    EXPECT_EQ(files, (QStringList{"users.adb", "counts.adb"}));
     EXPECT_TRUE(st.db().tbUnCat().filterOn());
+    EXPECT_EQ(test::snapshotFolder(st.w.dataPath()), before);
+    // A change still pending when the reference books are left is committed.
+    st.db().tbCat().insert({{F::Cat::Code, 99}, {F::Cat::Name, QStringLiteral("Отпуск")}});
     ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsSprv, PageId::tsList));
-    EXPECT_EQ(saved.count(), 5);
+    EXPECT_FALSE(st.db().hasPendingChanges());
+    EXPECT_TRUE(st.w.reopen()->tbCat().findCode(99).has_value());
+    EXPECT_EQ(saved.count(), 0);
     EXPECT_FALSE(st.db().tbCounts().filterOn());
     EXPECT_FALSE(st.db().tbUnCat().filterOn());
 }

@@ -1,9 +1,12 @@
 #include "backup/backup.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "store/file_store.h"
+#include "support/faulty_vfs.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -14,6 +17,45 @@ class BackupTest : public ::testing::Test {
     test::TestWorld w{QDate(2012, 3, 5)};
     QString folder() const { return backupFolder(w.programPath(), QDate(2012, 3, 5)); }
 };
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The copy holds the tables of the data folder record for record, its own
+// text files byte for byte, and nothing else.
+void expectCopyOf(const QString& copy, const QString& data) {
+    QStringList expected;
+    for (int i = 0; i < kTableCount; ++i) {
+        const QString name = schemaOf(static_cast<TableId>(i)).fileName;
+        if (!name.isEmpty()) expected << name;
+    }
+    for (const QString& name : backupTextFiles()) {
+        if (QFile::exists(data + name)) expected << name;
+    }
+    expected.sort();
+    EXPECT_EQ(entries(copy), expected);
+    for (const QString& name : backupTextFiles())
+        EXPECT_EQ(test::readFile(copy + "/" + name), test::readFile(data + name))
+            << name.toStdString();
+    Database original(data), copied(copy + "/");
+    ASSERT_TRUE(original.loadAll());
+    ASSERT_TRUE(original.loadTips());
+    ASSERT_TRUE(copied.loadAll());
+    ASSERT_TRUE(copied.loadTips());
+    for (int i = 0; i <= static_cast<int>(TableId::S); ++i) {
+        const Table& a = original.table(static_cast<TableId>(i));
+        const Table& b = copied.table(static_cast<TableId>(i));
+        ASSERT_EQ(a.liveCount(), b.liveCount()) << i;
+        const auto ra = a.allRows(), rb = b.allRows();
+        for (size_t r = 0; r < ra.size(); ++r) {
+            EXPECT_EQ(a.rid(ra[r]), b.rid(rb[r]));
+            for (int f = 0; f < static_cast<int>(a.schema().fields.size()); ++f)
+                EXPECT_EQ(a.value(ra[r], f), b.value(rb[r], f)) << i << " " << f;
+        }
+    }
+}
 
 TEST_F(BackupTest, FolderOfTheDay) {
     EXPECT_EQ(folder(), w.programPath() + "RCopy/2012-03-05");
@@ -33,7 +75,7 @@ TEST_F(BackupTest, AutomaticCopiesFollowTheInterval) {
     EXPECT_TRUE(
         RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, false));
     EXPECT_EQ(o.lastRCopyDate, QDate(2012, 3, 5));
-    EXPECT_EQ(test::snapshotFolder(folder()), test::snapshotFolder(w.dataPath()));
+    expectCopyOf(folder(), w.dataPath());
     ASSERT_EQ(w.ui.messages().size(), 1u);
     EXPECT_EQ(
         w.ui.messages()[0].text,
@@ -48,13 +90,69 @@ TEST_F(BackupTest, AutomaticCopiesFollowTheInterval) {
 
 TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesTheFirstAndTheButtonIgnoresTheOption) {
     w.s().options.cbRCopy = false;
+    test::writeFile(w.dataPath() + "mem.lst", "Зарплата\r\n2\r\n");
     ASSERT_TRUE(
         RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     test::writeFile(w.dataPath() + "nac.adb", "1|1\r\n");
+    QFile::remove(w.dataPath() + "mem.lst");
+    {
+        Database::Operation op(*w.db);
+        w.db->tbCat().insert({{0, 99}, {1, QStringLiteral("После первой копии")}});
+        op.commit();
+    }
     ASSERT_TRUE(
         RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     EXPECT_EQ(test::readFile(folder() + "/nac.adb"), QByteArray("1|1\r\n"));
-    EXPECT_EQ(test::snapshotFolder(folder()), test::snapshotFolder(w.dataPath()));
+    expectCopyOf(folder(), w.dataPath());
+    EXPECT_EQ(entries(w.programPath() + "RCopy"), QStringList{"2012-03-05"});
+}
+
+TEST_F(BackupTest, ACopyTakesTheTablesAndTheProgramsOwnFilesOnly) {
+    const QString base = w.dataPath();
+    for (const QString& name : backupTextFiles())
+        test::writeFile(base + name, name.toUtf8() + "\r\n");
+    // What crashes, interrupted writes and other programs leave behind.
+    for (const char* name : {"cat.adb-mj0A1B2C9D3", "old.adb-journal", "outlist.adb.compact",
+                             "cat.adb.new", "velmara.tmp", "notes.txt", ".hidden"}) {
+        test::writeFile(base + name, "x");
+    }
+    QDir().mkpath(base + "folder");
+    // And what a crash in an earlier copy left.
+    QDir().mkpath(w.programPath() + "RCopy/.2012-02-01.partial");
+    test::writeFile(w.programPath() + "RCopy/.2012-02-01.partial/cat.adb", "half");
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
+    expectCopyOf(folder(), base);
+    EXPECT_EQ(entries(w.programPath() + "RCopy"), QStringList{"2012-03-05"});
+}
+
+// The disk fails at every point of a copy in turn: a failed copy leaves
+// nothing behind and the day's earlier copy as it was.
+TEST_F(BackupTest, AFailedCopyLeavesNoPartOfItAndKeepsTheEarlierOne) {
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
+    const QString rcopy = w.programPath() + "RCopy";
+    const auto before = test::snapshotFolder(rcopy);
+    {
+        Database::Operation op(*w.db);
+        w.db->tbRash().remove(w.db->tbRash().allRows()[0]);
+        op.commit();
+    }
+    test::FaultyVfs::install();
+    Database faulty(w.dataPath(), test::FaultyVfs::name());
+    ASSERT_TRUE(faulty.loadAll());
+    int failures = 0;
+    for (int budget = 0; budget < 500; ++budget) {
+        test::FaultyVfs::failAfter(budget);
+        Status s = makeBackupCopy(faulty, w.dataPath(), folder());
+        test::FaultyVfs::heal();
+        if (s) break;
+        ++failures;
+        EXPECT_EQ(entries(rcopy), QStringList{"2012-03-05"}) << budget;
+        ASSERT_EQ(test::snapshotFolder(rcopy), before) << budget;
+    }
+    EXPECT_GT(failures, 10);
+    expectCopyOf(folder(), w.dataPath());
 }
 
 TEST_F(BackupTest, NothingAfterALoadErrorAndAFailedCopyIsReported) {
@@ -73,6 +171,8 @@ TEST_F(BackupTest, NothingAfterALoadErrorAndAFailedCopyIsReported) {
     EXPECT_EQ(other.ui.messages()[0].text,
               QStringLiteral("Не удалось создать резервную копию базы!"));
     EXPECT_EQ(other.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(test::readFile(other.programPath() + "RCopy/2012-03-05"), "in the way");
+    EXPECT_EQ(entries(other.programPath() + "RCopy"), QStringList{"2012-03-05"});
 }
 
 }  // namespace

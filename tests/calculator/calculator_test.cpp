@@ -62,9 +62,37 @@ TEST(Calculator, ADisplayThatIsNoNumberIsReported) {
     EXPECT_EQ(c.display(), QStringLiteral("-"));
     c.press(Calculator::Key::Plus);
     EXPECT_FALSE(c.press(Calculator::Key::Equals));
-    EXPECT_FALSE(c.lastError().isEmpty());
+    EXPECT_EQ(c.lastError(), QStringLiteral("\"-\" не является числом."));
     EXPECT_EQ(c.display(), QStringLiteral("-"));
     EXPECT_FALSE(c.result().has_value());
+    EXPECT_EQ(c.lastError(), QStringLiteral("\"-\" не является числом."));
+}
+
+TEST(Calculator, OkHandsBackOnlyWhatTheProgramCanHold) {
+    struct Case {
+        const char* keys;
+        std::optional<int64_t> units;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"100000000000000", Money::kMaxUnits},
+        {"-100000000000000=", Money::kMaxUnits},  // 0 - 10^14: the absolute value
+        {"100000000000001", std::nullopt},
+        {"99999999*99999999=", std::nullopt},
+        {"10000000*10000000=", Money::kMaxUnits},
+        {"10000000*10000001=", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Calculator calc{Money()};
+        ASSERT_TRUE(calc.type(QString::fromUtf8(c.keys))) << c.keys;
+        const auto m = calc.result();
+        ASSERT_EQ(m.has_value(), c.units.has_value())
+            << c.keys << " " << calc.display().toStdString();
+        if (m) {
+            EXPECT_EQ(*m, Money::fromUnits(*c.units)) << c.keys;
+        } else {
+            EXPECT_EQ(calc.lastError(), moneyRangeMessage()) << c.keys;
+        }
+    }
 }
 
 TEST(Calculator, OtherDecimalSeparators) {

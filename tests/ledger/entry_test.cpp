@@ -106,6 +106,18 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
         {"", "Сумма не задана!", 0},
         {"0", "Сумма не задана!", 0},
         {"12а", "\"12а\" не является числом.", 0},
+        {"-5", "Сумма не может быть отрицательной!", 0},
+        {"-0,01", "Сумма не может быть отрицательной!", 0},
+        {"100000000000000", "", Money::kMaxRaw},
+        {"99999999999999,995", "", Money::kMaxRaw},  // up to the bound, not past it
+        {"100000000000000,01",
+         "Сумма \"100000000000000,01\" вне допустимого диапазона: по модулю не более 100 000 "
+         "000 000 000.",
+         0},
+        {"  99999999999999999999 ",
+         "Сумма \"99999999999999999999\" вне допустимого диапазона: по модулю не более 100 000 "
+         "000 000 000.",
+         0},
     };
     for (const Case& c : cases) {
         w.dlg.DlgOK = false;
@@ -119,6 +131,24 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
             EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
             EXPECT_FALSE(w.dlg.DlgOK);
         }
+    }
+}
+
+// Both dialogs refuse a sum below zero (it can arrive as a prefilled text,
+// past the key filter of the sum field), and hand nothing back.
+TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
+    openFor(1);
+    for (const char* typed : {"-5", "-0,01", "-100000000000000"}) {
+        w.dlg.DlgOK = false;
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        const auto p = e.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1));
+        EXPECT_EQ(p.text, QStringLiteral("Сумма не может быть отрицательной!")) << typed;
+        EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
+        IncomeEntry i(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+        EXPECT_EQ(i.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1)).text,
+                  QStringLiteral("Сумма не может быть отрицательной!"))
+            << typed;
+        EXPECT_FALSE(w.dlg.DlgOK) << typed;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "common/text_file.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
@@ -156,6 +159,170 @@ TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
         EXPECT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     }
     EXPECT_EQ(test::readFile(w.dataPath() + "counts.adb"), counts);
+}
+
+// Ten expenses of 99 999 999 999 999 from an empty balance: once the balance
+// wrapped to a large positive amount; now every expense that would take it
+// below the range is refused and leaves the folder as it was.
+TEST_F(RecordsTest, TenHugeExpensesCannotWrapABalance) {
+    const Money huge = *Money::parse(u"99 999 999 999 999");
+    db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, Money());
+    ASSERT_TRUE(db.commit());
+    Table& rash = db.tbRash();
+    const int before = rash.liveCount();
+    int refused = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto folder = test::snapshotFolder(w.dataPath());
+        w.ui.onDialog("TfmSelOutData", confirmWith(huge, 1, QDate(2013, 3, 1)));
+        try {
+            ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+        } catch (const MoneyRangeError& e) {
+            ++refused;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Остаток счета")));
+            EXPECT_EQ(test::snapshotFolder(w.dataPath()), folder);
+        }
+        EXPECT_GE(balance(1), -Money::fromUnits(Money::kMaxUnits));
+    }
+    EXPECT_EQ(refused, 9);
+    EXPECT_EQ(rash.liveCount(), before + 1);
+    EXPECT_EQ(balance(1), -huge);
+    EXPECT_EQ(balanceOnDisk(1), -huge);
+}
+
+// Each flow that moves a balance past the bound is refused as a whole: the
+// record and the balance stay as they were, in memory and in the files.
+TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
+    const Money top = Money::fromUnits(Money::kMaxUnits);
+    const Money five = Money::fromUnits(5);
+    enum class Flow { Add, Edit, Delete };
+    struct Case {
+        const char* what;
+        Ledger ledger;
+        Flow flow;
+        Money balance;
+        Money typed;  // the sum handed back by the dialog (add, edit)
+    };
+    const Case cases[] = {
+        {"an income of 1 on top - 0,5", Ledger::Incomes, Flow::Add, top - *Money::parse(u"0,5"),
+         Money::fromUnits(1)},
+        {"an expense of 10 raised to 20 at bottom + 5", Ledger::Expenses, Flow::Edit, -top + five,
+         Money::fromUnits(20)},
+        {"an income of 10 lowered to 0 at bottom + 5", Ledger::Incomes, Flow::Edit, -top + five,
+         Money()},
+        {"an expense of 10 deleted at top - 5", Ledger::Expenses, Flow::Delete, top - five, {}},
+        {"an income of 10 deleted at bottom + 5", Ledger::Incomes, Flow::Delete, -top + five, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table& t = ledgerTable(w.s().db, c.ledger);
+        const bool exp = c.ledger == Ledger::Expenses;
+        const int account = exp ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
+        const int user = exp ? int(F::Rash::UserPoint) : int(F::InList::UserPoint);
+        const int sum = exp ? int(F::Rash::Summ) : int(F::InList::Summ);
+        t.insert({{0, 900}, {account, 1}, {user, 1}, {sum, Money::fromUnits(10)}});
+        db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, c.balance);
+        ASSERT_TRUE(db.commit());
+        ASSERT_TRUE(t.setCurrentRow(*t.findCode(900)));
+        const int count = t.liveCount();
+        const auto folder = test::snapshotFolder(w.dataPath());
+        if (c.flow == Flow::Delete) {
+            w.ui.answerYes();
+        } else {
+            w.ui.onDialog(entryDialogClass(c.ledger), confirmWith(c.typed, 1, QDate(2013, 3, 1)));
+        }
+        switch (c.flow) {
+            case Flow::Add:
+                EXPECT_THROW(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
+                             MoneyRangeError);
+                break;
+            case Flow::Edit:
+                EXPECT_THROW(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
+                             MoneyRangeError);
+                break;
+            case Flow::Delete:
+                EXPECT_THROW(deleteCurrentRecord(w.s().db, w.s().ui, c.ledger), MoneyRangeError);
+                break;
+        }
+        EXPECT_TRUE(w.ui.allAnswersUsed());
+        EXPECT_EQ(balance(1), c.balance);
+        EXPECT_EQ(t.liveCount(), count);
+        ASSERT_TRUE(t.findCode(900));
+        EXPECT_EQ(t.money(*t.findCode(900), sum), Money::fromUnits(10));
+        EXPECT_EQ(test::snapshotFolder(w.dataPath()), folder);
+        t.remove(*t.findCode(900));
+        ASSERT_TRUE(db.commit());
+    }
+}
+
+TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
+    Table& rash = db.tbRash();
+    Table& counts = db.tbCounts();
+    rash.clear();
+    const Money big = Money::fromUnits(90'000'000'000'000);
+    for (int code : {1, 2}) {
+        rash.insert({{F::Rash::Code, code},
+                     {F::Rash::CountPoint, 1},
+                     {F::Rash::Summ, big},
+                     {F::Rash::Month, 3},
+                     {F::Rash::Year, 2013},
+                     {F::Rash::UserPoint, 1}});
+    }
+    counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(1));
+    ASSERT_TRUE(db.commit());
+    EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
+    Options& o = w.s().options;
+    o.seMonthOut = 3;
+    o.seYearOut = 2013;
+    o.cbOutListAll = true;
+    const MonthTotalText t = GetCurMonthRSum(w.s().db, w.s().options, w.s().formats);
+    EXPECT_EQ(t.label, QStringLiteral("Расход за 03.2013 = "));
+    EXPECT_EQ(t.value, moneyRangeMessage());
+
+    // Products of the largest sums and rates overflow even 128 bits when
+    // enough of them are added: refused as well.
+    const Money top = Money::fromUnits(Money::kMaxUnits);
+    counts.setValue(*counts.findCode(1), F::Counts::Kurs, top);
+    for (int code = 3; code < 203; ++code) {
+        rash.insert({{F::Rash::Code, code},
+                     {F::Rash::CountPoint, 1},
+                     {F::Rash::Summ, top},
+                     {F::Rash::Month, 3},
+                     {F::Rash::Year, 2013},
+                     {F::Rash::UserPoint, 1}});
+    }
+    EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
+    // Just inside the bound the total is exact.
+    rash.clear();
+    counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(2));
+    rash.insert({{F::Rash::Code, 1},
+                 {F::Rash::CountPoint, 1},
+                 {F::Rash::Summ, Money::fromUnits(Money::kMaxUnits / 2)},
+                 {F::Rash::Month, 3},
+                 {F::Rash::Year, 2013},
+                 {F::Rash::UserPoint, 1}});
+    EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), top);
+}
+
+// With a record at the largest Code there is no next code: the new record is
+// refused, and the balance its dialog already moved goes back.
+TEST_F(RecordsTest, NoNewRecordAfterTheLargestCode) {
+    db.tbRash().insert({{F::Rash::Code, std::numeric_limits<int32_t>::max()},
+                        {F::Rash::CountPoint, 2},
+                        {F::Rash::Summ, Money::fromUnits(1)}});
+    ASSERT_TRUE(db.commit());
+    const int count = db.tbRash().liveCount();
+    const auto folder = test::snapshotFolder(w.dataPath());
+    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, QDate(2013, 3, 1)));
+    try {
+        addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
+        ADD_FAILURE() << "a record was added after the largest code";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Достигнут предел кодов записей таблицы "
+                                              "\"outlist.adb\": новая запись не создана."));
+    }
+    EXPECT_EQ(db.tbRash().liveCount(), count);
+    EXPECT_EQ(balance(1), Money::fromUnits(1000));
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), folder);
 }
 
 TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {

@@ -1,7 +1,7 @@
 // Helper process of the crash test. Opens the data folder given as the first
 // argument and, until it is killed, runs operations that change two or three
 // tables together: an expense and the balance of its account, the removal
-// of an expense with the money given back, and now and then a whole rewrite
+// of an expense with the money given back, and now and then the save point
 // of the accounts file. Writes a dot to stdout after every commit.
 #include <QCoreApplication>
 

@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -206,15 +207,113 @@ TEST_F(DatabaseTest, LookupsFindRecordsWhateverTheFilter) {
     EXPECT_TRUE(db->lookupText(TableId::Rash, L::Rash::_color, r).isEmpty());
 }
 
-TEST_F(DatabaseTest, SavePointsWriteWholeFilesAndSayWhich) {
+TEST_F(DatabaseTest, SavePointsCommitWhatIsPendingAndRewriteNothingElse) {
     QSignalSpy saved(db.get(), &Database::fileSaved);
-    db->tbUsers().insert({{0, 9}, {1, QStringLiteral("Гость")}});
+    db->tbUsers().insert({{0, 9}, {1, QStringLiteral("Гость")}});  // outside any operation
     ASSERT_TRUE(db->saveTable(TableId::Users));
+    EXPECT_EQ(saved.count(), 0);  // committed, no file rewritten whole
+    {
+        Database check(base());
+        ASSERT_TRUE(check.loadAll());
+        EXPECT_TRUE(check.tbUsers().findCode(9).has_value());
+    }
+    const auto before = test::snapshotFolder(base());
+    for (int i = 0; i < kMainTableCount; ++i)
+        ASSERT_TRUE(db->saveTable(static_cast<TableId>(i)));
+    EXPECT_EQ(test::snapshotFolder(base()), before);
+    EXPECT_EQ(saved.count(), 0);
+}
+
+// Every record of `a` is in `b` under the same code with the same values.
+void expectSameRecords(const Table& a, const Table& b) {
+    ASSERT_EQ(a.liveCount(), b.liveCount()) << a.schema().fileName.toStdString();
+    for (Row r : a.allRows()) {
+        const int code = a.intOr(r, 0, 0);
+        auto o = b.findCode(code);
+        ASSERT_TRUE(o.has_value()) << code;
+        for (int f = 0; f < static_cast<int>(a.schema().fields.size()); ++f)
+            EXPECT_EQ(a.value(r, f), b.value(*o, f)) << code << " " << f;
+    }
+}
+
+// Fills the table with records that need about 4 MiB and then deletes nine
+// in ten of them, leaving gaps between the record ids.
+void makeDeadSpace(Database& db, TableId id) {
+    Table& t = db.table(id);
+    const int text = id == TableId::Cat ? int{F::Cat::Name} : int{F::Rash::Info};
+    {
+        Database::Operation op(db);
+        DisplayLinkOff off(t);
+        for (int i = 0; i < 20000; ++i)
+            t.insert({{0, 1000 + i}, {text, QStringLiteral("запись %1 ").arg(i).repeated(12)}});
+        op.commit();
+    }
+    Database::Operation op(db);
+    DisplayLinkOff off(t);
+    for (Row r : t.allRows()) {
+        const int code = t.intOr(r, 0, 0);
+        if (code >= 1000 && code % 10 != 0) t.remove(r);
+    }
+    op.commit();
+}
+
+TEST_F(DatabaseTest, ASavePointCompactsAWastefulFileAndTheRecordsKeepTheirIds) {
+    // "cat.adb" is the main file of the commit connection, the others attach.
+    for (TableId id : {TableId::Rash, TableId::Cat}) {
+        Table& t = db->table(id);
+        const QString file = base() + t.schema().fileName;
+        makeDeadSpace(*db, id);
+        const qint64 wasteful = QFileInfo(file).size();
+        QSignalSpy saved(db.get(), &Database::fileSaved);
+        ASSERT_TRUE(db->saveTable(id));
+        ASSERT_EQ(saved.count(), 1);
+        EXPECT_EQ(saved[0][0].toString(), t.schema().fileName);
+        EXPECT_LT(QFileInfo(file).size(), wasteful / 3);
+
+        // Later commits find their records by the ids they had.
+        {
+            Database::Operation op(*db);
+            t.setValue(*t.findCode(1000 + 19990), 0, 77777);
+            t.remove(*t.findCode(1000 + 10));
+            t.insert({{0, 88888}});
+            op.commit();
+        }
+        Database check(base());
+        ASSERT_TRUE(check.loadAll());
+        expectSameRecords(t, check.table(id));
+
+        const auto before = test::snapshotFolder(base());
+        ASSERT_TRUE(db->saveTable(id));
+        EXPECT_EQ(saved.count(), 1);
+        EXPECT_EQ(test::snapshotFolder(base()), before);
+    }
+}
+
+TEST_F(DatabaseTest, AFailedCompactionLeavesTheFileAsItWas) {
+    test::FaultyVfs::install();
+    db.reset();
+    Database d(base(), test::FaultyVfs::name());
+    ASSERT_TRUE(d.loadAll());
+    makeDeadSpace(d, TableId::Rash);
+    const QString file = base() + "outlist.adb";
+    QSignalSpy saved(&d, &Database::fileSaved);
+    int budget = 0;
+    for (; budget < 5000 && saved.isEmpty(); budget += 7) {
+        const QByteArray before = test::readFile(file);
+        test::FaultyVfs::failAfter(budget);
+        Status s = d.saveTable(TableId::Rash);
+        test::FaultyVfs::heal();
+        EXPECT_TRUE(s);  // the records were in the file already
+        if (saved.isEmpty()) {
+            ASSERT_EQ(test::readFile(file), before) << "budget " << budget;
+            EXPECT_FALSE(QFile::exists(file + ".compact"));
+        }
+    }
     ASSERT_EQ(saved.count(), 1);
-    EXPECT_EQ(saved.at(0).at(0).toString(), QStringLiteral("users.adb"));
+    EXPECT_GT(budget, 7);
     Database check(base());
     ASSERT_TRUE(check.loadAll());
-    EXPECT_TRUE(check.tbUsers().findCode(9).has_value());
+    expectSameRecords(d.tbRash(), check.tbRash());
 }
 
 TEST(SampleData, NeverOverwritesAnExistingFolder) {

@@ -1,8 +1,12 @@
 #include "store/file_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "store/database.h"
 #include "store/table.h"
@@ -16,6 +20,71 @@ class FileStoreTest : public ::testing::Test {
   protected:
     test::TempFolder dir;
 };
+
+// Runs SQL on a file as the sqlite3 tool would, past the program's checks.
+void sqlOn(const QString& path, const QString& sql) {
+    sql::Connection c;
+    ASSERT_TRUE(c.open(path, SQLITE_OPEN_READWRITE));
+    Status s = c.exec(sql);
+    ASSERT_TRUE(s) << s.message().toStdString();
+}
+
+void truncateBy(const QString& path, qint64 bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.resize(f.size() - bytes));
+}
+
+// Gives the record `from` of a table file the id `to` in the b-tree leaf
+// that holds it, as a flipped bit would: the interior pages and every other
+// record stay. Both ids need three bytes as varints (16384 .. 2097151).
+void changeRidInPlace(const QString& path, qint64 from, qint64 to) {
+    QByteArray bytes = test::readFile(path);
+    auto u8 = [&](qint64 at) { return static_cast<uint8_t>(bytes[at]); };
+    const qint64 pageSize = u8(16) << 8 | u8(17);
+    auto varint = [&](qint64* at) {
+        qint64 v = 0;
+        for (int i = 0; i < 9; ++i) {
+            const uint8_t b = u8((*at)++);
+            if (i == 8) return v << 8 | b;
+            v = v << 7 | (b & 0x7f);
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    for (qint64 page = 0; page * pageSize < bytes.size(); ++page) {
+        const qint64 start = page * pageSize, header = start + (page == 0 ? 100 : 0);
+        if (u8(header) != 0x0D) continue;  // a leaf of a table b-tree
+        const int cells = u8(header + 3) << 8 | u8(header + 4);
+        for (int c = 0; c < cells; ++c) {
+            qint64 at = start + (u8(header + 8 + 2 * c) << 8 | u8(header + 9 + 2 * c));
+            varint(&at);  // payload size
+            const qint64 ridAt = at;
+            if (varint(&at) != from) continue;
+            ASSERT_EQ(at - ridAt, 3);
+            bytes[ridAt] = static_cast<char>(0x80 | (to >> 14 & 0x7f));
+            bytes[ridAt + 1] = static_cast<char>(0x80 | (to >> 7 & 0x7f));
+            bytes[ridAt + 2] = static_cast<char>(to & 0x7f);
+            test::writeFile(path, bytes);
+            return;
+        }
+    }
+    FAIL() << "record " << from << " not found";
+}
+
+// Fifty loans with every kind of value, ids 1..50.
+void writeCredits(const QString& path) {
+    Table t(schemaOf(TableId::Credit));
+    using namespace F::Credit;
+    for (int i = 1; i <= 50; ++i) {
+        t.insert({{Code, i},
+                  {Name, QStringLiteral("Кредит %1").arg(i)},
+                  {UserPoint, i % 3 + 1},
+                  {SumStart, Money::fromRaw(1234567 * i)},
+                  {DateStart, QDate(2010, 1, 1).addDays(i)},
+                  {Disabled, i % 2 == 0}});
+    }
+    ASSERT_TRUE(FileStore::writeFile(path, t));
+}
 
 TEST_F(FileStoreTest, EveryKindOfValueSurvivesTheRoundTrip) {
     Table credits(schemaOf(TableId::Credit));
@@ -90,6 +159,126 @@ TEST_F(FileStoreTest, RefusesMissingDamagedAndForeignFiles) {
     EXPECT_TRUE(missing.message().contains(QStringLiteral("не найден")));
 }
 
+// Damage that SQLite itself does not notice, and values the program cannot
+// hold as they are, never load as other data.
+TEST_F(FileStoreTest, DamagedRecordsAndValuesAreLoadErrors) {
+    const QString path = dir.file("credit.adb");
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    auto sql = [&](const char* text) { return [=] { sqlOn(path, QString::fromUtf8(text)); }; };
+    const Case cases[] = {
+        {"record id 0", sql("INSERT INTO tbCredit(rowid, Code) VALUES(0, 90)")},
+        {"negative record id", sql("INSERT INTO tbCredit(rowid, Code) VALUES(-7, 91)")},
+        {"record id beyond the 32-bit ids",
+         sql("INSERT INTO tbCredit(rowid, Code) VALUES(2147483648, 92)")},
+        {"money the size of the empty mark",
+         sql("UPDATE tbCredit SET SumStart = -9223372036854775808 WHERE rowid = 5")},
+        {"money with a fraction", sql("UPDATE tbCredit SET SumStart = 1.5 WHERE rowid = 5")},
+        {"money as text", sql("UPDATE tbCredit SET SumStart = 'много' WHERE rowid = 5")},
+        {"text in a number field", sql("UPDATE tbCredit SET UserPoint = 'abc' WHERE rowid = 5")},
+        {"number beyond 32 bits",
+         sql("UPDATE tbCredit SET UserPoint = 4294967296 WHERE rowid = 5")},
+        {"number the size of the empty mark",
+         sql("UPDATE tbCredit SET Code = -2147483648 WHERE rowid = 5")},
+        {"flag neither 0 nor 1", sql("UPDATE tbCredit SET Disabled = 2 WHERE rowid = 5")},
+        {"date that does not exist",
+         sql("UPDATE tbCredit SET DateStart = '2013-02-30' WHERE rowid = 5")},
+        {"date in another form",
+         sql("UPDATE tbCredit SET DateStart = '05.03.2013' WHERE rowid = 5")},
+        {"date as a number", sql("UPDATE tbCredit SET DateStart = 20130305 WHERE rowid = 5")},
+        {"name as a blob", sql("UPDATE tbCredit SET Name = x'00ff' WHERE rowid = 5")},
+        {"file one byte short", [&] { truncateBy(path, 1); }},
+        {"file one page short", [&] { truncateBy(path, 4096); }},
+    };
+    for (const Case& c : cases) {
+        writeCredits(path);
+        c.damage();
+        Table t(schemaOf(TableId::Credit));
+        Status s = FileStore::readFile(path, t);
+        EXPECT_FALSE(s) << c.name;
+        EXPECT_TRUE(s.message().contains(QLatin1String("credit.adb"))) << c.name;
+        EXPECT_EQ(t.liveCount(), 0) << c.name;
+    }
+}
+
+// What a person may do to a file with the sqlite3 tool keeps it loadable.
+TEST_F(FileStoreTest, FilesRepairedWithTheSqliteToolStillLoad) {
+    const QString path = dir.file("credit.adb");
+    struct Case {
+        const char* sql;
+        int records;
+        qint64 sumOfRecord5;  // raw, of the record with Code 5
+    };
+    const Case cases[] = {
+        {"INSERT INTO tbCredit(Code, Name) VALUES(51, 'добавлен вручную')", 51, 1234567 * 5},
+        {"DELETE FROM tbCredit WHERE Code % 7 = 0; VACUUM", 43, 1234567 * 5},
+        {"UPDATE tbCredit SET rowid = 150000000, SumStart = 10000 WHERE Code = 5", 50, 10000},
+        {"UPDATE tbCredit SET UserPoint = '7', SumStart = '-20000' WHERE Code = 5", 50, -20000},
+        {"UPDATE tbCredit SET SumStart = NULL, DateStart = NULL WHERE Code = 4", 50, 1234567 * 5},
+    };
+    for (const Case& c : cases) {
+        writeCredits(path);
+        sqlOn(path, QString::fromUtf8(c.sql));
+        Table t(schemaOf(TableId::Credit));
+        Status s = FileStore::readFile(path, t);
+        ASSERT_TRUE(s) << c.sql << ": " << s.message().toStdString();
+        EXPECT_EQ(t.liveCount(), c.records) << c.sql;
+        EXPECT_EQ(t.money(*t.findCode(5), F::Credit::SumStart).raw(), c.sumOfRecord5) << c.sql;
+        EXPECT_EQ(t.money(*t.findCode(3), F::Credit::SumStart).raw(), 1234567 * 3) << c.sql;
+    }
+}
+
+// Files big enough to be read in two halves without quick_check.
+TEST_F(FileStoreTest, BigFilesAreCheckedToo) {
+    const QString path = dir.file("cat.adb");
+    auto write = [&] {
+        Table empty(schemaOf(TableId::Cat));
+        ASSERT_TRUE(FileStore::createEmpty(path, empty));
+        sql::Connection c;
+        ASSERT_TRUE(c.open(path, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(c.exec(QStringLiteral("BEGIN")));
+        sql::Statement ins;
+        ASSERT_TRUE(ins.prepare(c, "INSERT INTO tbCat(rowid, Code, Name) VALUES(?, ?, ?)"));
+        const QByteArray name(9000, 'x');
+        for (int i = 1; i <= 2000; ++i) {
+            sqlite3_bind_int64(ins.get(), 1, i * 150);
+            sqlite3_bind_int(ins.get(), 2, i);
+            sqlite3_bind_text(ins.get(), 3, name.constData(), 9000, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(ins.get()), SQLITE_DONE);
+            sqlite3_reset(ins.get());
+        }
+        ins.finalize();
+        ASSERT_TRUE(c.exec(QStringLiteral("COMMIT")));
+    };
+    write();
+    ASSERT_GT(QFileInfo(path).size(), 17 * 1024 * 1024);
+    const QByteArray good = test::readFile(path);
+    {
+        Table t(schemaOf(TableId::Cat));
+        ASSERT_TRUE(FileStore::readFile(path, t));
+        EXPECT_EQ(t.liveCount(), 2000);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"one byte short", [&] { truncateBy(path, 1); }},
+        // The lower half's scan would stop at the moved record and the upper
+        // half's would start after the middle: the records between lost.
+        {"a record id out of order", [&] { changeRidInPlace(path, 75000, 2000000); }},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(path, good);
+        c.damage();
+        Table t(schemaOf(TableId::Cat));
+        EXPECT_FALSE(FileStore::readFile(path, t)) << c.name << ", " << t.liveCount();
+        EXPECT_EQ(t.liveCount(), 0) << c.name;
+    }
+}
+
 // Writes an expense and the account balance it changes, failing the disk at
 // every possible point: the files always hold either both changes or neither.
 TEST_F(FileStoreTest, AFailedCommitLeavesEveryFileAsItWas) {
@@ -132,7 +321,125 @@ TEST_F(FileStoreTest, AFailedCommitLeavesEveryFileAsItWas) {
     EXPECT_GT(committedAt, 3) << "the commit should need several writes and syncs";
 }
 
-TEST_F(FileStoreTest, CommitsAfterAWholeFileWriteHitTheRightRecords) {
+// Creates every stored table's file, empty, in `folder`.
+void createAllTables(const QString& folder) {
+    for (int i = 0; i < kTableCount; ++i) {
+        const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+        if (!sc.stored()) continue;
+        Table t(sc);
+        ASSERT_TRUE(FileStore::createEmpty(folder + sc.fileName, t));
+    }
+}
+
+QStringList superJournalsIn(const QString& folder) {
+    return QDir(folder).entryList({"*-mj?????????"}, QDir::Files | QDir::Hidden);
+}
+
+// A rollback journal as SQLite leaves it, naming the super-journal `super`
+// at its end; `hot` gives it the non-zero first byte that makes SQLite play
+// it back.
+QByteArray journalNaming(const QString& super, bool hot) {
+    QByteArray j(512, '\0');
+    if (hot) j.replace(0, 8, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7");
+    const QByteArray name = QFile::encodeName(super);
+    uint32_t sum = 0;
+    for (char c : name)
+        sum += static_cast<uint8_t>(c);
+    auto be32 = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            j.append(static_cast<char>(v >> (8 * i) & 0xff));
+    };
+    be32(0xffffffff);  // the page number that marks the name
+    j.append(name);
+    be32(static_cast<uint32_t>(name.size()));
+    be32(sum);
+    j.append("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return j;
+}
+
+TEST_F(FileStoreTest, WhatCrashesLeftGoesAtTheNextLoad) {
+    createAllTables(dir.path());
+    // As crashes leave them: super-journals of commits whose files had not
+    // yet been told their names, or whose journals are gone or cold.
+    test::writeFile(dir.file("cat.adb-mj0A1B2C9D3"), QByteArray("/x/outlist.adb-journal\0", 23));
+    test::writeFile(dir.file("cat.adb-mjFFFFFF9FF"), QByteArray());
+    test::writeFile(dir.file("cat.adb-mj1234569AB"), QByteArray());
+    test::writeFile(dir.file("old.adb-journal"),
+                    journalNaming(dir.file("cat.adb-mj1234569AB"), false));
+    // One still named by a hot journal (of a file that is not loaded) stays:
+    // it decides that journal's fate.
+    test::writeFile(dir.file("cat.adb-mj7777779CC"), QByteArray());
+    test::writeFile(dir.file("other.adb-journal"),
+                    journalNaming(dir.file("cat.adb-mj7777779CC"), true));
+    test::writeFile(dir.file("notes-mj.txt"), "mine");
+    // An unfinished compaction.
+    test::writeFile(dir.file("outlist.adb.compact"), "half");
+    Database db(dir.path());
+    ASSERT_TRUE(db.loadAll());
+    EXPECT_EQ(superJournalsIn(dir.path()), QStringList{"cat.adb-mj7777779CC"});
+    EXPECT_FALSE(QFile::exists(dir.file("outlist.adb.compact")));
+    EXPECT_TRUE(QFile::exists(dir.file("notes-mj.txt")));
+}
+
+// A commit over accounts, expenses and the tips fails at every point in
+// turn while the process dies with it, and the folder is loaded again. The
+// tips file is loaded after the others: while its journal still names the
+// commit's super-journal, that super-journal decides that the tips are
+// rolled back too, and must stay until then.
+TEST_F(FileStoreTest, AfterACrashInACommitTheFilesHoldAllOrNoneOfIt) {
+    test::FaultyVfs::install();
+    const QString live = dir.path() + "live/";
+    QDir().mkpath(live);
+    createAllTables(live);
+    {
+        Database db(live);
+        ASSERT_TRUE(db.loadAll());
+        ASSERT_TRUE(db.loadTips());
+        db.tbCounts().insert({{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
+        db.tbS().insert({{F::S::Code, 1}, {F::S::Viewed, false}});
+        ASSERT_TRUE(db.commit());
+    }
+    const auto pristine = test::snapshotFolder(live);
+
+    int failures = 0, superJournalsLeft = 0;
+    for (int budget = 0; budget < 300; ++budget) {
+        QDir(live).removeRecursively();
+        QDir().mkpath(live);
+        for (auto it = pristine.begin(); it != pristine.end(); ++it)
+            test::writeFile(live + it.key(), it.value());
+        Status s;
+        {
+            Database db(live, test::FaultyVfs::name());
+            ASSERT_TRUE(db.loadAll());
+            ASSERT_TRUE(db.loadTips());
+            db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum,
+                                   Money::fromUnits(750));
+            db.tbS().setValue(*db.tbS().findCode(1), F::S::Viewed, true);
+            db.tbRash().insert({{F::Rash::Code, 1}, {F::Rash::Summ, Money::fromUnits(250)}});
+            test::FaultyVfs::failAfter(budget);
+            s = db.commit();
+            // The process ends while the disk still fails.
+        }
+        test::FaultyVfs::heal();
+        if (s) break;
+        ++failures;
+        superJournalsLeft += superJournalsIn(live).size();
+        Database after(live);
+        ASSERT_TRUE(after.loadAll()) << "budget " << budget;
+        ASSERT_TRUE(after.loadTips()) << "budget " << budget;
+        EXPECT_EQ(after.tbCounts().money(*after.tbCounts().findCode(1), F::Counts::Sum),
+                  Money::fromUnits(1000))
+            << "budget " << budget;
+        EXPECT_FALSE(after.tbS().boolean(*after.tbS().findCode(1), F::S::Viewed))
+            << "budget " << budget;
+        EXPECT_EQ(after.tbRash().liveCount(), 0) << "budget " << budget;
+        EXPECT_TRUE(superJournalsIn(live).isEmpty()) << "budget " << budget;
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_GT(superJournalsLeft, 0) << "no failure left a super-journal behind";
+}
+
+TEST_F(FileStoreTest, CommitsAfterASavePointHitTheRightRecords) {
     Database db(dir.path());
     for (int i = 0; i < kMainTableCount; ++i) {
         ASSERT_TRUE(FileStore::createEmpty(dir.file(schemaOf(static_cast<TableId>(i)).fileName),
@@ -143,7 +450,7 @@ TEST_F(FileStoreTest, CommitsAfterAWholeFileWriteHitTheRightRecords) {
         db.tbCat().insert({{0, i}, {1, QStringLiteral("c%1").arg(i)}});
     ASSERT_TRUE(db.commit());
     db.tbCat().remove(*db.tbCat().findCode(2));
-    ASSERT_TRUE(db.saveTable(TableId::Cat));  // records renumbered in the file
+    ASSERT_TRUE(db.saveTable(TableId::Cat));
     db.tbCat().setValue(*db.tbCat().findCode(5), 1, QStringLiteral("пятая"));
     db.tbCat().remove(*db.tbCat().findCode(3));
     ASSERT_TRUE(db.commit());

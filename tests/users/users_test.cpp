@@ -58,10 +58,9 @@ TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
     };
     check(db);
     check(*w.reopen());
-    QStringList files;
-    for (const auto& args : saved)
-        files << args.at(0).toString();
-    EXPECT_EQ(files, (QStringList{"counts.adb", "users.adb"}));
+    // The files held the deletion with its commit: the save points after it
+    // had nothing left to write.
+    EXPECT_EQ(saved.count(), 0);
 }
 
 TEST_F(UsersTest, AnsweringNoChangesNothing) {

@@ -21,6 +21,7 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -207,7 +208,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     top->addWidget(navigator_);
     top->addWidget(find);
     top->addWidget(refresh);
-    layout->addLayout(top);
+    layout->addWidget(new ScrollingRow(top, this));
     layout->addWidget(grid_, 1);
     auto* below = new QGridLayout;
     below->addWidget(main_, 0, 0);

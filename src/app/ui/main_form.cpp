@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/avatar.h"
 #include "app/program.h"
@@ -71,11 +74,7 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     pcMain_->setCurrentIndex(0);
     LeftPanelClick(1);
 
-    resize(s_.options.formWidth, s_.options.formHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - rect().center());
-    }
+    placeOnScreen();
     if (s_.options.cbInPWD && !s_.options.startPassword.isEmpty()) {
         pcMain_->setVisible(false);
         panelLeft_->setVisible(false);
@@ -187,7 +186,10 @@ void TMainForm::LeftPanelClick(int index) {
 void TMainForm::pc_mainChange() {
     const PageId entered = static_cast<PageId>(pcMain_->currentIndex() + 1);
     if (!pageChanged(s_, lastPage_, entered)) {
-        if (!closing_) QTimer::singleShot(0, this, &QWidget::close);
+        // Until the start step has run it is the one to report the load
+        // error and close; a close queued here would end the program before
+        // the person learns why.
+        if (startStepRun_ && !closing_) QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
     if (Page* p = page(entered)) p->entered();
@@ -196,6 +198,7 @@ void TMainForm::pc_mainChange() {
 
 void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
+    startStepRun_ = true;
     bool showTips = false;
     const StartOutcome outcome = velmara::deferredStart(s_, &showTips);
     if (outcome == StartOutcome::Close) {
@@ -205,6 +208,34 @@ void TMainForm::deferredStart() {
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.runDialog(QStringLiteral("TdlgSovet"), s_.dlg);
+}
+
+void TMainForm::placeOnScreen() {
+    QSize wanted(s_.options.formWidth, s_.options.formHeight);
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(wanted.expandedTo(minimumSizeHint()));
+        return;
+    }
+    const QRect avail = screen->availableGeometry();
+    // The frame is known once the window system has the window; until then
+    // it counts as none.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    wanted = wanted.boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
+    resize(wanted);
+    QRect outer(QPoint(0, 0), wanted + frame);
+    outer.moveCenter(avail.center());
+    // A screen smaller than the window's minimum keeps its title bar in reach.
+    move(std::max(outer.left(), avail.left()), std::max(outer.top(), avail.top()));
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!placed_ && !e->spontaneous()) {
+        // Again with the frame and the screen the window really got.
+        placed_ = true;
+        placeOnScreen();
+    }
 }
 
 void TMainForm::showAvatar(const QString& path) {

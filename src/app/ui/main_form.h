@@ -50,9 +50,13 @@ class TMainForm : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The stored size (within the available screen and not below the
+    // window's minimum), centred on the available screen.
+    void placeOnScreen();
     void buildFrame();
     void buildPages();
     void setButtonLook(int index, bool chosen);
@@ -68,6 +72,8 @@ class TMainForm : public QMainWindow {
     QTimer* timer_ = nullptr;
     int lastLeftPanel_ = 1;
     PageId lastPage_ = PageId::tsList;
+    bool startStepRun_ = false;  // the deferred start step has begun
+    bool placed_ = false;        // placed again at the first show
     bool closing_ = false;
     bool closed_ = false;
 };

@@ -9,8 +9,9 @@ namespace velmara {
 
 namespace {
 
-// Paints a row's own background also when it is selected, with black text and
-// a frame around the current cell, so category colours stay visible.
+// Paints a row's own background also when it is selected, with the row's text
+// colour in bold and a frame around the current cell, so category colours stay
+// visible and the text readable on them.
 class RowColorDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -27,7 +28,9 @@ class RowColorDelegate : public QStyledItemDelegate {
         initStyleOption(&o, index);
         p->save();
         p->fillRect(o.rect, bg.value<QColor>());
-        p->setPen(Qt::black);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        const QColor ink = fg.isValid() ? fg.value<QColor>() : QColor(Qt::black);
+        p->setPen(ink);
         QFont f = o.font;
         f.setBold(true);
         p->setFont(f);
@@ -35,7 +38,7 @@ class RowColorDelegate : public QStyledItemDelegate {
         p->drawText(text, static_cast<int>(o.displayAlignment),
                     o.fontMetrics.elidedText(o.text, Qt::ElideRight, text.width()));
         if (option.state & QStyle::State_HasFocus) {
-            p->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p->setPen(QPen(ink, 1, Qt::DotLine));
             p->drawRect(o.rect.adjusted(0, 0, -1, -1));
         }
         p->restore();

@@ -1,8 +1,30 @@
 #include "common/ui/table_model.h"
 
+#include <cmath>
+
 #include "common/ui/guard.h"
 
 namespace velmara {
+
+namespace {
+
+// The sRGB channel in linear light, as the relative luminance needs it.
+double linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+QColor readableTextOn(const QColor& background) {
+    const QColor c = background.toRgb();
+    const double luminance =
+        0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against white (L = 1) and
+    // black (L = 0); the larger one wins.
+    const double withWhite = 1.05 / (luminance + 0.05);
+    const double withBlack = (luminance + 0.05) / 0.05;
+    return withWhite > withBlack ? QColor(Qt::white) : QColor(Qt::black);
+}
 
 TableModel::TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
@@ -52,6 +74,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             return st.background ? QVariant(*st.background) : QVariant();
         case Qt::ForegroundRole:
+            if (st.background && (!st.foreground || *st.foreground == QColor(Qt::black)))
+                return readableTextOn(*st.background);
             return st.foreground ? QVariant(*st.foreground) : QVariant();
         case Qt::FontRole:
             if (st.bold) {

@@ -45,12 +45,19 @@ struct GridColumn {
 
 // How a row is drawn. `keepWhenSelected`: the background is painted also on
 // the selected row (category colours), so the selection shows only as a frame.
+// On a row with a background, black text (or none given) is the plain text
+// colour: it is drawn black or white, whichever reads on that background;
+// other text colours (the grey of inactive accounts) are kept as given.
 struct RowStyle {
     std::optional<QColor> background;
     std::optional<QColor> foreground;
     bool bold = false;
     bool keepWhenSelected = false;
 };
+
+// Black or white, whichever contrasts more with `background` (by its
+// relative luminance): dark category colours get white text.
+QColor readableTextOn(const QColor& background);
 
 class TableModel : public QAbstractTableModel {
     Q_OBJECT

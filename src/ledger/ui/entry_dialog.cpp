@@ -150,7 +150,8 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     total_->setObjectName(QStringLiteral("sbSumOst"));
     total_->setText(QStringLiteral("<Расчет>"));
     setHint(total_, kTotalHint);
-    connect(total_, &QToolButton::clicked, this, [this] { showAccountsTotal(); });
+    connect(total_, &QToolButton::clicked, this,
+            [this] { guarded([this] { showAccountsTotal(); }, this); });
     auto* al = new QGridLayout(accountGroup_);
     al->addWidget(accountGrid_, 0, 0, 1, 4);
     al->addWidget(main_, 1, 0, 1, 2);
@@ -292,13 +293,12 @@ void EntryDialog::openCalculator() {
     const QString text = eSumm_->text().trimmed();
     Money start;
     if (!text.isEmpty()) {
-        auto m = Money::parse(text, sep);
-        if (!m) {
-            ui_.message(QStringLiteral("\"%1\" не является числом.").arg(text),
-                        QStringLiteral("Ошибка"), MessageKind::Error);
+        const ParsedSum parsed = parseTypedSum(text, sep);
+        if (!parsed) {
+            ui_.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
             return;
         }
-        start = *m;
+        start = *parsed.money;
     }
     dlg_.DlgSum = start;
     guarded([this] { ui_.runDialog(QStringLiteral("TdlgCalc"), dlg_); }, this);

@@ -25,6 +25,7 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "settings/options.h"
@@ -226,9 +227,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     choices->addWidget(byMonth_);
     choices->addWidget(allUsers_);
     choices->addStretch(1);
-    choices->addWidget(total);
-    choices->addWidget(totalLabel_);
-    choices->addWidget(totalValue_);
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(add);
@@ -241,10 +239,15 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     actions->addSpacing(12);
     actions->addWidget(navigator_);
     actions->addStretch(1);
+    // The month total beside the buttons: both rows then fit a window of
+    // about 1000 pixels; narrower windows scroll the rows, not the list.
+    actions->addWidget(total);
+    actions->addWidget(totalLabel_);
+    actions->addWidget(totalValue_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choices);
-    layout->addLayout(actions);
+    layout->addWidget(new ScrollingRow(choices, this));
+    layout->addWidget(new ScrollingRow(actions, this));
     layout->addWidget(grid_, 1);
 
     // ---- what the controls do

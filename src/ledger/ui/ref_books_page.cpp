@@ -20,6 +20,7 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
 #include "ledger/exchange_files.h"
 #include "ledger/reference_books.h"
@@ -91,19 +92,22 @@ QGroupBox* box(const QString& name, const QString& title, QWidget* navigator, QW
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(name);
     auto* layout = new QVBoxLayout(g);
+    // The navigator alone above the list and the other buttons below it:
+    // three lists then fit side by side in a window of 1055 pixels.
     auto* top = new QHBoxLayout;
     top->addWidget(navigator);
-    top->addWidget(find);
-    top->addWidget(save);
-    layout->addLayout(top);
+    top->addStretch(1);
+    layout->addWidget(new ScrollingRow(top, g));
     layout->addWidget(grid, 1);
+    auto* bottom = new QHBoxLayout;
     if (colorPanel) {
-        auto* bottom = new QHBoxLayout;
         bottom->addWidget(new QLabel(QStringLiteral("Цвет:"), g));
         bottom->addWidget(colorPanel);
-        bottom->addStretch(1);
-        layout->addLayout(bottom);
     }
+    bottom->addStretch(1);
+    bottom->addWidget(find);
+    bottom->addWidget(save);
+    layout->addWidget(new ScrollingRow(bottom, g));
     return g;
 }
 

@@ -16,6 +16,7 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -106,12 +107,19 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
     usersBox->setObjectName(QStringLiteral("gbUsers"));
     auto* ul = new QVBoxLayout(usersBox);
+    // The navigator above the list, the other buttons below it, as on the
+    // reference books page: the narrower side of the page keeps its buttons
+    // in view in a window of 1055 pixels.
     auto* top = new QHBoxLayout;
     top->addWidget(nav);
-    top->addWidget(find);
-    top->addWidget(save);
-    ul->addLayout(top);
+    top->addStretch(1);
+    ul->addWidget(new ScrollingRow(top, usersBox));
     ul->addWidget(users_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(find);
+    bottom->addWidget(save);
+    ul->addWidget(new ScrollingRow(bottom, usersBox));
 
     accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.reportRun, this);
     auto* split = new QSplitter(Qt::Horizontal, this);

@@ -59,17 +59,16 @@ TEST_F(MainFormTest, TheFrameHasItsNinePagesAndButtons) {
     EXPECT_FALSE(f->findChild<QToolButton*>(QStringLiteral("pl1"))->styleSheet().contains("bold"));
 }
 
-TEST_F(MainFormTest, SwitchingPagesSavesOnlyWhereItShould) {
+TEST_F(MainFormTest, SwitchingPagesRewritesNoFileWhenNothingChanged) {
     auto f = open();
+    const auto before = test::snapshotFolder(w.dataPath());
     QSignalSpy saved(w.db.get(), &Database::fileSaved);
     f->LeftPanelClick(2);  // expenses -> incomes
-    EXPECT_EQ(saved.count(), 0);
     f->LeftPanelClick(4);
-    f->LeftPanelClick(1);  // leaving the accounts page
-    QStringList files;
-    for (const auto& a : saved)
-        files << a.at(0).toString();
-    EXPECT_EQ(files, (QStringList{"users.adb", "counts.adb"}));
+    f->LeftPanelClick(5);  // leaving the accounts page: a save point
+    f->LeftPanelClick(1);  // leaving the reference books: a save point
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
 }
 
 TEST_F(MainFormTest, StartAndCloseLeaveTheDataAsTheyWere) {

@@ -1,11 +1,14 @@
 #include "common/ui/data_grid.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include "common/ui/colors.h"
 #include "store/table.h"
+#include "support/qt_print.h"
 
 namespace velmara {
 namespace {
@@ -77,6 +80,61 @@ TEST(DataGrid, EditsGoThroughTheColumnsRule) {
     f.grid.horizontalHeader()->sectionClicked(1);
     ASSERT_EQ(titles.count(), 1);
     EXPECT_EQ(titles.at(0).at(1).toString(), QStringLiteral("Наименование"));
+}
+
+TEST(DataGrid, TextOnAColouredRowIsBlackOrWhiteWhicheverReads) {
+    struct Case {
+        QColor background;
+        std::optional<QColor> given;
+        QColor shown;
+    };
+    const QColor black(Qt::black), white(Qt::white);
+    for (const Case& c :
+         {Case{QColor(0x20, 0x20, 0x20), black, white},  // near-black category
+          Case{QColor(0, 0, 128), black, white},         // navy
+          Case{QColor(128, 0, 0), std::nullopt, white},  // maroon, no text colour
+          Case{QColor(100, 100, 100), black, white}, Case{QColor(130, 130, 130), black, black},
+          Case{QColor(255, 0, 0), black, black},
+          Case{QColor(200, 230, 200), black, black},  // the sample's pale colours
+          Case{QColor(255, 255, 160), std::nullopt, black},
+          Case{QColor(0x20, 0x20, 0x20), kSilver, kSilver}}) {  // inactive: kept
+        GridFixture f;
+        f.model->setRowStyle([&c](Row, int) {
+            RowStyle st;
+            st.background = c.background;
+            st.foreground = c.given;
+            st.keepWhenSelected = true;
+            return st;
+        });
+        EXPECT_EQ(f.model->data(f.model->index(0, 1), Qt::ForegroundRole).value<QColor>(), c.shown)
+            << c.background.name().toStdString();
+    }
+    // Without a background the row keeps the grid's own text colour.
+    GridFixture plain;
+    plain.model->setRowStyle([](Row, int) { return RowStyle{}; });
+    EXPECT_FALSE(plain.model->data(plain.model->index(0, 1), Qt::ForegroundRole).isValid());
+}
+
+TEST(DataGrid, TheSelectedDarkRowIsDrawnWithLightText) {
+    GridFixture f;
+    const QColor dark(0x20, 0x20, 0x20);
+    f.model->setRowStyle([&dark](Row, int) {
+        RowStyle st;
+        st.background = dark;
+        st.foreground = QColor(Qt::black);
+        st.keepWhenSelected = true;
+        return st;
+    });
+    f.grid.resize(300, 200);
+    f.table.setCurrentIndex(0);
+    const QImage image = f.grid.viewport()->grab().toImage();
+    const QRect row = f.grid.visualRect(f.model->index(0, 1));
+    int light = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x)
+            light += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    EXPECT_GT(light, 10);  // the bold name in white on the near-black row
 }
 
 }  // namespace

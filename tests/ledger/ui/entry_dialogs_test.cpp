@@ -20,6 +20,7 @@
 #include "ledger/income_entry.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/income_dialog.h"
+#include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
@@ -124,6 +125,90 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"У этого пользователя нет счетов!"});
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("15"));  // nothing typed is lost
+}
+
+// Sums the dialogs cannot take keep them open with a message, and what was
+// typed stays in the field.
+TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
+    const QString beyond = QStringLiteral(
+        "Сумма \"%1\" вне допустимого диапазона: по модулю не более 100 000 000 "
+        "000 000.");
+    struct Case {
+        const char* text;
+        bool typed;  // typed key by key, or set whole (a prefill, past the key filter)
+        QString message;
+    };
+    const Case cases[] = {
+        {"100000000000001", true, beyond.arg("100000000000001")},
+        {"99999999999999999999", true, beyond.arg("99999999999999999999")},
+        {"-5", false, QStringLiteral("Сумма не может быть отрицательной!")},
+    };
+    for (const Case& c : cases) {
+        for (bool income : {false, true}) {
+            w.ui.clearRecords();
+            openAdd(1);
+            std::unique_ptr<EntryDialog> d;
+            if (income) {
+                d = std::make_unique<TfmSelInData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                                                   w.s().clock);
+            } else {
+                d = std::make_unique<TfmSelOutData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                                                    w.s().clock, w.s().ReportRunFlag);
+            }
+            d->show();
+            QLineEdit* sum = child<QLineEdit>(d.get(), "eSumm");
+            if (c.typed) {
+                QTest::keyClicks(sum, c.text);
+            } else {
+                sum->setText(QString::fromUtf8(c.text));
+            }
+            child<QPushButton>(d.get(), "bOK")->click();
+            EXPECT_EQ(w.ui.messageTexts(), QStringList{c.message}) << c.text;
+            EXPECT_EQ(w.ui.messages().at(0).caption, QStringLiteral("Ошибка"));
+            EXPECT_TRUE(d->isVisible()) << c.text;
+            EXPECT_FALSE(w.dlg.DlgOK) << c.text;
+            EXPECT_EQ(sum->text(), QString::fromUtf8(c.text));
+        }
+    }
+    // At the bound itself the sum is taken.
+    w.ui.clearRecords();
+    openAdd(1);
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    d.show();
+    QTest::keyClicks(d.sumEdit(), "100000000000000");
+    ok(d);
+    EXPECT_TRUE(w.ui.messages().empty());
+    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(Money::kMaxUnits));
+}
+
+// The calculator button reads the field as a typed sum: one beyond the range
+// is refused before the calculator opens.
+TEST_F(EntryDialogsTest, TheCalculatorButtonRefusesASumBeyondTheRange) {
+    openAdd(1);
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    d.show();
+    QTest::keyClicks(d.sumEdit(), "1000000000000000");
+    child<QToolButton>(&d, "sbCalc")->click();
+    EXPECT_TRUE(w.ui.dialogsRun().isEmpty());
+    EXPECT_EQ(w.ui.messageTexts(),
+              QStringList{QStringLiteral("Сумма \"1000000000000000\" вне допустимого диапазона: "
+                                         "по модулю не более 100 000 000 000 000.")});
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("1000000000000000"));
+}
+
+// "<Расчет>" over a dollar account whose balance times its rate is beyond
+// the range: the error handler reports it and the total field stays empty.
+TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
+    Table& c = db.tbCounts();
+    c.setValue(*c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(db.commit());
+    openAdd(1);
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    d.show();
+    const QStringList shown =
+        test::answerMessageBoxes([&] { child<QToolButton>(&d, "sbSumOst")->click(); });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ошибка: ") + moneyRangeMessage()});
+    EXPECT_TRUE(child<QLineEdit>(&d, "eSumOst")->text().isEmpty());
 }
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {

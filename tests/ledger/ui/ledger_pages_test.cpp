@@ -24,6 +24,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "store/record_codes.h"
+#include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
@@ -124,6 +125,44 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     EXPECT_EQ(page.model()->rowCount(), before);
     EXPECT_TRUE(w.ui.messages().empty());
     EXPECT_TRUE(w.ui.allAnswersUsed());
+}
+
+// "Добавить" with the real dialog on an account at the bottom of the range
+// of money: the expense is refused with a message naming the account, and
+// neither the list, the balance nor the files change.
+TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
+    Table& c = db.tbCounts();
+    c.setValue(*c.findCode(1), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 100));
+    ASSERT_TRUE(db.commit());
+    ExpensePage page(servicesOf(w.s()));
+    page.started();
+    const int rows = page.model()->rowCount();
+    const auto folder = test::snapshotFolder(w.dataPath());
+    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
+        d.show();
+        QTest::keyClicks(d.sumEdit(), "250");
+        child<QPushButton>(&d, "bOK")->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    const QStringList shown =
+        test::answerMessageBoxes([&] { child<QToolButton>(&page, "sbRAdd")->click(); });
+    EXPECT_EQ(
+        shown,
+        QStringList{
+            QStringLiteral("Ошибка: Остаток счета \"%1\" вышел бы за пределы допустимого диапазона "
+                           "(по модулю не более 100 000 000 000 000). Операция не выполнена.")
+                .arg(c.text(*c.findCode(1), F::Counts::Name))});
+    EXPECT_EQ(balance(1), -Money::fromUnits(Money::kMaxUnits - 100));
+    EXPECT_EQ(page.model()->rowCount(), rows);
+    // The dialog remembered the account of the category, as on every
+    // "Выбор"; the tables are untouched.
+    auto now = test::snapshotFolder(w.dataPath());
+    now.remove(QStringLiteral("memout.lst"));
+    auto was = folder;
+    was.remove(QStringLiteral("memout.lst"));
+    EXPECT_EQ(now, was);
 }
 
 TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {

@@ -209,11 +209,12 @@ TEST_F(RefBooksPageTest, ColourPanelsPaintTheBooks) {
         EXPECT_EQ(db.tbUnCat().intValue(r, F::UnCat::Color), 0x123456);
     EXPECT_EQ(currentCode(db.tbUnCat()), 7);
 
-    // The row is painted in its colour with black text, also while selected.
+    // The row is painted in its colour, also while selected, with text that
+    // reads on it: white on this dark brown.
     TableModel* cats = grid("grdRash")->tableModel();
     const QModelIndex cell = cats->index(db.tbCat().currentIndex(), 1);
     EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), chosen);
-    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_TRUE(cell.data(TableModel::KeepWhenSelectedRole).toBool());
 
     select("grdInData", 1);
@@ -266,13 +267,13 @@ TEST_F(RefBooksPageTest, FindSaveAndImportButtons) {
     EXPECT_EQ(currentCode(db.tbCat()), 4);
     EXPECT_EQ(grid("grdRash")->currentIndex().row(), db.tbCat().currentIndex());
 
+    // The books are in their files already: saving rewrites nothing.
     QSignalSpy saved(&db, &Database::fileSaved);
+    const auto before = test::snapshotFolder(w.dataPath());
     for (const char* button : {"SpeedButton6", "SpeedButton1", "SpeedButton3"})
         child<QToolButton>(button)->click();
-    ASSERT_EQ(saved.count(), 3);
-    EXPECT_EQ(saved[0][0].toString(), "cat.adb");
-    EXPECT_EQ(saved[1][0].toString(), "uncat.adb");
-    EXPECT_EQ(saved[2][0].toString(), "indata.adb");
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
     EXPECT_EQ(db.tbCat().currentIndex(), db.tbCat().count() - 1);  // the end is shown
 
     const QString file = w.dir.file(QStringLiteral("books.txt"));

@@ -1,0 +1,30 @@
+// The run of the program over its folder, exactly as main() starts it, so
+// that tests can start the real main window the same way.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace velmara {
+
+class Clock;
+class TMainForm;
+class UserInteraction;
+struct Session;
+
+// Called once the main window exists, before it is shown: main() connects
+// its dialogs (the launcher's, the tips dialog) to the session and the
+// window there. Both live until runProgram returns.
+using WindowMade = std::function<void(Session&, TMainForm&)>;
+
+// Sets the application's name, makes the data folder from the sample when it
+// is missing (the first start), opens the database and the session over it,
+// creates and shows the main window and runs the event loop until the window
+// closes. Returns the exit status: 0 after an ordinary run, 1 when the data
+// folder could not be made or the data failed to load (both are reported to
+// the person through `ui` first).
+int runProgram(const QString& programPath, const Clock& clock, UserInteraction& ui,
+               const WindowMade& windowMade = {});
+
+}  // namespace velmara

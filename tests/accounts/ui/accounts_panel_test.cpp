@@ -1,0 +1,116 @@
+// The accounts half of the page "Пользователи/Счета" driven through its
+// controls: amounts beyond the range of money are refused where they are
+// typed and where they are computed.
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "app/ui/services.h"
+#include "common/ui/data_grid.h"
+#include "support/message_boxes.h"
+#include "support/qt_print.h"
+#include "support/test_world.h"
+#include "support/widgets.h"
+#include "users/ui/counts_page.h"
+
+namespace velmara {
+namespace {
+
+using test::child;
+
+// Sample: user 1 Андрей has accounts 1, 2 and 3, the last in dollars
+// (Kurs 92,5).
+class AccountsPanelTest : public ::testing::Test {
+  protected:
+    AccountsPanelTest() {
+        page.entered();
+        grid = child<DataGrid>(&page, "grdCounts");
+    }
+    Row account(int code) { return *db.tbCounts().findCode(code); }
+    // The grid line of an account of the shown user.
+    int lineOf(int code) {
+        Table& c = db.tbCounts();
+        for (int i = 0; i < c.count(); ++i) {
+            if (c.intOr(c.rowAt(i), F::Counts::Code, 0) == code) return i;
+        }
+        throw std::runtime_error("account not shown");
+    }
+    // Types `text` into a cell of the grid as the person does: the cell's
+    // editor opens, gets the text and is closed keeping it.
+    void typeIntoCell(int line, int column, const QString& text) {
+        const QModelIndex index = grid->model()->index(line, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        grid->finishEditing(true);
+    }
+
+    test::TestWorld w;
+    Database& db = *w.db;
+    CountsPage page{servicesOf(w.s())};
+    DataGrid* grid;
+};
+
+TEST_F(AccountsPanelTest, ABalanceBeyondTheRangeIsRefusedWhereItIsTyped) {
+    const Money before = db.tbCounts().money(account(2), F::Counts::Sum);
+    const auto folder = test::snapshotFolder(w.dataPath());
+    typeIntoCell(lineOf(2), 2, QStringLiteral("100000000000001"));
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].text,
+              QStringLiteral("Сумма \"100000000000001\" вне допустимого диапазона: по модулю не "
+                             "более 100 000 000 000 000."));
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(db.tbCounts().money(account(2), F::Counts::Sum), before);
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), folder);
+
+    // The bound itself is a balance like any other.
+    w.ui.clearRecords();
+    typeIntoCell(lineOf(2), 2, QStringLiteral("100000000000000"));
+    EXPECT_TRUE(w.ui.messages().empty());
+    EXPECT_EQ(db.tbCounts().money(account(2), F::Counts::Sum), Money::fromUnits(Money::kMaxUnits));
+    EXPECT_EQ(w.reopen()->tbCounts().money(*w.reopen()->tbCounts().findCode(2), F::Counts::Sum),
+              Money::fromUnits(Money::kMaxUnits));
+}
+
+TEST_F(AccountsPanelTest, ARateBeyondTheRangeIsRefused) {
+    grid->setCurrentIndex(grid->model()->index(lineOf(3), 0));
+    auto* kurs = child<QLineEdit>(&page, "eKurs");
+    ASSERT_EQ(kurs->text(), QStringLiteral("92,5"));
+    kurs->setFocus();
+    kurs->selectAll();
+    QTest::keyClicks(kurs, "1000000000000000");
+    QTest::keyClick(kurs, Qt::Key_Return);
+    EXPECT_EQ(w.ui.messageTexts(),
+              QStringList{QStringLiteral("Сумма \"1000000000000000\" вне допустимого диапазона: "
+                                         "по модулю не более 100 000 000 000 000.")});
+    EXPECT_EQ(db.tbCounts().money(account(3), F::Counts::Kurs), *Money::parse(u"92,5"));
+}
+
+// "<Расчет>" with a dollar balance whose value in roubles is beyond the
+// range: once it showed a wrapped total; now the person is told.
+TEST_F(AccountsPanelTest, AConvertedTotalBeyondTheRangeIsReported) {
+    db.tbCounts().setValue(account(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(db.commit());
+    auto* total = child<QLineEdit>(&page, "eSumOst");
+    const QStringList shown =
+        test::answerMessageBoxes([&] { child<QToolButton>(&page, "SpeedButton12")->click(); });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ошибка: ") + moneyRangeMessage()});
+    EXPECT_TRUE(total->text().isEmpty());
+    // A dollar balance that fits gives its exact total.
+    db.tbCounts().setValue(account(3), F::Counts::Sum, Money::fromUnits(1'000'000'000'000));
+    ASSERT_TRUE(db.commit());
+    const Money others = db.tbCounts().money(account(1), F::Counts::Sum) +
+                         db.tbCounts().money(account(2), F::Counts::Sum);
+    EXPECT_TRUE(test::answerMessageBoxes([&] {
+                    child<QToolButton>(&page, "SpeedButton12")->click();
+                }).isEmpty());
+    EXPECT_EQ(total->text(), (others + Money::fromUnits(92'500'000'000'000)).toString());
+}
+
+}  // namespace
+}  // namespace velmara
