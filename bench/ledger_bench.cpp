@@ -46,12 +46,12 @@ void BM_ListSwitchMonth(benchmark::State& state) {
     s.options.cbOutListAll = true;
     int i = 0;
     for (auto _ : state) {
-        setListMonth(s, Ledger::Expenses, i % 12 + 1, kFirstYear + i % kYears);
-        setListFilterByMonth(s, Ledger::Expenses, true);
+        setListMonth(s.db, s.options, Ledger::Expenses, i % 12 + 1, kFirstYear + i % kYears);
+        setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
         benchmark::DoNotOptimize(s.db.tbRash().count());
         ++i;
     }
-    setListFilterByMonth(s, Ledger::Expenses, false);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
 }
 BENCHMARK(BM_ListSwitchMonth)->Unit(benchmark::kMillisecond);
 
@@ -59,15 +59,16 @@ BENCHMARK(BM_ListSwitchMonth)->Unit(benchmark::kMillisecond);
 // records (about 200,000 of them).
 void BM_ListSwitchUser(benchmark::State& state) {
     Session& s = *world().session;
-    setListFilterByMonth(s, Ledger::Expenses, false);
-    setListAllUsers(s, Ledger::Expenses, false);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, false);
     int i = 0;
     for (auto _ : state) {
-        changeCurrentUser(s, i % kUsers + 1);
+        s.currentUser.set(i % kUsers + 1);
+        expensesFollowUser(s.db, s.options);
         benchmark::DoNotOptimize(s.db.tbRash().count());
         ++i;
     }
-    setListAllUsers(s, Ledger::Expenses, true);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
 }
 BENCHMARK(BM_ListSwitchUser)->Unit(benchmark::kMillisecond);
 
@@ -75,8 +76,8 @@ BENCHMARK(BM_ListSwitchUser)->Unit(benchmark::kMillisecond);
 void BM_ListSortByTitle(benchmark::State& state, const char16_t* title) {
     Session& s = *world().session;
     Table& t = s.db.tbRash();
-    setListFilterByMonth(s, Ledger::Expenses, false);
-    setListAllUsers(s, Ledger::Expenses, true);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
     const QString field = sortFieldForTitle(Ledger::Expenses, QString::fromUtf16(title));
     for (auto _ : state) {
         state.PauseTiming();
@@ -103,7 +104,7 @@ void BM_MonthTotal(benchmark::State& state) {
     for (auto _ : state) {
         s.options.seMonthOut = i % 12 + 1;
         s.options.seYearOut = kFirstYear + i % kYears;
-        benchmark::DoNotOptimize(GetCurMonthRSum(s));
+        benchmark::DoNotOptimize(GetCurMonthRSum(s.db, s.options, s.formats));
         ++i;
     }
     s.options.cbOutListAll = true;

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         registerDialogs(ui, session);
         ui.setParentWindow(&form);
         // The tips dialog lives as long as the window that owns it.
-        ui.registerPermanent(QStringLiteral("TdlgSovet"), new TdlgSovet(session, &form));
+        ui.registerPermanent(QStringLiteral("TdlgSovet"),
+                             new TdlgSovet(session.db, session.options, &form));
     });
 }

@@ -54,7 +54,7 @@ bool pageChanged(Session& s, PageId left, PageId entered) {
             break;
         case PageId::tsCounts:
             db.tbUsers().setFilterOn(false);
-            showAccountsOf(s, db.tbUsers().currentRow());
+            showAccountsOf(s.db, s.ReportRunFlag, db.tbUsers().currentRow());
             db.tbCounts().setFilterOn(true);
             break;
         case PageId::tsCredit:

@@ -92,9 +92,14 @@ void createProgram(Session& s) {
     try {
         const OptionsLoadResult r =
             OptionsSetProcess(db, o, s.isFRun, today, s.formats.shortDateFormat(), 1);
-        if (r.currentUserSet) changeCurrentUser(s, r.currentUser);
-        applyExpenseListFilter(s);
-        applyIncomeListFilter(s);
+        if (r.currentUserSet) {
+            s.currentUser.set(r.currentUser);
+            incomesFollowUser(s.db, s.options);
+            expensesFollowUser(s.db, s.options);
+            creditsFollowUser(s.db, s.options, r.currentUser);
+        }
+        applyExpenseListFilter(s.db, s.options);
+        applyIncomeListFilter(s.db, s.options);
         if (!o.cbAllCredit) {
             db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(currentUserCode(db)), true);
         }
@@ -105,15 +110,15 @@ void createProgram(Session& s) {
     db.tbRash().last();
     if (!db.DBLoadError()) {
         try {
-            SetNoDetectUnCat(s);
+            SetNoDetectUnCat(s.db, s.today());
         } catch (const std::exception&) {
         }
     }
     if (s.isFRun) {
         o.seMonthOut = o.seMonthIn = today.month();
         o.seYearOut = o.seYearIn = today.year();
-        applyExpenseListFilter(s);
-        applyIncomeListFilter(s);
+        applyExpenseListFilter(s.db, s.options);
+        applyIncomeListFilter(s.db, s.options);
     }
     db.SetNACount();
 }
@@ -135,7 +140,7 @@ StartOutcome deferredStart(Session& s, bool* showTips) {
     }
     if (!s.isFRun) {
         try {
-            RunRCopy(s, false);
+            RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false);
         } catch (const std::exception&) {
         }
     }
@@ -143,17 +148,10 @@ StartOutcome deferredStart(Session& s, bool* showTips) {
     return StartOutcome::Run;
 }
 
-void saveOptions(Session& s) {
-    if (s.db.DBLoadError()) return;
-    Database::Operation op(s.db);
-    OptionsSaveProcess(s.db, s.options, currentUserCode(s.db), s.formats.shortDateFormat());
-    op.commit();
-}
-
 void closeProgram(Session& s) {
     if (s.db.DBLoadError()) return;
     try {
-        saveOptions(s);
+        saveOptions(s.db, s.options, s.formats.shortDateFormat());
     } catch (const std::exception&) {
         // the close is never refused; the tables below are saved still
     }

@@ -35,8 +35,4 @@ StartOutcome deferredStart(Session& s, bool* showTips);
 // saved. Nothing is written after a load error.
 void closeProgram(Session& s);
 
-// Writes the options into tbSets now (the options page does this whenever an
-// option changes, so that a crash does not lose them).
-void saveOptions(Session& s);
-
 }  // namespace velmara

@@ -1,9 +1,12 @@
-// Everything one run of the program shares: the data, the clock, the way to
-// ask the person, the dialog exchange values, the formats and the options.
+// The main window's own bundle of everything one run of the program shares:
+// the data, the clock, the way to ask the person, the dialog exchange values,
+// the formats, the options with their change announcement and the current
+// user.
 //
 // main() creates the parts and the Session over them and hands the Session
-// to the main window, which passes it to its pages. Rules take the Session
-// (or the parts they need). Nothing here is global.
+// to the main window, which gives each page and dialog the parts it uses
+// (pages through PageServices, app/ui/services.h); rules take only the parts they use. The
+// Session stays inside app/. Nothing here is global.
 #pragma once
 
 #include <QString>
@@ -14,6 +17,7 @@
 #include "common/interaction.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
+#include "store/current_user.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -21,7 +25,15 @@ namespace velmara {
 struct Session {
     Session(Database& database, const Clock& c, UserInteraction& interaction, DialogValues& values,
             QString program)
-        : db(database), clock(c), ui(interaction), dlg(values), programPath(std::move(program)) {}
+        : db(database),
+          clock(c),
+          ui(interaction),
+          dlg(values),
+          programPath(std::move(program)),
+          optionsNotifier(options),
+          currentUser(database) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     Database& db;
     const Clock& clock;
@@ -31,6 +43,8 @@ struct Session {
     Formats formats;
     Options options;
     IniLayout layout;
+    OptionsNotifier optionsNotifier;
+    CurrentUser currentUser;
 
     // This run is the first start of the program on this computer (no
     // velmara.ini yet, or the data folder was just made from the sample).

@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/session.h"
 #include "common/files.h"
+#include "common/interaction.h"
 #include "common/text_file.h"
-#include "store/file_store.h"
+#include "settings/options.h"
+#include "store/database.h"
 
 namespace velmara {
 
@@ -100,7 +101,7 @@ Status makeBackupCopy(const Database& db, const QString& dataPath, const QString
         const QString from = base + sc.fileName;
         // The tips file is optional; the main tables were all loaded.
         if (i >= kMainTableCount && !QFileInfo::exists(from)) continue;
-        Status st = FileStore::copyFile(from, partial + QLatin1Char('/') + sc.fileName, db.vfs());
+        Status st = db.copyTableFile(from, partial + QLatin1Char('/') + sc.fileName);
         if (!st) return failed(st);
     }
     for (const QString& name : backupTextFiles()) {
@@ -117,26 +118,26 @@ Status makeBackupCopy(const Database& db, const QString& dataPath, const QString
     return Status::ok();
 }
 
-bool RunRCopy(Session& s, bool manual) {
-    if (s.db.DBLoadError()) return false;
-    const QDate today = s.today();
+bool RunRCopy(Database& db, UserInteraction& ui, Options& options, QDate today,
+              const QString& programPath, bool manual) {
+    if (db.DBLoadError()) return false;
     if (!manual) {
-        if (!s.options.cbRCopy) return false;
-        if (s.options.lastRCopyDate.isValid() &&
-            s.options.lastRCopyDate.daysTo(today) < s.options.seRCopy) {
+        if (!options.cbRCopy) return false;
+        if (options.lastRCopyDate.isValid() &&
+            options.lastRCopyDate.daysTo(today) < options.seRCopy) {
             return false;
         }
     }
-    s.options.lastRCopyDate = today;
-    const QString target = backupFolder(s.programPath, today);
-    Status st = makeBackupCopy(s.db, DataPath(s.programPath), target);
+    options.lastRCopyDate = today;
+    const QString target = backupFolder(programPath, today);
+    Status st = makeBackupCopy(db, DataPath(programPath), target);
     if (!st) {
         qWarning("%s", qUtf8Printable(st.message()));
-        s.ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
-                     QStringLiteral("Ошибка"), MessageKind::Error);
+        ui.message(QStringLiteral("Не удалось создать резервную копию базы!"),
+                   QStringLiteral("Ошибка"), MessageKind::Error);
         return false;
     }
-    s.ui.message(
+    ui.message(
         QStringLiteral("Создана резервная копия базы.\r\nКопия находится в папке: ") + target,
         QStringLiteral("Информация"), MessageKind::Information);
     return true;

@@ -10,7 +10,8 @@
 namespace velmara {
 
 class Database;
-struct Session;
+class UserInteraction;
+struct Options;
 
 // The folder of a day's copy: ProgramPath + "RCopy/2012-03-05".
 QString backupFolder(const QString& programPath, QDate day);
@@ -34,6 +35,7 @@ Status makeBackupCopy(const Database& db, const QString& dataPath, const QString
 // automatic copies on (cbRCopy) and at least seRCopy days since the last
 // copy. Sets the last-copy date to today and reports the result to the
 // person. Returns true when a copy was made.
-bool RunRCopy(Session& s, bool manual);
+bool RunRCopy(Database& db, UserInteraction& ui, Options& options, QDate today,
+              const QString& programPath, bool manual);
 
 }  // namespace velmara

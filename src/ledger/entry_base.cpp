@@ -1,18 +1,21 @@
 #include "ledger/entry_base.h"
 
-#include "accounts/accounts.h"
-#include "app/session.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "ledger/balances.h"
+#include "store/database.h"
 
 namespace velmara {
 
-EntryBase::EntryBase(Session& s, const QString& captionBase, const QString& memoryFile)
-    : s_(s),
-      dlg_(s.dlg),
-      editMode_(s.dlg.EditMode),
-      users_(s.db.tbUsers().clone()),
-      accounts_(s.db.tbCounts().clone()),
-      memory_(s.db.filePath(memoryFile)),
-      naCountList_(s.db.NACountList()) {
+EntryBase::EntryBase(Database& db, DialogValues& dlg, const Formats& formats,
+                     const QString& captionBase, const QString& memoryFile)
+    : dlg_(dlg),
+      formats_(formats),
+      editMode_(dlg.EditMode),
+      users_(db.tbUsers().clone()),
+      accounts_(db.tbCounts().clone()),
+      memory_(db.filePath(memoryFile)),
+      naCountList_(db.NACountList()) {
     caption_ = captionBase +
                (editMode_ ? QStringLiteral(" (редактирование)") : QStringLiteral(" (добавление)"));
     userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + dlg_.DlgText : QString();
@@ -57,7 +60,7 @@ EntryBase::Problem EntryBase::checkInput(const QString& sumText, bool ownerChose
         return {QStringLiteral("У этого пользователя нет счетов!"), error};
     }
     if (!ownerChosen) return {noOwner, error};
-    const ParsedSum parsed = parseTypedSum(typed, s_.formats.decSep());
+    const ParsedSum parsed = parseTypedSum(typed, formats_.decSep());
     if (!parsed) return {parsed.error, error};
     // A sum in range stays in range when rounded: the bound is whole units.
     const Money money = parsed.money->rounded(2, Money::Rounding::HalfAwayFromZero);

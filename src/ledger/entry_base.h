@@ -20,8 +20,9 @@
 
 namespace velmara {
 
-struct Session;
+class Database;
 struct DialogValues;
+class Formats;
 
 class EntryBase {
   public:
@@ -61,7 +62,8 @@ class EntryBase {
     QDate initialDate() const { return date_; }
 
   protected:
-    EntryBase(Session& s, const QString& captionBase, const QString& memoryFile);
+    EntryBase(Database& db, DialogValues& dlg, const Formats& formats, const QString& captionBase,
+              const QString& memoryFile);
     // The checks of "Выбор" that both dialogs make, in their order: a sum is
     // given, the user has a shown account (a changed record keeps its own),
     // the category or source is chosen, the sum is a number within the range
@@ -72,8 +74,8 @@ class EntryBase {
     // Writes what both dialogs hand back on "Выбор".
     void handBack(Money sum, const QString& info, QDate date);
 
-    Session& s_;
     DialogValues& dlg_;
+    const Formats& formats_;
     bool editMode_;
     std::unique_ptr<Table> users_;
     std::unique_ptr<Table> accounts_;

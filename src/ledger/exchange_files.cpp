@@ -2,21 +2,23 @@
 
 #include <QFile>
 
-#include "app/session.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
 #include "ledger/reference_books.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 
 namespace velmara {
 
-QString exportPath(Session& s, Ledger l) {
-    return s.programPath + (l == Ledger::Expenses ? QStringLiteral("rash_export.csv")
-                                                  : QStringLiteral("dohod_export.csv"));
+QString exportPath(const QString& programPath, Ledger l) {
+    return programPath + (l == Ledger::Expenses ? QStringLiteral("rash_export.csv")
+                                                : QStringLiteral("dohod_export.csv"));
 }
 
-QStringList exportLines(Session& s, Ledger l) {
-    Table& t = ledgerTable(s, l);
+QStringList exportLines(Database& db, const Formats& formats, Ledger l) {
+    Table& t = ledgerTable(db, l);
     const TableSchema& sc = t.schema();
     QStringList header;
     for (const FieldDef& f : sc.fields)
@@ -25,7 +27,7 @@ QStringList exportLines(Session& s, Ledger l) {
         header << lk.name;
     QStringList lines;
     lines << header.join(QStringLiteral("; "));
-    const QChar sep = s.formats.decSep();
+    const QChar sep = formats.decSep();
     for (Row r : t.viewRows()) {
         QStringList cells;
         for (int f = 0; f < static_cast<int>(sc.fields.size()); ++f) {
@@ -33,7 +35,7 @@ QStringList exportLines(Session& s, Ledger l) {
             if (v.isNull()) {
                 cells << QString();
             } else if (v.isDate()) {
-                cells << s.formats.formatDate(v.toDate());
+                cells << formats.formatDate(v.toDate());
             } else if (v.isMoney()) {
                 cells << v.toMoney().toString(sep);
             } else if (v.isInt()) {
@@ -43,20 +45,21 @@ QStringList exportLines(Session& s, Ledger l) {
             }
         }
         for (int k = 0; k < static_cast<int>(sc.lookups.size()); ++k) {
-            cells << s.db.lookupText(sc.id, k, r);
+            cells << db.lookupText(sc.id, k, r);
         }
         lines << cells.join(QStringLiteral("; "));
     }
     return lines;
 }
 
-void exportList(Session& s, Ledger l) {
-    const QString path = exportPath(s, l);
+void exportList(Database& db, UserInteraction& ui, const Formats& formats,
+                const QString& programPath, Ledger l) {
+    const QString path = exportPath(programPath, l);
     QString error;
-    if (!writeTextLines(path, exportLines(s, l), &error)) {
+    if (!writeTextLines(path, exportLines(db, formats, l), &error)) {
         throw StoreError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
     }
-    s.ui.openDocument(path);
+    ui.openDocument(path);
 }
 
 namespace {
@@ -85,25 +88,25 @@ std::vector<ImportedCategory> parseCategoryImport(const QString& text) {
     return out;
 }
 
-bool importCategories(Session& s) {
-    if (!s.ui.question(
+bool importCategories(Database& db, UserInteraction& ui, QDate today, bool reportRun) {
+    if (!ui.question(
             QStringLiteral("Все текущие категории и подкатегории будут удалены!\r\nПродолжить?"),
             QStringLiteral("Импорт справочников"))) {
         return false;
     }
-    auto path = s.ui.openFileName(QStringLiteral("Импорт справочников"),
-                                  QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+    auto path = ui.openFileName(QStringLiteral("Импорт справочников"),
+                                QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
     if (!path) return false;
     QFile f(*path);
     if (!f.open(QIODevice::ReadOnly)) {
-        s.ui.message(
+        ui.message(
             QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(*path, f.errorString()),
             QStringLiteral("Ошибка"), MessageKind::Error);
         return false;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        s.ui.message(
+        ui.message(
             QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(*path, f.errorString()),
             QStringLiteral("Ошибка"), MessageKind::Error);
         return false;
@@ -112,14 +115,12 @@ bool importCategories(Session& s) {
     if (blocks.empty()) {
         // Most likely the wrong file: replacing the categories by nothing
         // would only lose them.
-        s.ui.message(QStringLiteral("В файле \"%1\" нет ни одной категории (строки, "
-                                    "содержащей \"=== \").\r\nКатегории не изменены.")
-                         .arg(*path),
-                     QStringLiteral("Импорт справочников"), MessageKind::Warning);
+        ui.message(QStringLiteral("В файле \"%1\" нет ни одной категории (строки, "
+                                  "содержащей \"=== \").\r\nКатегории не изменены.")
+                       .arg(*path),
+                   QStringLiteral("Импорт справочников"), MessageKind::Warning);
         return false;
     }
-
-    Database& db = s.db;
     Table& cat = db.tbCat();
     Table& unCat = db.tbUnCat();
     Database::Operation op(db);
@@ -133,11 +134,11 @@ bool importCategories(Session& s) {
         unCat.clear();
         cat.clear();
         for (const ImportedCategory& block : blocks) {
-            const Row c = addCategory(s);
+            const Row c = addCategory(db, today);
             cat.setValue(*cat.findCode(cat.intOr(c, F::Cat::Code, 0)), F::Cat::Name,
                          block.name.left(250));
             for (const QString& sub : block.subcategories) {
-                if (auto r = createRecord(db, TableId::UnCat, NewRecordContext{s.today()})) {
+                if (auto r = createRecord(db, TableId::UnCat, NewRecordContext{today})) {
                     unCat.setValue(*r, F::UnCat::Name, sub.left(250));
                 }
             }
@@ -145,7 +146,7 @@ bool importCategories(Session& s) {
     }
     unCat.setFilterOn(true);
     op.commit();
-    categoryChanged(s);
+    categoryChanged(db, reportRun);
     return true;
 }
 

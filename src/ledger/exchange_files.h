@@ -2,6 +2,7 @@
 // the desktop then opens, and the import of a ready set of categories.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -11,21 +12,24 @@
 
 namespace velmara {
 
-struct Session;
+class Database;
+class UserInteraction;
+class Formats;
 
 // The export file of a list: ProgramPath + "rash_export.csv" or
 // "dohod_export.csv".
-QString exportPath(Session& s, Ledger l);
+QString exportPath(const QString& programPath, Ledger l);
 
 // The lines of the export: the names of all fields (stored, then lookups)
 // joined by "; ", then one line per shown record in the shown order. Texts
 // as they are, empty values as nothing, dates in the short date format,
 // amounts with the decimal separator and no trailing zeros.
-QStringList exportLines(Session& s, Ledger l);
+QStringList exportLines(Database& db, const Formats& formats, Ledger l);
 
 // Writes the export (UTF-8, CR LF) and hands it to the desktop. Throws
 // StoreError when the file cannot be written.
-void exportList(Session& s, Ledger l);
+void exportList(Database& db, UserInteraction& ui, const Formats& formats,
+                const QString& programPath, Ledger l);
 
 // One category of an import file with its subcategories.
 struct ImportedCategory {
@@ -44,6 +48,6 @@ std::vector<ImportedCategory> parseCategoryImport(const QString& text);
 // category with its "<не указано>"). Expense records keep their codes.
 // Cancelling, a file that cannot be read, or a file without any category
 // line changes nothing. Returns whether the categories were replaced.
-bool importCategories(Session& s);
+bool importCategories(Database& db, UserInteraction& ui, QDate today, bool reportRun);
 
 }  // namespace velmara

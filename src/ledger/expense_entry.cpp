@@ -1,19 +1,23 @@
 #include "ledger/expense_entry.h"
 
-#include "app/session.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "store/database.h"
 
 namespace velmara {
 
-ExpenseEntry::ExpenseEntry(Session& s)
-    : EntryBase(s, QStringLiteral("Расходы"), QStringLiteral("memout.lst")),
-      categories_(s.db.tbCat().clone()),
-      subcategories_(s.db.tbUnCat().clone()) {
+ExpenseEntry::ExpenseEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today,
+                           bool reportRun)
+    : EntryBase(db, dlg, formats, QStringLiteral("Расходы"), QStringLiteral("memout.lst")),
+      reportRun_(reportRun),
+      categories_(db.tbCat().clone()),
+      subcategories_(db.tbUnCat().clone()) {
     categories_->setSortName(QStringLiteral("Code"));
     subcategories_->setSortName(QStringLiteral("Name"));
     accounts_->setSortName(QStringLiteral("Code"));
     DialogValues& d = dlg_;
     if (editMode_) {
-        sum_ = d.DlgSum.toString(s.formats.decSep());
+        sum_ = d.DlgSum.toString(formats.decSep());
         selectAccount(d.DlgCount);
         if (auto c = categories_->findCode(d.DlgCat)) categories_->setCurrentRow(*c);
         categoryChanged();
@@ -28,7 +32,7 @@ ExpenseEntry::ExpenseEntry(Session& s)
     } else {
         accounts_->first();
     }
-    date_ = s.today();
+    date_ = today;
     categories_->first();
     if (!d.PrefillSum.isEmpty()) {
         setUser(d.PrefillUser);
@@ -48,7 +52,7 @@ ExpenseEntry::ExpenseEntry(Session& s)
 }
 
 void ExpenseEntry::categoryChanged() {
-    if (s_.ReportRunFlag) return;
+    if (reportRun_) return;
     auto c = categories_->currentRow();
     if (!c) {
         subcategories_->setFilter(QStringLiteral("Code=-1"), true);  // no category, none shown

@@ -14,7 +14,8 @@ namespace velmara {
 
 class ExpenseEntry : public EntryBase {
   public:
-    explicit ExpenseEntry(Session& s);
+    ExpenseEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today,
+                 bool reportRun);
 
     Table& categories() { return *categories_; }
     Table& subcategories() { return *subcategories_; }
@@ -42,6 +43,7 @@ class ExpenseEntry : public EntryBase {
   private:
     void rememberPair();
 
+    bool reportRun_;
     std::unique_ptr<Table> categories_;
     std::unique_ptr<Table> subcategories_;
     int baseCount_ = 0;  // the user's default account at opening, 0 when none

@@ -1,17 +1,19 @@
 #include "ledger/income_entry.h"
 
-#include "app/session.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "store/database.h"
 
 namespace velmara {
 
-IncomeEntry::IncomeEntry(Session& s)
-    : EntryBase(s, QStringLiteral("Поступление"), QStringLiteral("mem.lst")),
-      sources_(s.db.tbInData().clone()) {
+IncomeEntry::IncomeEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today)
+    : EntryBase(db, dlg, formats, QStringLiteral("Поступление"), QStringLiteral("mem.lst")),
+      sources_(db.tbInData().clone()) {
     sources_->setSortName(QStringLiteral("Code"));
     accounts_->setSortName(QStringLiteral("Code"));
     DialogValues& d = dlg_;
     if (editMode_) {
-        sum_ = d.DlgSum.toString(s.formats.decSep());
+        sum_ = d.DlgSum.toString(formats.decSep());
         if (auto src = sources_->findCode(d.DlgInData)) sources_->setCurrentRow(*src);
         selectAccount(d.DlgCount);
         info_ = d.DlgInfo;
@@ -23,7 +25,7 @@ IncomeEntry::IncomeEntry(Session& s)
     } else {
         accounts_->first();
     }
-    date_ = s.today();
+    date_ = today;
     sources_->first();
     if (d.MailPrefill) {
         sources_->locate(F::InData::Name, d.MailCat);

@@ -11,7 +11,7 @@ namespace velmara {
 
 class IncomeEntry : public EntryBase {
   public:
-    explicit IncomeEntry(Session& s);
+    IncomeEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today);
 
     Table& sources() { return *sources_; }
 

@@ -1,6 +1,7 @@
 #include "ledger/list_filters.h"
 
-#include "app/session.h"
+#include "settings/options.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -22,38 +23,34 @@ void apply(Table& t, const ListFilter& f) {
 }
 }  // namespace
 
-void applyExpenseListFilter(Session& s) {
-    const Options& o = s.options;
-    apply(s.db.tbRash(), listFilter(o.cbOutListFilter, o.cbOutListAll, o.seMonthOut, o.seYearOut,
-                                    currentUserCode(s.db)));
+void applyExpenseListFilter(Database& db, const Options& options) {
+    const Options& o = options;
+    apply(db.tbRash(), listFilter(o.cbOutListFilter, o.cbOutListAll, o.seMonthOut, o.seYearOut,
+                                  currentUserCode(db)));
 }
 
-void applyIncomeListFilter(Session& s) {
-    const Options& o = s.options;
-    apply(s.db.tbInList(), listFilter(o.cbInListFilter, o.cbInListAll, o.seMonthIn, o.seYearIn,
-                                      currentUserCode(s.db)));
+void applyIncomeListFilter(Database& db, const Options& options) {
+    const Options& o = options;
+    apply(db.tbInList(), listFilter(o.cbInListFilter, o.cbInListAll, o.seMonthIn, o.seYearIn,
+                                    currentUserCode(db)));
 }
 
-void changeCurrentUser(Session& s, int user) {
-    Table& us = s.db.tbUs();
-    if (us.liveCount() == 0) {
-        us.insert({{F::Us::Code, user}});
-    } else {
-        us.setValue(us.allRows().front(), F::Us::Code, user);
-    }
-    us.acceptChanges();  // never stored
-    if (!s.options.cbInListAll) {
-        applyIncomeListFilter(s);
-        s.db.tbInList().last();
-    }
-    if (!s.options.cbOutListAll) {
-        applyExpenseListFilter(s);
-        s.db.tbRash().last();
-    }
-    if (!s.options.cbAllCredit) {
-        s.db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(user), true);
-        s.db.tbCredit().last();
-    }
+void expensesFollowUser(Database& db, const Options& options) {
+    if (options.cbOutListAll) return;
+    applyExpenseListFilter(db, options);
+    db.tbRash().last();
+}
+
+void incomesFollowUser(Database& db, const Options& options) {
+    if (options.cbInListAll) return;
+    applyIncomeListFilter(db, options);
+    db.tbInList().last();
+}
+
+void creditsFollowUser(Database& db, const Options& options, int user) {
+    if (options.cbAllCredit) return;
+    db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(user), true);
+    db.tbCredit().last();
 }
 
 }  // namespace velmara

@@ -13,7 +13,8 @@
 
 namespace velmara {
 
-struct Session;
+class Database;
+struct Options;
 class Table;
 
 struct ListFilter {
@@ -24,13 +25,14 @@ struct ListFilter {
 ListFilter listFilter(bool byMonth, bool allUsers, int month, int year, int user);
 
 // Applies the expense list's filter from the options and the current user.
-void applyExpenseListFilter(Session& s);
-void applyIncomeListFilter(Session& s);
+void applyExpenseListFilter(Database& db, const Options& options);
+void applyIncomeListFilter(Database& db, const Options& options);
 
-// "Changing the current user": sets tbUs to `user` and applies the filters
-// that follow the current user (expenses and incomes unless their "По всем"
-// is checked, credits unless their all-users box is), each list then at its
-// last record.
-void changeCurrentUser(Session& s, int user);
+// What follows the current user (store/current_user.h) when it changes: the
+// expense and income lists unless their "По всем" is checked, the credits
+// unless their all-users box is; each list then at its last record.
+void expensesFollowUser(Database& db, const Options& options);
+void incomesFollowUser(Database& db, const Options& options);
+void creditsFollowUser(Database& db, const Options& options, int user);
 
 }  // namespace velmara

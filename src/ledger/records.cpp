@@ -1,8 +1,12 @@
 #include "ledger/records.h"
 
-#include "accounts/accounts.h"
-#include "app/session.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "ledger/balances.h"
 #include "ledger/list_filters.h"
+#include "settings/options.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -30,38 +34,37 @@ int direction(Ledger l) {
 
 // The users table follows the user the dialog is opened for, and the dialog
 // shows that user's name.
-void prepareUser(Session& s, int user) {
-    Table& users = s.db.tbUsers();
-    s.dlg.DlgUser = user;
-    s.dlg.DlgText.clear();
+void prepareUser(Database& db, DialogValues& dlg, int user) {
+    Table& users = db.tbUsers();
+    dlg.DlgUser = user;
+    dlg.DlgText.clear();
     if (auto r = users.findCode(user)) {
         users.setCurrentRow(*r);
-        s.dlg.DlgText = users.text(*r, F::Users::Name);
+        dlg.DlgText = users.text(*r, F::Users::Name);
     }
 }
 
 }  // namespace
 
-Table& ledgerTable(Session& s, Ledger l) {
-    return l == Ledger::Expenses ? s.db.tbRash() : s.db.tbInList();
+Table& ledgerTable(Database& db, Ledger l) {
+    return l == Ledger::Expenses ? db.tbRash() : db.tbInList();
 }
 
 QString entryDialogClass(Ledger l) {
     return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
 }
 
-bool addRecord(Session& s, Ledger l) {
-    Database& db = s.db;
+bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l) {
     db.PrepareNACount();
-    DialogValues& d = s.dlg;
+    DialogValues& d = dlg;
     d.DlgOK = false;
     d.EditMode = false;
-    prepareUser(s, currentUserCode(db));
-    s.ui.runDialog(entryDialogClass(l), d);
+    prepareUser(db, dlg, currentUserCode(db));
+    ui.runDialog(entryDialogClass(l), d);
     if (!d.DlgOK) return false;
 
     const LedgerFields f = fieldsOf(l);
-    Table& t = ledgerTable(s, l);
+    Table& t = ledgerTable(db, l);
     Database::Operation op(db);
     ChangeCountSum(db, d.DlgCount, direction(l) > 0 ? d.DlgSum : -d.DlgSum);
     FieldValues values = {{f.sum, d.DlgSum},           {f.account, d.DlgCount},
@@ -77,22 +80,21 @@ bool addRecord(Session& s, Ledger l) {
     {
         DisplayLinkOff off(t);
         createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
-                     NewRecordContext{s.today()}, values);
+                     NewRecordContext{today}, values);
         t.last();
     }
     op.commit();
     return true;
 }
 
-bool editRecord(Session& s, Ledger l) {
-    Table& t = ledgerTable(s, l);
-    if (!t.hasCurrent()) return addRecord(s, l);
-    Database& db = s.db;
+bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l) {
+    Table& t = ledgerTable(db, l);
+    if (!t.hasCurrent()) return addRecord(db, ui, dlg, today, l);
     db.PrepareNACount();
     const LedgerFields f = fieldsOf(l);
     const Row r = *t.currentRow();
     const int code = t.intOr(r, f.code, 0);
-    DialogValues& d = s.dlg;
+    DialogValues& d = dlg;
     d.DlgOK = false;
     d.EditMode = true;
     const Money oldSum = t.money(r, f.sum);
@@ -106,8 +108,8 @@ bool editRecord(Session& s, Ledger l) {
     }
     d.DlgDate = t.date(r, f.date);
     d.DlgInfo = t.text(r, f.info);
-    prepareUser(s, t.intOr(r, f.user, 0));
-    s.ui.runDialog(entryDialogClass(l), d);
+    prepareUser(db, dlg, t.intOr(r, f.user, 0));
+    ui.runDialog(entryDialogClass(l), d);
     d.EditMode = false;
     if (!d.DlgOK) return false;
 
@@ -136,40 +138,40 @@ bool editRecord(Session& s, Ledger l) {
     return true;
 }
 
-void deleteExpenseRecord(Session& s, Row r) {
-    Table& t = s.db.tbRash();
+void deleteExpenseRecord(Database& db, Row r) {
+    Table& t = db.tbRash();
     if (auto account = t.intValue(r, F::Rash::CountPoint)) {
-        ChangeCountSum(s.db, *account, t.money(r, F::Rash::Summ));
+        ChangeCountSum(db, *account, t.money(r, F::Rash::Summ));
     }
     t.remove(r);
 }
 
-void deleteIncomeRecord(Session& s, Row r) {
-    Table& t = s.db.tbInList();
+void deleteIncomeRecord(Database& db, Row r) {
+    Table& t = db.tbInList();
     if (auto account = t.intValue(r, F::InList::CountPoint)) {
-        ChangeCountSum(s.db, *account, -t.money(r, F::InList::Summ));
+        ChangeCountSum(db, *account, -t.money(r, F::InList::Summ));
     }
     t.remove(r);
 }
 
-bool deleteCurrentRecord(Session& s, Ledger l) {
-    Table& t = ledgerTable(s, l);
-    if (!s.ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
+bool deleteCurrentRecord(Database& db, UserInteraction& ui, Ledger l) {
+    Table& t = ledgerTable(db, l);
+    if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     auto r = t.currentRow();
     if (!r) return false;
-    Database::Operation op(s.db);
+    Database::Operation op(db);
     if (l == Ledger::Expenses) {
-        deleteExpenseRecord(s, *r);
+        deleteExpenseRecord(db, *r);
     } else {
-        deleteIncomeRecord(s, *r);
+        deleteIncomeRecord(db, *r);
     }
     op.commit();
     return true;
 }
 
-Money monthTotal(Session& s, Ledger l, int month, int year, bool allUsers, int user) {
-    Table& t = ledgerTable(s, l);
-    Table& counts = s.db.tbCounts();
+Money monthTotal(Database& db, Ledger l, int month, int year, bool allUsers, int user) {
+    Table& t = ledgerTable(db, l);
+    Table& counts = db.tbCounts();
     const LedgerFields f = fieldsOf(l);
     std::unordered_map<int32_t, int64_t> rates;  // account -> Kurs raw (1 when empty or 0)
     for (Row a : counts.allRows()) {
@@ -199,15 +201,16 @@ Money monthTotal(Session& s, Ledger l, int month, int year, bool allUsers, int u
 }
 
 namespace {
-MonthTotalText totalText(Session& s, Ledger l, const char* word, int month, int year, bool all) {
+MonthTotalText totalText(Database& db, const Options& options, const Formats& formats, Ledger l,
+                         const char* word, int month, int year, bool all) {
     MonthTotalText out;
     out.label = QStringLiteral("%1 за %2.%3 = ")
                     .arg(QString::fromUtf8(word))
                     .arg(month, 2, 10, QLatin1Char('0'))
                     .arg(year);
     try {
-        const Money total = monthTotal(s, l, month, year, all, currentUserCode(s.db));
-        out.value = total.toString(s.formats.decSep()) + QLatin1Char(' ') + s.options.eVal;
+        const Money total = monthTotal(db, l, month, year, all, currentUserCode(db));
+        out.value = total.toString(formats.decSep()) + QLatin1Char(' ') + options.eVal;
     } catch (const MoneyRangeError& e) {
         // Shown in place of the total: the page asks for it at every refresh,
         // where a message box would come back again and again.
@@ -217,14 +220,16 @@ MonthTotalText totalText(Session& s, Ledger l, const char* word, int month, int 
 }
 }  // namespace
 
-MonthTotalText GetCurMonthRSum(Session& s) {
-    const Options& o = s.options;
-    return totalText(s, Ledger::Expenses, "Расход", o.seMonthOut, o.seYearOut, o.cbOutListAll);
+MonthTotalText GetCurMonthRSum(Database& db, const Options& options, const Formats& formats) {
+    const Options& o = options;
+    return totalText(db, options, formats, Ledger::Expenses, "Расход", o.seMonthOut, o.seYearOut,
+                     o.cbOutListAll);
 }
 
-MonthTotalText GetCurMonthGSum(Session& s) {
-    const Options& o = s.options;
-    return totalText(s, Ledger::Incomes, "Доход", o.seMonthIn, o.seYearIn, o.cbInListAll);
+MonthTotalText GetCurMonthGSum(Database& db, const Options& options, const Formats& formats) {
+    const Options& o = options;
+    return totalText(db, options, formats, Ledger::Incomes, "Доход", o.seMonthIn, o.seYearIn,
+                     o.cbInListAll);
 }
 
 QString sortFieldForTitle(Ledger l, const QString& title) {
@@ -253,59 +258,59 @@ QString sortFieldForTitle(Ledger l, const QString& title) {
     return QString();
 }
 
-bool findByNote(Session& s, Ledger l) {
-    auto text = s.ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Примечание:"), QString());
+bool findByNote(Database& db, UserInteraction& ui, Ledger l) {
+    auto text = ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Примечание:"), QString());
     if (!text || text->isEmpty()) return false;
-    return ledgerTable(s, l).locate(fieldsOf(l).info, *text);
+    return ledgerTable(db, l).locate(fieldsOf(l).info, *text);
 }
 
-void setListFilterByMonth(Session& s, Ledger l, bool on) {
+void setListFilterByMonth(Database& db, Options& options, Ledger l, bool on) {
     if (l == Ledger::Expenses) {
-        s.options.cbOutListFilter = on;
-        applyExpenseListFilter(s);
+        options.cbOutListFilter = on;
+        applyExpenseListFilter(db, options);
     } else {
-        s.options.cbInListFilter = on;
-        applyIncomeListFilter(s);
+        options.cbInListFilter = on;
+        applyIncomeListFilter(db, options);
     }
-    ledgerTable(s, l).last();
+    ledgerTable(db, l).last();
 }
 
-void setListAllUsers(Session& s, Ledger l, bool on) {
+void setListAllUsers(Database& db, Options& options, Ledger l, bool on) {
     if (l == Ledger::Expenses) {
-        s.options.cbOutListAll = on;
-        applyExpenseListFilter(s);
-        s.db.tbRash().last();
+        options.cbOutListAll = on;
+        applyExpenseListFilter(db, options);
+        db.tbRash().last();
     } else {
         // The income list keeps its current record here.
-        s.options.cbInListAll = on;
-        applyIncomeListFilter(s);
+        options.cbInListAll = on;
+        applyIncomeListFilter(db, options);
     }
 }
 
-void setListMonth(Session& s, Ledger l, int month, int year) {
-    Options& o = s.options;
+void setListMonth(Database& db, Options& options, Ledger l, int month, int year) {
+    Options& o = options;
     if (l == Ledger::Expenses) {
         o.seMonthOut = month;
         o.seYearOut = year;
         if (o.cbOutListFilter) {
             o.cbOutListFilter = false;
-            applyExpenseListFilter(s);
+            applyExpenseListFilter(db, options);
         }
     } else {
         o.seMonthIn = month;
         o.seYearIn = year;
         if (o.cbInListFilter) {
             o.cbInListFilter = false;
-            applyIncomeListFilter(s);
+            applyIncomeListFilter(db, options);
         }
     }
 }
 
-void refreshIncomeList(Session& s) {
-    Status st = s.db.saveTable(TableId::InList);
+void refreshIncomeList(Database& db) {
+    Status st = db.saveTable(TableId::InList);
     if (!st) throw StoreError(st.message());
-    s.db.tbInList().first();
-    s.db.tbInList().last();
+    db.tbInList().first();
+    db.tbInList().last();
 }
 
 }  // namespace velmara

@@ -10,6 +10,7 @@
 // before the flow returns.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include "common/money.h"
@@ -17,36 +18,40 @@
 
 namespace velmara {
 
-struct Session;
+class Database;
+class UserInteraction;
+struct DialogValues;
+struct Options;
+class Formats;
 
 enum class Ledger { Expenses, Incomes };
 
 // The list table of a ledger (tbRash or tbInList) and its dialog class.
-Table& ledgerTable(Session& s, Ledger l);
+Table& ledgerTable(Database& db, Ledger l);
 QString entryDialogClass(Ledger l);
 
 // Add flow: opens the entry dialog in add mode for the current user; on
 // "Выбор" changes the chosen account's balance and creates the record with
 // the next Code. The list keeps its filter and order and moves to its last
 // record. Returns whether a record was added.
-bool addRecord(Session& s, Ledger l);
+bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
 
 // Edit flow for the current record (with an empty list it is the add flow,
 // as the list's edit button always was). Opens the dialog in edit mode; on
 // "Выбор" moves the balance by the change of the sum and writes the record
 // (its user and account stay).
-bool editRecord(Session& s, Ledger l);
+bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
 
 // Delete flow for the current record: asks "Удалить запись?" and on Yes
 // deletes it, giving its sum back to (taking it off) its account.
-bool deleteCurrentRecord(Session& s, Ledger l);
+bool deleteCurrentRecord(Database& db, UserInteraction& ui, Ledger l);
 
 // The delete rules of single records, used by the flows above and by the
 // deletion of accounts and income sources: the balance of the record's
 // account moves back (nothing when the record has no account or the account
 // no longer exists); then the record goes.
-void deleteExpenseRecord(Session& s, Row r);
-void deleteIncomeRecord(Session& s, Row r);
+void deleteExpenseRecord(Database& db, Row r);
+void deleteIncomeRecord(Database& db, Row r);
 
 // The month total of a list: Σ Summ × rate over the records of the month
 // (and of `user` unless `allUsers`), the rate being the Kurs of the record's
@@ -54,7 +59,7 @@ void deleteIncomeRecord(Session& s, Row r);
 // rounded to a whole number, halves to even. Throws MoneyRangeError when the
 // total is outside the range of money (the page then shows the message in
 // place of the total).
-Money monthTotal(Session& s, Ledger l, int month, int year, bool allUsers, int user);
+Money monthTotal(Database& db, Ledger l, int month, int year, bool allUsers, int user);
 
 // GetCurMonthRSum / GetCurMonthGSum: the label and the value shown on the
 // page for the month chosen there: "Расход за 03.2013 = " and "3050 руб.".
@@ -62,8 +67,8 @@ struct MonthTotalText {
     QString label;
     QString value;
 };
-MonthTotalText GetCurMonthRSum(Session& s);
-MonthTotalText GetCurMonthGSum(Session& s);
+MonthTotalText GetCurMonthRSum(Database& db, const Options& options, const Formats& formats);
+MonthTotalText GetCurMonthGSum(Database& db, const Options& options, const Formats& formats);
 
 // The sort field of a grid column title of the list ("Дата" -> "Date");
 // empty for a title that does not reorder.
@@ -71,16 +76,16 @@ QString sortFieldForTitle(Ledger l, const QString& title);
 
 // Asks "Примечание:" and makes the first shown record whose note begins with
 // the answer (any letter case) current.
-bool findByNote(Session& s, Ledger l);
+bool findByNote(Database& db, UserInteraction& ui, Ledger l);
 
 // The "Фильтровать" / "По всем" boxes, the month and the year of a list were
 // changed: the options follow, the filter is rebuilt; changing the month or
 // year unchecks "Фильтровать" (the person checks it again to see the month).
-void setListFilterByMonth(Session& s, Ledger l, bool on);
-void setListAllUsers(Session& s, Ledger l, bool on);
-void setListMonth(Session& s, Ledger l, int month, int year);
+void setListFilterByMonth(Database& db, Options& options, Ledger l, bool on);
+void setListAllUsers(Database& db, Options& options, Ledger l, bool on);
+void setListMonth(Database& db, Options& options, Ledger l, int month, int year);
 
 // Writes the income list's file whole and shows its end ("<->").
-void refreshIncomeList(Session& s);
+void refreshIncomeList(Database& db);
 
 }  // namespace velmara

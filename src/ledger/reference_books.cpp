@@ -2,8 +2,9 @@
 
 #include <set>
 
-#include "app/session.h"
+#include "common/interaction.h"
 #include "ledger/records.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -20,13 +21,13 @@ std::optional<uint32_t> colorOf(Table& t, int colorField) {
     return static_cast<uint32_t>(*c);
 }
 
-bool rename(Session& s, Table& t, Row r, int field, const QString& name) {
+bool rename(Database& db, UserInteraction& ui, Table& t, Row r, int field, const QString& name) {
     try {
-        Database::Operation op(s.db);
+        Database::Operation op(db);
         t.setValue(r, field, name);
         op.commit();
     } catch (const FieldError& e) {
-        s.ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
+        ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
         return false;
     }
     return true;
@@ -36,59 +37,57 @@ bool isNotSpecified(Table& unCat, Row r) {
     return unCat.text(r, F::UnCat::Name) == kNotSpecified;
 }
 
-bool find(Session& s, Table& t, int field, const QString& label) {
-    auto text = s.ui.prompt(QStringLiteral("Поиск"), label, QString());
+bool find(UserInteraction& ui, Table& t, int field, const QString& label) {
+    auto text = ui.prompt(QStringLiteral("Поиск"), label, QString());
     if (!text || text->isEmpty()) return false;
     return t.locate(field, *text);
 }
 
 // Inserts a "<не указано>" subcategory for the current category.
-void addNotSpecifiedFor(Session& s) {
-    Table& unCat = s.db.tbUnCat();
-    auto r = createRecord(s.db, TableId::UnCat, NewRecordContext{s.today()});
+void addNotSpecifiedFor(Database& db, QDate today) {
+    Table& unCat = db.tbUnCat();
+    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
     if (r) unCat.setValue(*r, F::UnCat::Name, kNotSpecified);
 }
 
 }  // namespace
 
-std::optional<uint32_t> categoryChanged(Session& s) {
-    if (s.ReportRunFlag) return std::nullopt;
-    Table& cat = s.db.tbCat();
+std::optional<uint32_t> categoryChanged(Database& db, bool reportRun) {
+    if (reportRun) return std::nullopt;
+    Table& cat = db.tbCat();
     auto r = cat.currentRow();
     if (r) {
         if (auto code = cat.intValue(*r, F::Cat::Code)) {
-            s.db.tbUnCat().setFilterText(QStringLiteral("cat=%1").arg(*code));
+            db.tbUnCat().setFilterText(QStringLiteral("cat=%1").arg(*code));
         }
     }
     return colorOf(cat, F::Cat::Color);
 }
 
-std::optional<uint32_t> incomeSourceColor(Session& s) {
-    return colorOf(s.db.tbInData(), F::InData::Color);
+std::optional<uint32_t> incomeSourceColor(Database& db) {
+    return colorOf(db.tbInData(), F::InData::Color);
 }
 
-Row addCategory(Session& s) {
-    Database& db = s.db;
+Row addCategory(Database& db, QDate today) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::Cat, NewRecordContext{s.today()});
+    const Row r = *createRecord(db, TableId::Cat, NewRecordContext{today});
     const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
     db.tbCat().setCurrentRow(r);
-    addNotSpecifiedFor(s);
+    addNotSpecifiedFor(db, today);
     db.tbUnCat().setFilter(QStringLiteral("cat=%1").arg(code), true);
     db.tbCat().last();
     op.commit();
     return *db.tbCat().findCode(code);
 }
 
-std::optional<Row> addSubcategory(Session& s) {
-    Database& db = s.db;
+std::optional<Row> addSubcategory(Database& db, QDate today) {
     Table& cat = db.tbCat();
     Table& unCat = db.tbUnCat();
     auto owner = cat.currentRow();
     if (!owner) return std::nullopt;
     const int catCode = cat.intOr(*owner, F::Cat::Code, 0);
     Database::Operation op(db);
-    auto r = createRecord(db, TableId::UnCat, NewRecordContext{s.today()});
+    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
     if (!r) return std::nullopt;
     const int code = unCat.intOr(*r, F::UnCat::Code, 0);
     op.commit();
@@ -100,43 +99,42 @@ std::optional<Row> addSubcategory(Session& s) {
     return made;
 }
 
-Row addIncomeSource(Session& s) {
-    Database::Operation op(s.db);
-    const Row r = *createRecord(s.db, TableId::InData, NewRecordContext{s.today()});
-    const int code = s.db.tbInData().intOr(r, F::InData::Code, 0);
+Row addIncomeSource(Database& db, QDate today) {
+    Database::Operation op(db);
+    const Row r = *createRecord(db, TableId::InData, NewRecordContext{today});
+    const int code = db.tbInData().intOr(r, F::InData::Code, 0);
     op.commit();
-    return *s.db.tbInData().findCode(code);
+    return *db.tbInData().findCode(code);
 }
 
-bool renameCategory(Session& s, Row r, const QString& name) {
-    return rename(s, s.db.tbCat(), r, F::Cat::Name, name);
+bool renameCategory(Database& db, UserInteraction& ui, Row r, const QString& name) {
+    return rename(db, ui, db.tbCat(), r, F::Cat::Name, name);
 }
 
-bool subcategoryEditable(Session& s, Row r) {
-    return !isNotSpecified(s.db.tbUnCat(), r);
+bool subcategoryEditable(Database& db, Row r) {
+    return !isNotSpecified(db.tbUnCat(), r);
 }
 
-bool renameSubcategory(Session& s, Row r, const QString& name) {
-    if (!subcategoryEditable(s, r)) {
-        s.ui.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
-                     QStringLiteral("Информация"), MessageKind::Information);
+bool renameSubcategory(Database& db, UserInteraction& ui, Row r, const QString& name) {
+    if (!subcategoryEditable(db, r)) {
+        ui.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
+                   QStringLiteral("Информация"), MessageKind::Information);
         return false;
     }
-    return rename(s, s.db.tbUnCat(), r, F::UnCat::Name, name);
+    return rename(db, ui, db.tbUnCat(), r, F::UnCat::Name, name);
 }
 
-bool renameIncomeSource(Session& s, Row r, const QString& name) {
-    return rename(s, s.db.tbInData(), r, F::InData::Name, name);
+bool renameIncomeSource(Database& db, UserInteraction& ui, Row r, const QString& name) {
+    return rename(db, ui, db.tbInData(), r, F::InData::Name, name);
 }
 
-void chooseCategoryColor(Session& s) {
-    Database& db = s.db;
+void chooseCategoryColor(Database& db, UserInteraction& ui) {
     Table& cat = db.tbCat();
     Table& unCat = db.tbUnCat();
     auto r = cat.currentRow();
     if (!r) return;
     const int code = cat.intOr(*r, F::Cat::Code, 0);
-    auto chosen = s.ui.chooseColor(colorOf(cat, F::Cat::Color));
+    auto chosen = ui.chooseColor(colorOf(cat, F::Cat::Color));
     Database::Operation op(db);
     r = cat.findCode(code);
     if (!r) return;
@@ -155,26 +153,25 @@ void chooseCategoryColor(Session& s) {
     op.commit();
 }
 
-void chooseIncomeSourceColor(Session& s) {
-    Table& src = s.db.tbInData();
+void chooseIncomeSourceColor(Database& db, UserInteraction& ui) {
+    Table& src = db.tbInData();
     auto r = src.currentRow();
     if (!r) return;
     const int code = src.intOr(*r, F::InData::Code, 0);
-    auto chosen = s.ui.chooseColor(colorOf(src, F::InData::Color));
+    auto chosen = ui.chooseColor(colorOf(src, F::InData::Color));
     if (!chosen) return;
-    Database::Operation op(s.db);
+    Database::Operation op(db);
     if (auto now = src.findCode(code))
         src.setValue(*now, F::InData::Color, static_cast<int>(*chosen));
     op.commit();
 }
 
-bool deleteCategory(Session& s, Row r) {
-    if (!s.ui.question(QStringLiteral("Удаление категории повлечет удаление \r\nвсей информации "
-                                      "связанной с ней!\r\nПродолжить?"),
-                       QStringLiteral("Предупреждение"))) {
+bool deleteCategory(Database& db, UserInteraction& ui, bool reportRun, Row r) {
+    if (!ui.question(QStringLiteral("Удаление категории повлечет удаление \r\nвсей информации "
+                                    "связанной с ней!\r\nПродолжить?"),
+                     QStringLiteral("Предупреждение"))) {
         return false;
     }
-    Database& db = s.db;
     const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
     Database::Operation op(db);
     {
@@ -197,19 +194,18 @@ bool deleteCategory(Session& s, Row r) {
         Status st = db.saveTable(TableId::Cat);
         if (!st) throw StoreError(st.message());
     }
-    categoryChanged(s);
+    categoryChanged(db, reportRun);
     return true;
 }
 
-bool deleteSubcategory(Session& s, Row r, bool askFirst) {
-    Database& db = s.db;
+bool deleteSubcategory(Database& db, UserInteraction& ui, Row r, bool askFirst) {
     Table& unCat = db.tbUnCat();
     if (isNotSpecified(unCat, r)) {
-        s.ui.message(QStringLiteral("Данную подкатегорию нельзя удалить!"),
-                     QStringLiteral("Информация"), MessageKind::Information);
+        ui.message(QStringLiteral("Данную подкатегорию нельзя удалить!"),
+                   QStringLiteral("Информация"), MessageKind::Information);
         return false;
     }
-    if (askFirst && !s.ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
+    if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
         return false;
     }
     const int code = unCat.intOr(r, F::UnCat::Code, 0);
@@ -227,14 +223,12 @@ bool deleteSubcategory(Session& s, Row r, bool askFirst) {
     return true;
 }
 
-bool deleteIncomeSource(Session& s, Row r) {
-    if (!s.ui.question(
-            QStringLiteral("Удаление данного источника дохода повлечет удаление \r\nвсей "
-                           "информации связанной с ним!\r\nПродолжить?"),
-            QStringLiteral("Предупреждение"))) {
+bool deleteIncomeSource(Database& db, UserInteraction& ui, Row r) {
+    if (!ui.question(QStringLiteral("Удаление данного источника дохода повлечет удаление \r\nвсей "
+                                    "информации связанной с ним!\r\nПродолжить?"),
+                     QStringLiteral("Предупреждение"))) {
         return false;
     }
-    Database& db = s.db;
     const int code = db.tbInData().intOr(r, F::InData::Code, 0);
     Database::Operation op(db);
     {
@@ -242,7 +236,7 @@ bool deleteIncomeSource(Session& s, Row r) {
         Table& in = db.tbInList();
         DisplayLinkOff off(in);
         for (Row i : in.rowsWhere(F::InList::DohodPont, code))
-            deleteIncomeRecord(s, i);
+            deleteIncomeRecord(db, i);
     }
     db.tbInData().remove(*db.tbInData().findCode(code));
     op.commit();
@@ -253,32 +247,31 @@ bool deleteIncomeSource(Session& s, Row r) {
     return true;
 }
 
-bool findCategory(Session& s) {
-    return find(s, s.db.tbCat(), F::Cat::Name, QStringLiteral("Поиск наименования категории:"));
+bool findCategory(Database& db, UserInteraction& ui) {
+    return find(ui, db.tbCat(), F::Cat::Name, QStringLiteral("Поиск наименования категории:"));
 }
 
-bool findSubcategory(Session& s) {
-    return find(s, s.db.tbUnCat(), F::UnCat::Name,
+bool findSubcategory(Database& db, UserInteraction& ui) {
+    return find(ui, db.tbUnCat(), F::UnCat::Name,
                 QStringLiteral("Поиск наименования подкатегории:"));
 }
 
-bool findIncomeSource(Session& s) {
-    return find(s, s.db.tbInData(), F::InData::Name, QStringLiteral("Поиск наименования дохода:"));
+bool findIncomeSource(Database& db, UserInteraction& ui) {
+    return find(ui, db.tbInData(), F::InData::Name, QStringLiteral("Поиск наименования дохода:"));
 }
 
-void saveBook(Session& s, TableId book) {
-    Status st = s.db.saveTable(book);
+void saveBook(Database& db, TableId book) {
+    Status st = db.saveTable(book);
     if (!st) throw StoreError(st.message());
-    s.db.table(book).first();
-    s.db.table(book).last();
+    db.table(book).first();
+    db.table(book).last();
 }
 
-void sortBook(Session& s, TableId book, const QString& field) {
-    s.db.table(book).setSortName(field);
+void sortBook(Database& db, TableId book, const QString& field) {
+    db.table(book).setSortName(field);
 }
 
-void SetNoDetectUnCat(Session& s) {
-    Database& db = s.db;
+void SetNoDetectUnCat(Database& db, QDate today) {
     Table& unCat = db.tbUnCat();
     Table& cat = db.tbCat();
     if (unCat.count() <= 4) return;
@@ -299,7 +292,7 @@ void SetNoDetectUnCat(Session& s) {
             // A category that already has one keeps just that one.
             if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;
             cat.setCurrentRow(c);
-            addNotSpecifiedFor(s);
+            addNotSpecifiedFor(db, today);
         }
         unCat.restoreFilter(before);
         unCat.setSortName(QStringLiteral("Name"));

@@ -2,6 +2,7 @@
 
 #include "settings/settings_table.h"
 #include "store/database.h"
+#include "store/record_codes.h"
 
 namespace velmara {
 
@@ -143,6 +144,13 @@ void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
     for (int i = 0; i < 7; ++i) {
         SetIniInt(db, QStringLiteral("grdInList-%1").arg(i), o.grdInListWidths[i]);
     }
+}
+
+void saveOptions(Database& db, const Options& o, const QString& shortDateFormat) {
+    if (db.DBLoadError()) return;
+    Database::Operation op(db);
+    OptionsSaveProcess(db, o, currentUserCode(db), shortDateFormat);
+    op.commit();
 }
 
 }  // namespace velmara

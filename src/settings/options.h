@@ -1,13 +1,14 @@
 // The options of the program and the remembered state of the list pages:
 // what the options page and the month and filter controls of the lists show.
 //
-// One Options object lives for the run (in the Session). The pages show and
+// One Options object lives for the run (beside the main window). The pages show and
 // change it; OptionsSetProcess fills it from tbSets at start and
 // OptionsSaveProcess writes it back at close. Member names are those of the
 // controls and settings they stand for.
 #pragma once
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -75,5 +76,29 @@ OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, Q
 // Empties tbSets and writes every setting once, in the program's order.
 void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
                         const QString& shortDateFormat);
+
+// Writes the options into tbSets now, in one operation, for the current user
+// (the options page does this whenever an option changes, so that a crash
+// does not lose them). Nothing is written after a load error.
+void saveOptions(Database& db, const Options& o, const QString& shortDateFormat);
+
+// The run's Options and the announcement that one of them changed. The
+// options page changes an option, writes it and then calls notifyChanged();
+// whoever shows something that depends on the options listens to `changed`.
+// Owns nothing: the Options outlive it.
+class OptionsNotifier : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit OptionsNotifier(Options& o, QObject* parent = nullptr) : QObject(parent), o_(o) {}
+    Options& options() { return o_; }
+    void notifyChanged() { emit changed(); }
+
+  signals:
+    void changed();
+
+  private:
+    Options& o_;
+};
 
 }  // namespace velmara

@@ -7,6 +7,7 @@
 #endif
 
 #include "common/text_file.h"
+#include "store/file_store.h"
 
 namespace velmara {
 
@@ -23,7 +24,7 @@ std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList) {
 }
 
 Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
-    : QObject(parent), files_(std::move(dataPath), std::move(vfs)) {
+    : QObject(parent), files_(std::make_unique<FileStore>(std::move(dataPath), std::move(vfs))) {
     for (int i = 0; i < kTableCount; ++i) {
         tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
     }
@@ -31,11 +32,23 @@ Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
 
 Database::~Database() = default;
 
+const QString& Database::dataPath() const {
+    return files_->dataPath();
+}
+
+const QByteArray& Database::vfs() const {
+    return files_->vfs();
+}
+
+Status Database::copyTableFile(const QString& from, const QString& to) const {
+    return FileStore::copyFile(from, to, files_->vfs());
+}
+
 Status Database::loadAll() {
     loadError_ = false;
     naCountList_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
-        Status s = files_.read(*tables_[i]);
+        Status s = files_->read(*tables_[i]);
         if (!s) {
             loadError_ = true;
             return s;
@@ -52,7 +65,7 @@ Status Database::loadAll() {
     }
     // Every table file has been opened, so SQLite has played back their hot
     // journals; what crashes left besides is of no more use.
-    files_.removeCrashLeftovers();
+    files_->removeCrashLeftovers();
 #ifdef __GLIBC__
     // Loading big tables leaves freed buffers in the heap; give them back.
     malloc_trim(0);
@@ -61,8 +74,8 @@ Status Database::loadAll() {
 }
 
 Status Database::loadTips() {
-    Status s = files_.read(tbS());
-    if (s && !loadError_) files_.removeCrashLeftovers();
+    Status s = files_->read(tbS());
+    if (s && !loadError_) files_->removeCrashLeftovers();
     return s;
 }
 
@@ -138,7 +151,7 @@ Status Database::commitNow() {
     std::vector<Table*> all;
     for (auto& t : tables_)
         all.push_back(t.get());
-    Status s = files_.commit(all);
+    Status s = files_->commit(all);
     if (!s) {
         rollback();
         return s;
@@ -174,7 +187,7 @@ Status Database::saveTable(TableId id) {
     Table& t = table(id);
     if (!t.schema().stored() || t.hasPendingChanges()) return Status::ok();
     bool compacted = false;
-    s = files_.compactIfWasteful(t, &compacted);
+    s = files_->compactIfWasteful(t, &compacted);
     // The records are in the file already; a file that could not be
     // compacted is only bigger than it need be, and the next save point
     // tries again.

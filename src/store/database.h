@@ -33,7 +33,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "store/file_store.h"
 #include "store/schema.h"
 #include "store/status.h"
 #include "store/table.h"
@@ -56,6 +55,8 @@ class StoreError : public std::runtime_error {
 // looked at ("1" marks it). Lines without "|" or without a number are skipped.
 std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList);
 
+class FileStore;
+
 class Database : public QObject {
     Q_OBJECT
 
@@ -64,9 +65,11 @@ class Database : public QObject {
     explicit Database(QString dataPath, QByteArray vfs = {}, QObject* parent = nullptr);
     ~Database() override;
 
-    const QString& dataPath() const { return files_.dataPath(); }
+    const QString& dataPath() const;
     // The SQLite VFS the files are used through (empty: the default one).
-    const QByteArray& vfs() const { return files_.vfs(); }
+    const QByteArray& vfs() const;
+    // Copies a table file whole, read through that VFS (a backup copy).
+    Status copyTableFile(const QString& from, const QString& to) const;
     QString filePath(const QString& fileName) const { return dataPath() + fileName; }
 
     Table& table(TableId id) { return *tables_[static_cast<size_t>(id)]; }
@@ -191,7 +194,9 @@ class Database : public QObject {
   private:
     Status commitNow();
 
-    FileStore files_;
+    // The SQLite file layer stays out of this header: nothing above the
+    // store sees sqlite3.
+    std::unique_ptr<FileStore> files_;
     std::array<std::unique_ptr<Table>, kTableCount> tables_;
     QStringList naCountList_;
     QHash<int32_t, int> inactive_;

@@ -1,16 +1,17 @@
 #include "users/users.h"
 
-#include "app/session.h"
+#include "common/interaction.h"
+#include "settings/options.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 #include "users/password.h"
 
 namespace velmara {
 
-bool deleteUser(Session& s, Row user) {
-    Database& db = s.db;
-    if (!s.ui.question(QStringLiteral("Удаление пользователя повлечет удаление \r\nвсей информации "
-                                      "связанной с ним!\r\nПродолжить?"),
-                       QStringLiteral("Предупреждение"))) {
+bool deleteUser(Database& db, UserInteraction& ui, bool reportRun, Row user) {
+    if (!ui.question(QStringLiteral("Удаление пользователя повлечет удаление \r\nвсей информации "
+                                    "связанной с ним!\r\nПродолжить?"),
+                     QStringLiteral("Предупреждение"))) {
         return false;
     }
     const int code = db.tbUsers().intOr(user, F::Users::Code, 0);
@@ -20,7 +21,7 @@ bool deleteUser(Session& s, Row user) {
                                                  {TableId::InList, F::InList::UserPoint},
                                                  {TableId::Rash, F::Rash::UserPoint}};
         for (const auto& [id, field] : owned) {
-            Table& t = s.db.table(id);
+            Table& t = db.table(id);
             DisplayLinkOff off(t);
             for (Row r : t.rowsWhere(field, code))
                 t.remove(r);
@@ -32,56 +33,56 @@ bool deleteUser(Session& s, Row user) {
         Status st = db.saveTable(TableId::Counts);
         if (st) st = db.saveTable(TableId::Users);
         if (!st) throw StoreError(st.message());
-        showAccountsOf(s, db.tbUsers().currentRow());
+        showAccountsOf(db, reportRun, db.tbUsers().currentRow());
     }
     return true;
 }
 
-Row addUser(Session& s) {
-    Database::Operation op(s.db);
-    const Row r = *createRecord(s.db, TableId::Users, NewRecordContext{s.today()});
+Row addUser(Database& db, QDate today) {
+    Database::Operation op(db);
+    const Row r = *createRecord(db, TableId::Users, NewRecordContext{today});
     op.commit();
-    return *s.db.tbUsers().findCode(s.db.tbUsers().intOr(r, F::Users::Code, 0));
+    return *db.tbUsers().findCode(db.tbUsers().intOr(r, F::Users::Code, 0));
 }
 
-void renameUser(Session& s, Row user, const QString& name) {
-    Database::Operation op(s.db);
-    s.db.tbUsers().setValue(user, F::Users::Name, name);
+void renameUser(Database& db, Row user, const QString& name) {
+    Database::Operation op(db);
+    db.tbUsers().setValue(user, F::Users::Name, name);
     op.commit();
 }
 
-bool findUser(Session& s) {
+bool findUser(Database& db, UserInteraction& ui) {
     auto text =
-        s.ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Поиск пользователя:"), QString());
+        ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Поиск пользователя:"), QString());
     if (!text || text->isEmpty()) return false;
-    return s.db.tbUsers().locate(F::Users::Name, *text);
+    return db.tbUsers().locate(F::Users::Name, *text);
 }
 
-void showAccountsOf(Session& s, std::optional<Row> user) {
-    if (s.ReportRunFlag || !user) return;
-    const int code = s.db.tbUsers().intOr(*user, F::Users::Code, 0);
-    s.db.tbCounts().setFilter(QStringLiteral("user=%1").arg(code), true);
+void showAccountsOf(Database& db, bool reportRun, std::optional<Row> user) {
+    if (reportRun || !user) return;
+    const int code = db.tbUsers().intOr(*user, F::Users::Code, 0);
+    db.tbCounts().setFilter(QStringLiteral("user=%1").arg(code), true);
 }
 
-bool switchStartPassword(Session& s, bool on) {
+bool switchStartPassword(UserInteraction& ui, Options& options, bool on) {
     const QString caption = QStringLiteral("Информация");
     auto removed = [&] {
-        s.options.startPassword.clear();
-        s.ui.message(QStringLiteral("Пароль удален!"), caption, MessageKind::Information);
+        options.startPassword.clear();
+        ui.message(QStringLiteral("Пароль удален!"), caption, MessageKind::Information);
         return false;
     };
     if (!on) return removed();
-    const QString first = s.ui.password(QStringLiteral("Введите новый пароль:"));
+    const QString first = ui.password(QStringLiteral("Введите новый пароль:"));
     if (first.isEmpty()) return removed();
-    const QString second = s.ui.password(QStringLiteral("Повторите пароль:"));
+    const QString second = ui.password(QStringLiteral("Повторите пароль:"));
     if (second.isEmpty()) return removed();
     if (first != second) {
-        s.ui.message(QStringLiteral("Пароли не совпадают!"), caption, MessageKind::Information);
-        s.options.startPassword.clear();
+        ui.message(QStringLiteral("Пароли не совпадают!"), caption, MessageKind::Information);
+        options.startPassword.clear();
         return false;
     }
-    s.options.startPassword = hashStartPassword(first);
-    s.ui.message(QStringLiteral("Пароль установлен!"), caption, MessageKind::Information);
+    options.startPassword = hashStartPassword(first);
+    ui.message(QStringLiteral("Пароль установлен!"), caption, MessageKind::Information);
     return true;
 }
 

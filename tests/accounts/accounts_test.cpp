@@ -1,4 +1,5 @@
 #include "accounts/accounts.h"
+#include "ledger/balances.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST_F(AccountsTest, NewAccountsNeedAChosenUserAndGetTheDefaults) {
     db.tbCounts().clear();
     ASSERT_TRUE(db.commit());
     db.tbUsers().locate(F::Users::Code, 3);
-    auto first = addAccount(w.s());
+    auto first = addAccount(w.s().db, w.s().today());
     ASSERT_TRUE(first);
     EXPECT_EQ(db.tbCounts().intOr(*first, Code, 0), 1);
     EXPECT_EQ(db.tbCounts().intOr(*first, User, 0), 3);
@@ -44,20 +45,20 @@ TEST_F(AccountsTest, NewAccountsNeedAChosenUserAndGetTheDefaults) {
     EXPECT_EQ(db.tbCounts().money(*first, Sum), Money());
     EXPECT_FALSE(db.tbCounts().boolean(*first, Main));
     db.tbUsers().locate(F::Users::Code, 1);
-    auto second = addAccount(w.s());
+    auto second = addAccount(w.s().db, w.s().today());
     EXPECT_EQ(db.tbCounts().intOr(*second, Code, 0), 2);
     db.tbUsers().setFilter(QStringLiteral("Code=-1"));  // no user current
-    EXPECT_FALSE(addAccount(w.s()).has_value());
+    EXPECT_FALSE(addAccount(w.s().db, w.s().today()).has_value());
 }
 
 TEST_F(AccountsTest, OneDefaultAccountPerUser) {
     // User 1 has accounts 1 (default), 2 and 3; user 2 has 4 (default) and 5.
-    setDefaultAccount(w.s(), account(2), true);
+    setDefaultAccount(w.s().db, w.s().ReportRunFlag, account(2), true);
     EXPECT_FALSE(db.tbCounts().boolean(account(1), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(2), Main));
     EXPECT_FALSE(db.tbCounts().boolean(account(3), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(4), Main));  // other users untouched
-    setDefaultAccount(w.s(), account(2), false);
+    setDefaultAccount(w.s().db, w.s().ReportRunFlag, account(2), false);
     for (int code : {1, 2, 3})
         EXPECT_FALSE(db.tbCounts().boolean(account(code), Main));
     EXPECT_TRUE(w.reopen()->tbCounts().boolean(*w.reopen()->tbCounts().findCode(4), Main));
@@ -65,7 +66,7 @@ TEST_F(AccountsTest, OneDefaultAccountPerUser) {
 
 TEST_F(AccountsTest, NotActiveMarksReachNacAtOnce) {
     db.SetNACount();
-    setAccountInactive(w.s(), account(3), true);
+    setAccountInactive(w.s().db, account(3), true);
     EXPECT_TRUE(db.accountInactive(3));
     const auto lines = readTextLines(w.dataPath() + "nac.adb");
     ASSERT_TRUE(lines);
@@ -77,7 +78,7 @@ TEST_F(AccountsTest, NotActiveMarksReachNacAtOnce) {
     auto again = w.reopen();
     again->SetNACount();
     EXPECT_TRUE(again->accountInactive(3));
-    setAccountInactive(w.s(), account(3), false);
+    setAccountInactive(w.s().db, account(3), false);
     EXPECT_EQ(entryAccountFilter(db.NACountList(), 1), QStringLiteral("user=1"));
 }
 
@@ -90,10 +91,10 @@ TEST_F(AccountsTest, ConvertedTotalCountsAnEmptyRateAsOneAndZeroAsZero) {
     c.insert({{Code, 4}, {User, 1}, {Kurs, Money::fromUnits(2)}});  // no balance: skipped
     c.insert({{Code, 5}, {User, 2}, {Sum, Money::fromUnits(1000)}});
     c.setFilter(QStringLiteral("user=1"));
-    EXPECT_EQ(convertedTotal(w.s()), Money::fromUnits(400));
+    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(400));
     c.setValue(*c.findCode(1), Sum, *Money::parse(u"0,00005"));  // products round to 4 places
     c.setValue(*c.findCode(1), Kurs, *Money::parse(u"0,5"));
-    EXPECT_EQ(convertedTotal(w.s()), Money::fromUnits(300));
+    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(300));
 }
 
 TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
@@ -122,7 +123,7 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
     const Money other = balance(5);
     db.tbUsers().locate(F::Users::Code, 3);
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s(), account(6)));
+    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, account(6)));
     EXPECT_EQ(w.ui.questionsAsked().size(), 1u);
     EXPECT_EQ(
         w.ui.questionsAsked()[0].text,
@@ -137,24 +138,29 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
     EXPECT_TRUE(again->tbRash().rowsWhere(F::Rash::CountPoint, 6).empty());
 
     w.ui.answerNo();
-    EXPECT_FALSE(deleteAccount(w.s(), account(5)));
+    EXPECT_FALSE(deleteAccount(w.s().db, w.s().ui, account(5)));
     EXPECT_TRUE(db.tbCounts().findCode(5).has_value());
 }
 
 TEST_F(AccountsTest, TypedValuesThatAreNoNumbersChangeNothing) {
     const Money before = balance(1);
-    EXPECT_FALSE(setAccountBalance(w.s(), account(1), QStringLiteral("много")));
+    EXPECT_FALSE(
+        setAccountBalance(w.s().db, w.s().ui, w.s().formats, account(1), QStringLiteral("много")));
     EXPECT_EQ(balance(1), before);
     EXPECT_EQ(w.ui.messages().at(0).caption, QStringLiteral("Ошибка"));
     EXPECT_TRUE(w.ui.messages().at(0).text.contains(QStringLiteral("много")));
-    EXPECT_TRUE(setAccountBalance(w.s(), account(1), QStringLiteral("-12,5")));
+    EXPECT_TRUE(
+        setAccountBalance(w.s().db, w.s().ui, w.s().formats, account(1), QStringLiteral("-12,5")));
     EXPECT_EQ(balance(1), *Money::parse(u"-12,5"));
-    EXPECT_FALSE(setAccountRate(w.s(), account(3), QStringLiteral("9O,5")));
-    EXPECT_TRUE(setAccountRate(w.s(), account(3), QStringLiteral("91,25")));
+    EXPECT_FALSE(
+        setAccountRate(w.s().db, w.s().ui, w.s().formats, account(3), QStringLiteral("9O,5")));
+    EXPECT_TRUE(
+        setAccountRate(w.s().db, w.s().ui, w.s().formats, account(3), QStringLiteral("91,25")));
     EXPECT_EQ(db.tbCounts().money(account(3), Kurs), *Money::parse(u"91,25"));
-    EXPECT_FALSE(setAccountUnit(w.s(), account(3), QStringLiteral("долларов США")));  // 12 > 10
+    EXPECT_FALSE(
+        setAccountUnit(w.s().db, w.s().ui, account(3), QStringLiteral("долларов США")));  // 12 > 10
     EXPECT_EQ(db.tbCounts().text(account(3), Long), QStringLiteral("$"));
-    EXPECT_TRUE(setAccountName(w.s(), account(3), QStringLiteral("Вклад в долларах")));
+    EXPECT_TRUE(setAccountName(w.s().db, w.s().ui, account(3), QStringLiteral("Вклад в долларах")));
     EXPECT_EQ(w.reopen()->tbCounts().text(*w.reopen()->tbCounts().findCode(3), F::Counts::Name),
               QStringLiteral("Вклад в долларах"));
 }
@@ -219,16 +225,16 @@ TEST_F(AccountsTest, ConvertedTotalRefusesWhatItCannotHold) {
               {Sum, Money::fromUnits(Money::kMaxUnits)},
               {Kurs, *Money::parse(u"92,5")}});
     c.setFilter(QStringLiteral("user=1"));
-    EXPECT_THROW(convertedTotal(w.s()), MoneyRangeError);
+    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
     // Each product fits, their total does not.
     c.setValue(*c.findCode(2), Kurs, Money::fromUnits(1));
     c.setValue(*c.findCode(1), Sum, Money::fromUnits(Money::kMaxUnits));
-    EXPECT_THROW(convertedTotal(w.s()), MoneyRangeError);
+    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
     // At the bound itself the total is exact.
     c.setValue(*c.findCode(1), Sum, -Money::fromUnits(1000));
     c.setValue(*c.findCode(1), Kurs, Money::fromUnits(-2));
     c.setValue(*c.findCode(2), Sum, Money::fromUnits(Money::kMaxUnits - 2000));
-    EXPECT_EQ(convertedTotal(w.s()), Money::fromUnits(Money::kMaxUnits));
+    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(Money::kMaxUnits));
 }
 
 TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
@@ -247,8 +253,10 @@ TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
             db.tbCounts().setValue(account(3), field, Money::fromUnits(7));
             ASSERT_TRUE(db.commit());
             const QString typed = QString::fromUtf8(c.typed);
-            const bool taken = field == Sum ? setAccountBalance(w.s(), account(3), typed)
-                                            : setAccountRate(w.s(), account(3), typed);
+            const bool taken =
+                field == Sum
+                    ? setAccountBalance(w.s().db, w.s().ui, w.s().formats, account(3), typed)
+                    : setAccountRate(w.s().db, w.s().ui, w.s().formats, account(3), typed);
             EXPECT_EQ(taken, c.taken) << c.typed;
             if (c.taken) {
                 EXPECT_EQ(db.tbCounts().money(account(3), field), *Money::parse(typed)) << c.typed;
@@ -281,7 +289,7 @@ TEST_F(AccountsTest, AnAccountAtTheTopOfTheRangeCanBeDeleted) {
     ASSERT_TRUE(db.commit());
     db.tbUsers().locate(F::Users::Code, 3);
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s(), account(6)));
+    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, account(6)));
     EXPECT_FALSE(db.tbCounts().findCode(6));
     EXPECT_FALSE(db.tbRash().findCode(100));
     EXPECT_FALSE(db.tbInList().findCode(100));
@@ -290,15 +298,15 @@ TEST_F(AccountsTest, AnAccountAtTheTopOfTheRangeCanBeDeleted) {
 
 TEST_F(AccountsTest, OrdersAndFinding) {
     db.tbCounts().setFilter(QStringLiteral("user=1"));
-    sortAccounts(w.s(), QStringLiteral("Sum_DESC"));
+    sortAccounts(w.s().db, QStringLiteral("Sum_DESC"));
     EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 2);  // 64200 first
-    sortAccounts(w.s(), QStringLiteral("Sum"));
+    sortAccounts(w.s().db, QStringLiteral("Sum"));
     EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 3);  // 1500 $ first
     w.ui.answerPrompt(QStringLiteral("карта"));
-    EXPECT_TRUE(findAccount(w.s()));
+    EXPECT_TRUE(findAccount(w.s().db, w.s().ui));
     EXPECT_EQ(db.tbCounts().intOr(*db.tbCounts().currentRow(), Code, 0), 2);
     w.ui.answerPrompt(QStringLiteral("Тинькофф"));  // user 2's account is not shown
-    EXPECT_FALSE(findAccount(w.s()));
+    EXPECT_FALSE(findAccount(w.s().db, w.s().ui));
 }
 
 }  // namespace

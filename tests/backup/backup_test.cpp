@@ -66,12 +66,14 @@ TEST_F(BackupTest, AutomaticCopiesFollowTheInterval) {
     o.cbRCopy = true;
     o.seRCopy = 3;
     o.lastRCopyDate = QDate(2012, 3, 3);  // two days ago
-    EXPECT_FALSE(RunRCopy(w.s(), false));
+    EXPECT_FALSE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, false));
     EXPECT_FALSE(QDir(folder()).exists());
     EXPECT_TRUE(w.ui.messages().empty());
 
     o.lastRCopyDate = QDate(2012, 3, 2);  // three days ago
-    EXPECT_TRUE(RunRCopy(w.s(), false));
+    EXPECT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, false));
     EXPECT_EQ(o.lastRCopyDate, QDate(2012, 3, 5));
     expectCopyOf(folder(), w.dataPath());
     ASSERT_EQ(w.ui.messages().size(), 1u);
@@ -82,13 +84,15 @@ TEST_F(BackupTest, AutomaticCopiesFollowTheInterval) {
 
     o.cbRCopy = false;
     o.lastRCopyDate = QDate(2000, 1, 1);
-    EXPECT_FALSE(RunRCopy(w.s(), false));
+    EXPECT_FALSE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, false));
 }
 
 TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesTheFirstAndTheButtonIgnoresTheOption) {
     w.s().options.cbRCopy = false;
     test::writeFile(w.dataPath() + "mem.lst", "Зарплата\r\n2\r\n");
-    ASSERT_TRUE(RunRCopy(w.s(), true));
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     test::writeFile(w.dataPath() + "nac.adb", "1|1\r\n");
     QFile::remove(w.dataPath() + "mem.lst");
     {
@@ -96,7 +100,8 @@ TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesTheFirstAndTheButtonIgnoresThe
         w.db->tbCat().insert({{0, 99}, {1, QStringLiteral("После первой копии")}});
         op.commit();
     }
-    ASSERT_TRUE(RunRCopy(w.s(), true));
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     EXPECT_EQ(test::readFile(folder() + "/nac.adb"), QByteArray("1|1\r\n"));
     expectCopyOf(folder(), w.dataPath());
     EXPECT_EQ(entries(w.programPath() + "RCopy"), QStringList{"2012-03-05"});
@@ -115,7 +120,8 @@ TEST_F(BackupTest, ACopyTakesTheTablesAndTheProgramsOwnFilesOnly) {
     // And what a crash in an earlier copy left.
     QDir().mkpath(w.programPath() + "RCopy/.2012-02-01.partial");
     test::writeFile(w.programPath() + "RCopy/.2012-02-01.partial/cat.adb", "half");
-    ASSERT_TRUE(RunRCopy(w.s(), true));
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     expectCopyOf(folder(), base);
     EXPECT_EQ(entries(w.programPath() + "RCopy"), QStringList{"2012-03-05"});
 }
@@ -123,7 +129,8 @@ TEST_F(BackupTest, ACopyTakesTheTablesAndTheProgramsOwnFilesOnly) {
 // The disk fails at every point of a copy in turn: a failed copy leaves
 // nothing behind and the day's earlier copy as it was.
 TEST_F(BackupTest, AFailedCopyLeavesNoPartOfItAndKeepsTheEarlierOne) {
-    ASSERT_TRUE(RunRCopy(w.s(), true));
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     const QString rcopy = w.programPath() + "RCopy";
     const auto before = test::snapshotFolder(rcopy);
     {
@@ -150,14 +157,16 @@ TEST_F(BackupTest, AFailedCopyLeavesNoPartOfItAndKeepsTheEarlierOne) {
 
 TEST_F(BackupTest, NothingAfterALoadErrorAndAFailedCopyIsReported) {
     w.db->setDBLoadError();
-    EXPECT_FALSE(RunRCopy(w.s(), true));
+    EXPECT_FALSE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
     EXPECT_TRUE(w.ui.messages().empty());
 
     test::TestWorld other(QDate(2012, 3, 5));
     // A file where the copy folder should be: nothing can be copied into it.
     QDir().mkpath(other.programPath() + "RCopy");
     test::writeFile(other.programPath() + "RCopy/2012-03-05", "in the way");
-    EXPECT_FALSE(RunRCopy(other.s(), true));
+    EXPECT_FALSE(RunRCopy(other.s().db, other.s().ui, other.s().options, other.s().today(),
+                          other.s().programPath, true));
     ASSERT_EQ(other.ui.messages().size(), 1u);
     EXPECT_EQ(other.ui.messages()[0].text,
               QStringLiteral("Не удалось создать резервную копию базы!"));

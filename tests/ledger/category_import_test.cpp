@@ -92,7 +92,7 @@ TEST_F(CategoryImportTest, BlocksReplaceTheCategoriesWithFreshCodes) {
     const QStringList refs = expenseRefs(db);
     w.ui.answerYes();
     w.ui.answerOpenFile(file(text));
-    ASSERT_TRUE(importCategories(w.s()));
+    ASSERT_TRUE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Все текущие категории и подкатегории будут удалены!\r\nПродолжить?");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Импорт справочников");
@@ -150,7 +150,7 @@ TEST_F(CategoryImportTest, ReadsWindows1251Files) {
     ASSERT_FALSE(isValidUtf8(bytes));
     w.ui.answerYes();
     w.ui.answerOpenFile(file(bytes));
-    ASSERT_TRUE(importCategories(w.s()));
+    ASSERT_TRUE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
     EXPECT_EQ(books(db), QStringList{"1 Транспорт: 1 <не указано>, 2 Бензин"});
 }
 
@@ -187,7 +187,7 @@ TEST_F(CategoryImportTest, CategoriesStayWhenTheImportDoesNotHappen) {
         SCOPED_TRACE(c.what);
         w.ui.clearRecords();
         c.script();
-        EXPECT_FALSE(importCategories(w.s()));
+        EXPECT_FALSE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
         EXPECT_TRUE(w.ui.allAnswersUsed());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(w.ui.messages().empty());

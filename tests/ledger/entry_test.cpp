@@ -33,7 +33,7 @@ class EntryTest : public ::testing::Test {
 
 TEST_F(EntryTest, AddModeProposesTheDefaultAccountAndToday) {
     openFor(2);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (добавление)"));
     EXPECT_TRUE(e.userPanelText().isEmpty());
     EXPECT_TRUE(e.userChoiceVisible());
@@ -50,7 +50,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     writeTextLines(w.dataPath() + "memout.lst",
                    {"ПРОДУКТЫ", "5", "Транспорт", "0", "Связь и интернет", "x"});
     openFor(2);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     chooseCategory(e, 1);
     EXPECT_EQ(account(e), 5);  // the name matches in any letter case
     chooseCategory(e, 2);
@@ -59,7 +59,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     EXPECT_EQ(account(e), 4);  // not a number: ignored
     // An account that is not shown (another user's) cannot be chosen.
     writeTextLines(w.dataPath() + "memout.lst", {"Продукты", "2"});
-    ExpenseEntry e2(w.s());
+    ExpenseEntry e2(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     chooseCategory(e2, 1);
     EXPECT_EQ(account(e2), 4);
 }
@@ -68,7 +68,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     writeTextLines(w.dataPath() + "memout.lst", {"Транспорт", "1", "Продукты", "1"});
     openFor(1);
     {
-        ExpenseEntry e(w.s());
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         chooseCategory(e, 2);
         ASSERT_TRUE(e.selectAccount(3));
         EXPECT_FALSE(
@@ -80,7 +80,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     EXPECT_EQ(w.dlg.DlgCount, 3);
     EXPECT_EQ(w.dlg.LastCatCode, 2);
     {
-        ExpenseEntry e(w.s());
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         chooseCategory(e, 1);
         ASSERT_TRUE(e.selectAccount(2));
         e.cancel();
@@ -121,7 +121,7 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
     };
     for (const Case& c : cases) {
         w.dlg.DlgOK = false;
-        ExpenseEntry e(w.s());
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         const auto p = e.confirm(QString::fromUtf8(c.typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QString::fromUtf8(c.problem)) << c.typed;
         if (!p.any()) {
@@ -140,11 +140,11 @@ TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
     openFor(1);
     for (const char* typed : {"-5", "-0,01", "-100000000000000"}) {
         w.dlg.DlgOK = false;
-        ExpenseEntry e(w.s());
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         const auto p = e.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QStringLiteral("Сумма не может быть отрицательной!")) << typed;
         EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
-        IncomeEntry i(w.s());
+        IncomeEntry i(w.s().db, w.s().dlg, w.s().formats, w.s().today());
         EXPECT_EQ(i.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1)).text,
                   QStringLiteral("Сумма не может быть отрицательной!"))
             << typed;
@@ -156,11 +156,11 @@ TEST_F(EntryTest, AUserWhoseOnlyAccountIsInactiveCannotConfirm) {
     db.SetNACount();
     db.setAccountInactiveMark(6, 1);
     openFor(3);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.accounts().count(), 0);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
-    IncomeEntry i(w.s());
+    IncomeEntry i(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     EXPECT_EQ(i.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
 }
@@ -175,7 +175,7 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     w.dlg.DlgUnCat = 7;
     w.dlg.DlgInfo = QStringLiteral("было");
     w.dlg.DlgDate = QDate(2013, 1, 2);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_EQ(e.userPanelText(), QStringLiteral("Пользователь: Марина"));
     EXPECT_FALSE(e.userChoiceVisible());
@@ -191,11 +191,11 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     db.setAccountInactiveMark(1, 1);
     db.setAccountInactiveMark(2, 1);
     db.PrepareNACount();
-    ExpenseEntry noAccounts(w.s());
+    ExpenseEntry noAccounts(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(noAccounts.accounts().count(), 0);
     EXPECT_FALSE(noAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
     EXPECT_EQ(w.dlg.DlgCount, 3);
-    IncomeEntry incomeNoAccounts(w.s());
+    IncomeEntry incomeNoAccounts(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     EXPECT_FALSE(
         incomeNoAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
 }
@@ -206,7 +206,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     w.dlg.PrefillUser = 2;
     w.dlg.PrefillDate = QDate(2013, 2, 28);
     {
-        ExpenseEntry e(w.s());
+        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         EXPECT_FALSE(e.userChoiceEnabled());
         EXPECT_EQ(e.chosenUser(), 2);
         EXPECT_EQ(account(e), 4);
@@ -220,7 +220,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     w.dlg.MailSum = QStringLiteral("350");
     w.dlg.MailInfo = QStringLiteral("из письма");
     w.dlg.MailDate = QDate(2013, 3, 2);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 2);
     EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
@@ -231,7 +231,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
 
 TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
     openFor(1);
-    ExpenseEntry e(w.s());
+    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     e.findCategory(QStringLiteral("ком"));
     EXPECT_EQ(e.categories().text(*e.categories().currentRow(), F::Cat::Name),
               QStringLiteral("Коммунальные платежи"));
@@ -246,7 +246,7 @@ TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
 TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
     openFor(2);
-    IncomeEntry e(w.s());
+    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     EXPECT_EQ(e.caption(), QStringLiteral("Поступление (добавление)"));
     EXPECT_EQ(account(e), 5);  // first source "Зарплата" remembers 5
     e.sources().setCurrentRow(*e.sources().findCode(3));
@@ -258,7 +258,7 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     const QByteArray before = test::readFile(w.dataPath() + "mem.lst");
     e.cancel();
     EXPECT_EQ(test::readFile(w.dataPath() + "mem.lst"), before);
-    IncomeEntry again(w.s());
+    IncomeEntry again(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     again.sources().setCurrentRow(*again.sources().findCode(3));
     ASSERT_TRUE(again.selectAccount(4));
     ASSERT_FALSE(again.confirm(QStringLiteral("100"), QString(), QDate(2013, 3, 3)).any());
@@ -271,7 +271,7 @@ TEST_F(EntryTest, IncomeNeedsASource) {
     db.tbInData().clear();
     ASSERT_TRUE(db.commit());
     openFor(1);
-    IncomeEntry e(w.s());
+    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 3)).text,
               QStringLiteral("Не указан источник дохода!"));
     EXPECT_EQ(e.confirm(QStringLiteral(""), QString(), QDate(2013, 3, 3)).text,
@@ -283,7 +283,7 @@ TEST_F(EntryTest, IncomeMailPrefillWithAnUnknownSourceKeepsTheFirst) {
     w.dlg.MailPrefill = true;
     w.dlg.MailCat = QStringLiteral("Лотерея");
     w.dlg.MailSum = QStringLiteral("77");
-    IncomeEntry e(w.s());
+    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
     EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);
     EXPECT_EQ(e.initialSum(), QStringLiteral("77"));
     EXPECT_TRUE(w.dlg.MailPrefill);  // the mail import clears it itself

@@ -57,7 +57,7 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     Table& rash = db.tbRash();
     const QDate day(2013, 2, 10);
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, day, "Хлеб", 2));
-    ASSERT_TRUE(addRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_FALSE(w.dlg.EditMode);
     EXPECT_EQ(balance(1), Money::fromUnits(750));
     EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(750));
@@ -78,22 +78,22 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
         EXPECT_EQ(d.DlgText, QStringLiteral("Марина"));
         confirmWith(Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб")(d);
     });
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::Month, 0), 3);
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::UserPoint, 0), 2);  // the user stays
 
     ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(300), 1, day, "Батон"));
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));  // only the note changed
 
     ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.answerNo();
-    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(w.ui.questionsAsked().back().caption, QStringLiteral("Удаление"));
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
@@ -103,16 +103,16 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
 
 TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(5000), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(addRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(5200));
     Table& in = db.tbInList();
     ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(4500), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(editRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(4700));
     ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s(), Ledger::Incomes));
+    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Incomes));
     EXPECT_EQ(balance(2), Money::fromUnits(200));
     EXPECT_EQ(balanceOnDisk(2), Money::fromUnits(200));
 }
@@ -120,17 +120,17 @@ TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
 TEST_F(RecordsTest, CancellingLeavesNoTraceAndTheCodeFree) {
     const auto before = test::snapshotFolder(w.dataPath());
     w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(addRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(db.tbRash().maxCode(), 21);
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(1), 1, QDate(2013, 3, 1)));
-    addRecord(w.s(), Ledger::Expenses);
+    addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
     EXPECT_TRUE(db.tbRash().findCode(22).has_value());
 
     db.tbRash().setCurrentRow(*db.tbRash().findCode(22));
     w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(balance(1), Money::fromUnits(999));
     EXPECT_FALSE(w.dlg.EditMode);
 }
@@ -141,10 +141,10 @@ TEST_F(RecordsTest, EditingAnEmptyListAdds) {
         EXPECT_FALSE(d.EditMode);
         d.DlgOK = false;
     });
-    EXPECT_FALSE(editRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
     w.ui.answerYes();
-    EXPECT_FALSE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
 }
 
 TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
@@ -156,7 +156,7 @@ TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
     for (int code : {50, 51}) {
         db.tbRash().setCurrentRow(*db.tbRash().findCode(code));
         w.ui.answerYes();
-        EXPECT_TRUE(deleteCurrentRecord(w.s(), Ledger::Expenses));
+        EXPECT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
     }
     EXPECT_EQ(test::readFile(w.dataPath() + "counts.adb"), counts);
 }
@@ -175,7 +175,7 @@ TEST_F(RecordsTest, TenHugeExpensesCannotWrapABalance) {
         const auto folder = test::snapshotFolder(w.dataPath());
         w.ui.onDialog("TfmSelOutData", confirmWith(huge, 1, QDate(2013, 3, 1)));
         try {
-            ASSERT_TRUE(addRecord(w.s(), Ledger::Expenses));
+            ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
         } catch (const MoneyRangeError& e) {
             ++refused;
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Остаток счета")));
@@ -214,7 +214,7 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Table& t = ledgerTable(w.s(), c.ledger);
+        Table& t = ledgerTable(w.s().db, c.ledger);
         const bool exp = c.ledger == Ledger::Expenses;
         const int account = exp ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
         const int user = exp ? int(F::Rash::UserPoint) : int(F::InList::UserPoint);
@@ -232,13 +232,15 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
         }
         switch (c.flow) {
             case Flow::Add:
-                EXPECT_THROW(addRecord(w.s(), c.ledger), MoneyRangeError);
+                EXPECT_THROW(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
+                             MoneyRangeError);
                 break;
             case Flow::Edit:
-                EXPECT_THROW(editRecord(w.s(), c.ledger), MoneyRangeError);
+                EXPECT_THROW(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
+                             MoneyRangeError);
                 break;
             case Flow::Delete:
-                EXPECT_THROW(deleteCurrentRecord(w.s(), c.ledger), MoneyRangeError);
+                EXPECT_THROW(deleteCurrentRecord(w.s().db, w.s().ui, c.ledger), MoneyRangeError);
                 break;
         }
         EXPECT_TRUE(w.ui.allAnswersUsed());
@@ -267,12 +269,12 @@ TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
     }
     counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(1));
     ASSERT_TRUE(db.commit());
-    EXPECT_THROW(monthTotal(w.s(), Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
+    EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
     Options& o = w.s().options;
     o.seMonthOut = 3;
     o.seYearOut = 2013;
     o.cbOutListAll = true;
-    const MonthTotalText t = GetCurMonthRSum(w.s());
+    const MonthTotalText t = GetCurMonthRSum(w.s().db, w.s().options, w.s().formats);
     EXPECT_EQ(t.label, QStringLiteral("Расход за 03.2013 = "));
     EXPECT_EQ(t.value, moneyRangeMessage());
 
@@ -288,7 +290,7 @@ TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
                      {F::Rash::Year, 2013},
                      {F::Rash::UserPoint, 1}});
     }
-    EXPECT_THROW(monthTotal(w.s(), Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
+    EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
     // Just inside the bound the total is exact.
     rash.clear();
     counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(2));
@@ -298,7 +300,7 @@ TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
                  {F::Rash::Month, 3},
                  {F::Rash::Year, 2013},
                  {F::Rash::UserPoint, 1}});
-    EXPECT_EQ(monthTotal(w.s(), Ledger::Expenses, 3, 2013, true, 1), top);
+    EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), top);
 }
 
 // With a record at the largest Code there is no next code: the new record is
@@ -312,7 +314,7 @@ TEST_F(RecordsTest, NoNewRecordAfterTheLargestCode) {
     const auto folder = test::snapshotFolder(w.dataPath());
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, QDate(2013, 3, 1)));
     try {
-        addRecord(w.s(), Ledger::Expenses);
+        addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
         ADD_FAILURE() << "a record was added after the largest code";
     } catch (const StoreError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Достигнут предел кодов записей таблицы "
@@ -336,20 +338,21 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
     }
     ASSERT_TRUE(db.commit());
     Session& s = w.s();
-    changeCurrentUser(s, 2);
-    setListMonth(s, Ledger::Expenses, 3, 2013);
-    setListAllUsers(s, Ledger::Expenses, false);
-    setListFilterByMonth(s, Ledger::Expenses, true);
+    s.currentUser.set(2);
+    expensesFollowUser(s.db, s.options);
+    setListMonth(s.db, s.options, Ledger::Expenses, 3, 2013);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, false);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
     EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2 and month=3 and year=2013"));
     EXPECT_EQ(rash.count(), 2);
     // Another month unchecks "Фильтровать": all of user 2's records.
-    setListMonth(s, Ledger::Expenses, 4, 2013);
+    setListMonth(s.db, s.options, Ledger::Expenses, 4, 2013);
     EXPECT_FALSE(s.options.cbOutListFilter);
     EXPECT_EQ(rash.count(), 3);
-    setListAllUsers(s, Ledger::Expenses, true);
+    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
     EXPECT_FALSE(rash.filterOn());
     EXPECT_EQ(rash.count(), 4);
-    setListFilterByMonth(s, Ledger::Expenses, true);
+    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
     EXPECT_EQ(rash.filterText(), QStringLiteral("month=4 and year=2013"));
     EXPECT_EQ(rash.count(), 1);
 }
@@ -383,11 +386,12 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
     o.seMonthOut = 3;
     o.seYearOut = 2013;
     o.cbOutListAll = true;
-    MonthTotalText t = GetCurMonthRSum(w.s());
+    MonthTotalText t = GetCurMonthRSum(w.s().db, w.s().options, w.s().formats);
     EXPECT_EQ(t.label, QStringLiteral("Расход за 03.2013 = "));
     EXPECT_EQ(t.value, QStringLiteral("3050 руб."));
     o.cbOutListAll = false;  // the current user (1) only
-    EXPECT_EQ(GetCurMonthRSum(w.s()).value, QStringLiteral("3000 руб."));
+    EXPECT_EQ(GetCurMonthRSum(w.s().db, w.s().options, w.s().formats).value,
+              QStringLiteral("3000 руб."));
 
     struct Case {
         const char* sum;
@@ -397,14 +401,15 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
          {Case{"1234,5", 1234}, Case{"1235,5", 1236}, Case{"0,4999", 0}, Case{"2,5001", 3}}) {
         rash.setValue(*rash.findCode(1), F::Rash::Summ, *Money::parse(QString::fromUtf8(c.sum)));
         counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(1));
-        EXPECT_EQ(monthTotal(w.s(), Ledger::Expenses, 3, 2013, false, 1), Money::fromUnits(c.whole))
+        EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, false, 1),
+                  Money::fromUnits(c.whole))
             << c.sum;
     }
 }
 
 TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
     w.ui.answerPrompt(QStringLiteral("бассейн"));
-    ASSERT_TRUE(findByNote(w.s(), Ledger::Expenses));
+    ASSERT_TRUE(findByNote(w.s().db, w.s().ui, Ledger::Expenses));
     EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
               QStringLiteral("Бассейн, абонемент"));
     EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Примечание:"));
@@ -419,7 +424,7 @@ TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
 
 TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
     db.tbInList().setFilter(QStringLiteral("UserPoint=-1"));
-    exportList(w.s(), Ledger::Incomes);
+    exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Incomes);
     EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "dohod_export.csv"});
     EXPECT_EQ(test::readFile(w.programPath() + "dohod_export.csv"),
               QByteArray("Code; DohodPont; Info; Date; Month; Year; UserPoint; CountPoint; Summ; "
@@ -428,7 +433,7 @@ TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
     Table& rash = db.tbRash();
     rash.setValue(*rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
     rash.setFilter(QStringLiteral("Code=1"));
-    const QStringList lines = exportLines(w.s(), Ledger::Expenses);
+    const QStringList lines = exportLines(w.s().db, w.s().formats, Ledger::Expenses);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1; 1; 2; Хлеб; молоко; 30.11.2025; 11; 2025; 1; 1; 3480,5; "
                                        "13231816; Андрей; Кошелёк; Продукты; Супермаркет; руб."));

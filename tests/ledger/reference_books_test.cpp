@@ -92,12 +92,12 @@ class RefBookTest : public ::testing::Test {
     // A new category with subcategories of the given names besides its
     // "<не указано>"; returns its code.
     int categoryWith(const QStringList& subs) {
-        const int code = db.tbCat().intOr(addCategory(s()), F::Cat::Code, 0);
+        const int code = db.tbCat().intOr(addCategory(s().db, s().today()), F::Cat::Code, 0);
         for (const QString& name : subs) {
-            auto r = addSubcategory(s());
+            auto r = addSubcategory(s().db, s().today());
             EXPECT_TRUE(r.has_value());
             if (r) {
-                EXPECT_TRUE(renameSubcategory(s(), *r, name));
+                EXPECT_TRUE(renameSubcategory(s().db, s().ui, *r, name));
             }
         }
         return code;
@@ -118,7 +118,7 @@ class RefBookTest : public ::testing::Test {
 
 TEST_F(RefBookTest, NewCategoryComesWithItsNotSpecifiedSubcategoryOnlyShown) {
     const int before = db.tbCat().maxCode();
-    const Row r = addCategory(s());
+    const Row r = addCategory(s().db, s().today());
     const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
     EXPECT_EQ(code, before + 1);
     EXPECT_EQ(db.tbCat().currentRow(), r);
@@ -131,7 +131,8 @@ TEST_F(RefBookTest, NewCategoryComesWithItsNotSpecifiedSubcategoryOnlyShown) {
     EXPECT_TRUE(unCat.isNull(sub, F::UnCat::Color));
     EXPECT_TRUE(unCat.filterOn());
 
-    EXPECT_TRUE(renameCategory(s(), *db.tbCat().findCode(code), QStringLiteral("Отпуск")));
+    EXPECT_TRUE(
+        renameCategory(s().db, s().ui, *db.tbCat().findCode(code), QStringLiteral("Отпуск")));
     auto disk = w.reopen();
     ASSERT_TRUE(disk->tbCat().findCode(code));
     EXPECT_EQ(disk->tbCat().text(*disk->tbCat().findCode(code), F::Cat::Name),
@@ -143,7 +144,7 @@ TEST_F(RefBookTest, NewCategoryComesWithItsNotSpecifiedSubcategoryOnlyShown) {
 
 TEST_F(RefBookTest, SubcategoryNeedsACategory) {
     emptyCategories();
-    EXPECT_FALSE(addSubcategory(s()).has_value());
+    EXPECT_FALSE(addSubcategory(s().db, s().today()).has_value());
     EXPECT_EQ(db.tbUnCat().liveCount(), 0);
     EXPECT_EQ(w.reopen()->tbUnCat().liveCount(), 0);
 }
@@ -152,7 +153,7 @@ TEST_F(RefBookTest, NewSubcategoryBelongsToTheCurrentCategoryAndIsShownCurrent) 
     // The subcategory list still shows another category's subcategories.
     db.tbUnCat().setFilter(QStringLiteral("cat=5"), true);
     makeCurrent(db.tbCat(), 2);
-    auto r = addSubcategory(s());
+    auto r = addSubcategory(s().db, s().today());
     ASSERT_TRUE(r.has_value());
     Table& unCat = db.tbUnCat();
     EXPECT_EQ(unCat.currentRow(), r);
@@ -167,13 +168,14 @@ TEST_F(RefBookTest, NewSubcategoryBelongsToTheCurrentCategoryAndIsShownCurrent) 
 
 TEST_F(RefBookTest, NotSpecifiedCannotBeRenamedOthersCan) {
     Table& unCat = db.tbUnCat();
-    EXPECT_FALSE(renameSubcategory(s(), *unCat.findCode(5), QStringLiteral("Прочее")));
+    EXPECT_FALSE(renameSubcategory(s().db, s().ui, *unCat.findCode(5), QStringLiteral("Прочее")));
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"Данную подкатегорию нельзя редактировать!"});
     EXPECT_EQ(w.ui.messages()[0].caption, "Информация");
-    EXPECT_TRUE(renameSubcategory(s(), *unCat.findCode(6), QStringLiteral("Дизель")));
+    EXPECT_TRUE(renameSubcategory(s().db, s().ui, *unCat.findCode(6), QStringLiteral("Дизель")));
 
     // A name longer than the field is refused with a message, nothing changes.
-    EXPECT_FALSE(renameCategory(s(), *db.tbCat().findCode(2), QString(251, QLatin1Char('x'))));
+    EXPECT_FALSE(
+        renameCategory(s().db, s().ui, *db.tbCat().findCode(2), QString(251, QLatin1Char('x'))));
     EXPECT_EQ(w.ui.messages().size(), 2u);
 
     auto disk = w.reopen();
@@ -185,17 +187,17 @@ TEST_F(RefBookTest, NotSpecifiedCannotBeRenamedOthersCan) {
 TEST_F(RefBookTest, FindTakesTheFirstNameBeginningWithTheTextAnyCase) {
     makeCurrent(db.tbCat(), 1);
     w.ui.answerPrompt(QStringLiteral("КОММ"));
-    EXPECT_TRUE(findCategory(s()));
+    EXPECT_TRUE(findCategory(s().db, s().ui));
     EXPECT_EQ(db.tbCat().intValue(*db.tbCat().currentRow(), F::Cat::Code), 3);
     EXPECT_EQ(w.ui.questionsAsked().back().text, "Поиск наименования категории:");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Поиск");
     for (std::optional<QString> answer : {std::optional<QString>(), std::optional<QString>("")}) {
         w.ui.answerPrompt(answer);
-        EXPECT_FALSE(findCategory(s()));
+        EXPECT_FALSE(findCategory(s().db, s().ui));
         EXPECT_EQ(db.tbCat().intValue(*db.tbCat().currentRow(), F::Cat::Code), 3);
     }
     w.ui.answerPrompt(QStringLiteral("ПОДАР"));
-    EXPECT_TRUE(findIncomeSource(s()));
+    EXPECT_TRUE(findIncomeSource(s().db, s().ui));
     EXPECT_EQ(db.tbInData().intValue(*db.tbInData().currentRow(), F::InData::Code), 5);
 }
 
@@ -218,11 +220,12 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
         SCOPED_TRACE(c.what);
         test::TestWorld world;
         Database& d = *world.db;
-        const int code = d.tbCat().intOr(addCategory(world.s()), F::Cat::Code, 0);
+        const int code =
+            d.tbCat().intOr(addCategory(world.s().db, world.s().today()), F::Cat::Code, 0);
         for (const char* name : {"Билеты", "Гостиница"}) {
-            auto r = addSubcategory(world.s());
+            auto r = addSubcategory(world.s().db, world.s().today());
             ASSERT_TRUE(r);
-            renameSubcategory(world.s(), *r, QString::fromUtf8(name));
+            renameSubcategory(world.s().db, world.s().ui, *r, QString::fromUtf8(name));
         }
         if (c.before) {
             // Set directly: the subcategories do not follow yet.
@@ -235,7 +238,7 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
         const int current = unCat.intOr(*unCat.currentRow(), F::UnCat::Code, 0);
 
         world.ui.answerColor(c.chosen);
-        chooseCategoryColor(world.s());
+        chooseCategoryColor(world.s().db, world.s().ui);
 
         EXPECT_EQ(unCat.intValue(*unCat.currentRow(), F::UnCat::Code), current);
         auto disk = world.reopen();
@@ -256,13 +259,13 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
 
 TEST_F(RefBookTest, IncomeSourceColourIsStoredOnlyWhenChosen) {
     makeCurrent(db.tbInData(), 2);
-    const auto before = incomeSourceColor(s());
+    const auto before = incomeSourceColor(s().db);
     w.ui.answerColor(std::nullopt);
-    chooseIncomeSourceColor(s());
-    EXPECT_EQ(incomeSourceColor(s()), before);
+    chooseIncomeSourceColor(s().db, s().ui);
+    EXPECT_EQ(incomeSourceColor(s().db), before);
     w.ui.answerColor(0x0A0B0C);
-    chooseIncomeSourceColor(s());
-    EXPECT_EQ(incomeSourceColor(s()), 0x0A0B0Cu);
+    chooseIncomeSourceColor(s().db, s().ui);
+    EXPECT_EQ(incomeSourceColor(s().db), 0x0A0B0Cu);
     auto disk = w.reopen();
     EXPECT_EQ(disk->tbInData().intValue(*disk->tbInData().findCode(2), F::InData::Color), 0x0A0B0C);
 }
@@ -279,7 +282,7 @@ TEST_F(RefBookTest, DeletingACategoryTakesItsExpensesAndSubcategoriesButNoMoney)
     const auto money = balances(db);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCategory(s(), *db.tbCat().findCode(cat)));
+    ASSERT_TRUE(deleteCategory(s().db, s().ui, s().ReportRunFlag, *db.tbCat().findCode(cat)));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Удаление категории повлечет удаление \r\nвсей информации связанной с ней!"
               "\r\nПродолжить?");
@@ -305,7 +308,7 @@ TEST_F(RefBookTest, DeletingASubcategoryLeavesItsExpensesInTheCategory) {
     makeCurrent(db.tbCat(), 2);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteSubcategory(s(), *db.tbUnCat().findCode(taxi), true));
+    ASSERT_TRUE(deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(taxi), true));
     EXPECT_EQ(w.ui.questionsAsked().back().text, "Удалить запись?");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Удаление");
 
@@ -325,7 +328,7 @@ TEST_F(RefBookTest, DeletingASubcategoryLeavesItsExpensesInTheCategory) {
 TEST_F(RefBookTest, NotSpecifiedCannotBeDeleted) {
     const int code = expense(2, 5, 1, 10);
     const auto before = dumpAll(db);
-    EXPECT_FALSE(deleteSubcategory(s(), *db.tbUnCat().findCode(5), true));
+    EXPECT_FALSE(deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(5), true));
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"Данную подкатегорию нельзя удалить!"});
     EXPECT_EQ(w.ui.messages()[0].caption, "Информация");
     EXPECT_EQ(dumpAll(db), before);
@@ -334,14 +337,15 @@ TEST_F(RefBookTest, NotSpecifiedCannotBeDeleted) {
 }
 
 TEST_F(RefBookTest, DeletingAnIncomeSourceTakesItsIncomesOffTheAccount) {
-    const int source = db.tbInData().intOr(addIncomeSource(s()), F::InData::Code, 0);
+    const int source =
+        db.tbInData().intOr(addIncomeSource(s().db, s().today()), F::InData::Code, 0);
     income(source, 1, 100);
     income(source, 1, 50);
     const int other = income(1, 1, 1000);
     auto money = balances(db);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteIncomeSource(s(), *db.tbInData().findCode(source)));
+    ASSERT_TRUE(deleteIncomeSource(s().db, s().ui, *db.tbInData().findCode(source)));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Удаление данного источника дохода повлечет удаление \r\nвсей информации связанной "
               "с ним!\r\nПродолжить?");
@@ -361,9 +365,14 @@ TEST_F(RefBookTest, AnsweringNoChangesNothing) {
     expense(2, 7, 1, 300);
     income(2, 1, 100);
     const std::pair<const char*, std::function<bool()>> deletions[] = {
-        {"category", [&] { return deleteCategory(s(), *db.tbCat().findCode(2)); }},
-        {"subcategory", [&] { return deleteSubcategory(s(), *db.tbUnCat().findCode(7), true); }},
-        {"income source", [&] { return deleteIncomeSource(s(), *db.tbInData().findCode(2)); }},
+        {"category",
+         [&] {
+             return deleteCategory(s().db, s().ui, s().ReportRunFlag, *db.tbCat().findCode(2));
+         }},
+        {"subcategory",
+         [&] { return deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(7), true); }},
+        {"income source",
+         [&] { return deleteIncomeSource(s().db, s().ui, *db.tbInData().findCode(2)); }},
     };
     const auto before = dumpAll(db);
     for (const auto& [what, del] : deletions) {
@@ -409,7 +418,7 @@ TEST_F(RefBookTest, StartUpRepairGivesEachCategoryItsNotSpecified) {
             op.commit();
         }
         const int subsBefore = d.tbUnCat().liveCount();
-        SetNoDetectUnCat(world.s());
+        SetNoDetectUnCat(world.s().db, world.s().today());
         auto disk = world.reopen();
         for (Database* db : {&d, disk.get()}) {
             int added = 0;

@@ -84,22 +84,24 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
         {"deleting a user",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteUser(w.s(), *w.db->tbUsers().findCode(2));
+             return deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag,
+                               *w.db->tbUsers().findCode(2));
          }},
         {"deleting an account with incomes and expenses",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteAccount(w.s(), *w.db->tbCounts().findCode(1));
+             return deleteAccount(w.s().db, w.s().ui, *w.db->tbCounts().findCode(1));
          }},
         {"deleting a category",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteCategory(w.s(), *w.db->tbCat().findCode(1));
+             return deleteCategory(w.s().db, w.s().ui, w.s().ReportRunFlag,
+                                   *w.db->tbCat().findCode(1));
          }},
         {"deleting an income source",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteIncomeSource(w.s(), *w.db->tbInData().findCode(1));
+             return deleteIncomeSource(w.s().db, w.s().ui, *w.db->tbInData().findCode(1));
          }},
         {"moving the sample records to today",
          [](test::TestWorld& w) {

@@ -43,7 +43,7 @@ TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
     QSignalSpy saved(&db, &Database::fileSaved);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteUser(w.s(), *db.tbUsers().findCode(2)));
+    ASSERT_TRUE(deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag, *db.tbUsers().findCode(2)));
     EXPECT_EQ(w.ui.questionsAsked().at(0).caption, QStringLiteral("Предупреждение"));
     EXPECT_TRUE(w.ui.questionsAsked().at(0).text.endsWith(QStringLiteral("Продолжить?")));
 
@@ -66,7 +66,7 @@ TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
 TEST_F(UsersTest, AnsweringNoChangesNothing) {
     const auto before = test::snapshotFolder(w.dataPath());
     w.ui.answerNo();
-    EXPECT_FALSE(deleteUser(w.s(), *db.tbUsers().findCode(2)));
+    EXPECT_FALSE(deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag, *db.tbUsers().findCode(2)));
     EXPECT_TRUE(db.tbUsers().findCode(2).has_value());
     EXPECT_EQ(db.tbCounts().rowsWhere(F::Counts::User, 2).size(), 2u);
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
@@ -74,24 +74,24 @@ TEST_F(UsersTest, AnsweringNoChangesNothing) {
 
 TEST_F(UsersTest, FindAndAdd) {
     w.ui.answerPrompt(QStringLiteral("мар"));
-    EXPECT_TRUE(findUser(w.s()));
+    EXPECT_TRUE(findUser(w.s().db, w.s().ui));
     EXPECT_EQ(db.tbUsers().intOr(*db.tbUsers().currentRow(), 0, 0), 2);
     w.ui.answerPrompt(QString());
-    EXPECT_FALSE(findUser(w.s()));
+    EXPECT_FALSE(findUser(w.s().db, w.s().ui));
     w.ui.answerPrompt(std::nullopt);
-    EXPECT_FALSE(findUser(w.s()));
-    const Row r = addUser(w.s());
+    EXPECT_FALSE(findUser(w.s().db, w.s().ui));
+    const Row r = addUser(w.s().db, w.s().today());
     EXPECT_EQ(db.tbUsers().intOr(r, 0, 0), 4);
     EXPECT_FALSE(db.tbUsers().boolean(r, F::Users::IsAdmin));
-    EXPECT_THROW(renameUser(w.s(), r, QString(201, QChar(u'я'))), FieldError);
+    EXPECT_THROW(renameUser(w.s().db, r, QString(201, QChar(u'я'))), FieldError);
 }
 
 TEST_F(UsersTest, TheUsersGridChoosesWhoseAccountsAreShown) {
-    showAccountsOf(w.s(), db.tbUsers().findCode(2));
+    showAccountsOf(w.s().db, w.s().ReportRunFlag, db.tbUsers().findCode(2));
     EXPECT_EQ(db.tbCounts().count(), 2);
     EXPECT_EQ(db.tbCounts().filterText(), QStringLiteral("user=2"));
     w.s().ReportRunFlag = true;
-    showAccountsOf(w.s(), db.tbUsers().findCode(1));
+    showAccountsOf(w.s().db, w.s().ReportRunFlag, db.tbUsers().findCode(1));
     EXPECT_EQ(db.tbCounts().count(), 2);
 }
 
@@ -101,8 +101,20 @@ TEST_F(UsersTest, ChangingTheCurrentUserRefiltersWhatFollowsTheUser) {
     o.cbOutListAll = false;
     o.cbAllCredit = false;
     db.tbInList().setFilterOn(false);
-    changeCurrentUser(w.s(), 2);
+    // What follows the user hears of the change, as the list pages and the
+    // main window (for the credits) do.
+    CurrentUser& current = w.s().currentUser;
+    QSignalSpy spy(&current, &CurrentUser::changed);
+    QObject::connect(&current, &CurrentUser::changed, [&](int user) {
+        incomesFollowUser(db, o);
+        expensesFollowUser(db, o);
+        creditsFollowUser(db, o, user);
+    });
+    current.set(2);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
     EXPECT_EQ(currentUserCode(db), 2);
+    EXPECT_EQ(current.code(), 2);
     EXPECT_FALSE(db.tbInList().filterOn());
     EXPECT_EQ(db.tbRash().filterText(), QStringLiteral("UserPoint=2"));
     EXPECT_TRUE(db.tbRash().filterOn());
@@ -115,7 +127,7 @@ TEST_F(UsersTest, StartPasswordFlows) {
     // Cancelled at the repetition: no password, box off, "Пароль удален!".
     w.ui.answerPassword(QStringLiteral("секрет"));
     w.ui.answerPassword(QString());
-    EXPECT_FALSE(switchStartPassword(s, true));
+    EXPECT_FALSE(switchStartPassword(s.ui, s.options, true));
     EXPECT_TRUE(s.options.startPassword.isEmpty());
     EXPECT_EQ(w.ui.passwordPrompts(), (QStringList{QStringLiteral("Введите новый пароль:"),
                                                    QStringLiteral("Повторите пароль:")}));
@@ -124,14 +136,14 @@ TEST_F(UsersTest, StartPasswordFlows) {
 
     w.ui.answerPassword(QStringLiteral("один"));
     w.ui.answerPassword(QStringLiteral("два"));
-    EXPECT_FALSE(switchStartPassword(s, true));
+    EXPECT_FALSE(switchStartPassword(s.ui, s.options, true));
     EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Пароли не совпадают!")});
     EXPECT_TRUE(s.options.startPassword.isEmpty());
     w.ui.clearRecords();
 
     w.ui.answerPassword(QStringLiteral("ёжик"));
     w.ui.answerPassword(QStringLiteral("ёжик"));
-    EXPECT_TRUE(switchStartPassword(s, true));
+    EXPECT_TRUE(switchStartPassword(s.ui, s.options, true));
     EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Пароль установлен!")});
     EXPECT_EQ(w.ui.messages().at(0).caption, QStringLiteral("Информация"));
     EXPECT_TRUE(startPasswordMatches(s.options.startPassword, QStringLiteral("ёжик")));
@@ -139,7 +151,7 @@ TEST_F(UsersTest, StartPasswordFlows) {
     EXPECT_TRUE(startPasswordMatches(s.options.startPassword, QStringLiteral("`;br")));
     w.ui.clearRecords();
 
-    EXPECT_FALSE(switchStartPassword(s, false));
+    EXPECT_FALSE(switchStartPassword(s.ui, s.options, false));
     EXPECT_TRUE(s.options.startPassword.isEmpty());
     EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Пароль удален!")});
 }

@@ -12,57 +12,70 @@
 #include <QVBoxLayout>
 
 #include "accounts/accounts.h"
-#include "app/session.h"
-#include "app/ui/scrolling_row.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
-AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
-    : QGroupBox(QStringLiteral("Счета пользователя: "), parent), s_(s) {
+AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats,
+                             const Clock& clock, const bool& reportRun, QWidget* parent)
+    : QGroupBox(QStringLiteral("Счета пользователя: "), parent),
+      db_(db),
+      ui_(ui),
+      formats_(formats),
+      clock_(clock),
+      reportRun_(reportRun) {
     setObjectName(QStringLiteral("gbCounts"));
-    Table& counts = s.db.tbCounts();
-    const QChar sep = s.formats.decSep();
+    Table& counts = db.tbCounts();
+    const QChar sep = formats.decSep();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Название"),
                     [&counts](Row r) { return counts.text(r, F::Counts::Name); },
                     Qt::AlignLeft | Qt::AlignVCenter,
                     220,
-                    [this](Row r, const QString& t) { return setAccountName(s_, r, t); },
+                    [this](Row r, const QString& t) { return setAccountName(db_, ui_, r, t); },
                     {},
                     {}});
     cols.push_back({QStringLiteral("Ед.изм."),
                     [&counts](Row r) { return counts.text(r, F::Counts::Long); },
                     Qt::AlignLeft | Qt::AlignVCenter,
                     80,
-                    [this](Row r, const QString& t) { return setAccountUnit(s_, r, t); },
+                    [this](Row r, const QString& t) { return setAccountUnit(db_, ui_, r, t); },
                     {},
                     {}});
-    cols.push_back({QStringLiteral("Остаток"),
-                    [&counts, sep](Row r) {
-                        auto m = counts.moneyValue(r, F::Counts::Sum);
-                        return m ? m->toString(sep) : QString();
-                    },
-                    Qt::AlignRight | Qt::AlignVCenter,
-                    120,
-                    [this](Row r, const QString& t) { return setAccountBalance(s_, r, t); },
-                    {},
-                    {}});
+    cols.push_back(
+        {QStringLiteral("Остаток"),
+         [&counts, sep](Row r) {
+             auto m = counts.moneyValue(r, F::Counts::Sum);
+             return m ? m->toString(sep) : QString();
+         },
+         Qt::AlignRight | Qt::AlignVCenter,
+         120,
+         [this](Row r, const QString& t) { return setAccountBalance(db_, ui_, formats_, r, t); },
+         {},
+         {}});
     model_ = new TableModel(counts, std::move(cols), this);
     model_->setRowStyle([this, &counts](Row r, int) {
         RowStyle st;
-        if (s_.ReportRunFlag) return st;
+        if (reportRun_) return st;
         st.bold = counts.boolean(r, F::Counts::Main);
         const auto code = counts.intValue(r, F::Counts::Code);
-        if (code && s_.db.accountInactive(*code)) st.foreground = kSilver;
+        if (code && db_.accountInactive(*code)) st.foreground = kSilver;
         return st;
     });
-    connect(&s.db, &Database::inactiveMarksChanged, model_, &TableModel::refresh);
+    connect(&db, &Database::inactiveMarksChanged, model_, &TableModel::refresh);
 
     grid_ = new DataGrid(QStringLiteral("grdCounts"), this);
     grid_->bind(model_);
@@ -103,25 +116,26 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
          DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
         this);
     navigator_->onButton(DBNavigator::Insert, [this] {
-        if (!addAccount(s_)) {
-            s_.ui.message(QStringLiteral("Сначала выберите пользователя."),
-                          QStringLiteral("Информация"), MessageKind::Information);
+        if (!addAccount(db_, clock_.today())) {
+            ui_.message(QStringLiteral("Сначала выберите пользователя."),
+                        QStringLiteral("Информация"), MessageKind::Information);
         }
     });
     navigator_->onButton(DBNavigator::Delete, [this] {
-        if (auto r = s_.db.tbCounts().currentRow()) deleteAccount(s_, *r);
+        if (auto r = db_.tbCounts().currentRow()) deleteAccount(db_, ui_, *r);
     });
     auto* find = new QToolButton(this);
     find->setObjectName(QStringLiteral("SpeedButton10"));
     find->setText(QStringLiteral("Поиск"));
     setHint(find, QStringLiteral("Поиск|Найти счет по первым буквам названия"));
-    connect(find, &QToolButton::clicked, this, [this] { guarded([&] { findAccount(s_); }, this); });
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findAccount(db_, ui_); }, this); });
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("SpeedButton11"));
     refresh->setText(QStringLiteral("<->"));
     setHint(refresh, QStringLiteral("Обновить|Сохранить счета и обновить список"));
     connect(refresh, &QToolButton::clicked, this,
-            [this] { guarded([&] { refreshAccounts(s_); }, this); });
+            [this] { guarded([&] { refreshAccounts(db_); }, this); });
 
     main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), this);
     main_->setObjectName(QStringLiteral("cbMain"));
@@ -129,7 +143,8 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
     connect(main_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = s_.db.tbCounts().currentRow()) setDefaultAccount(s_, *r, on);
+                if (auto r = db_.tbCounts().currentRow())
+                    setDefaultAccount(db_, reportRun_, *r, on);
             },
             this);
         showCurrent();
@@ -142,7 +157,7 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
     connect(inactive_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = s_.db.tbCounts().currentRow()) setAccountInactive(s_, *r, on);
+                if (auto r = db_.tbCounts().currentRow()) setAccountInactive(db_, *r, on);
             },
             this);
         showCurrent();
@@ -158,11 +173,11 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
         if (showing_) return;
         guarded(
             [&] {
-                auto r = s_.db.tbCounts().currentRow();
+                auto r = db_.tbCounts().currentRow();
                 if (!r) return;
-                const auto now = s_.db.tbCounts().moneyValue(*r, F::Counts::Kurs);
-                const QString shown = now ? now->toString(s_.formats.decSep()) : QString();
-                if (kurs_->text() != shown) setAccountRate(s_, *r, kurs_->text());
+                const auto now = db_.tbCounts().moneyValue(*r, F::Counts::Kurs);
+                const QString shown = now ? now->toString(formats_.decSep()) : QString();
+                if (kurs_->text() != shown) setAccountRate(db_, ui_, formats_, *r, kurs_->text());
             },
             this);
         showCurrent();
@@ -180,9 +195,9 @@ AccountsPanel::AccountsPanel(Session& s, QWidget* parent)
     connect(total, &QToolButton::clicked, this, [this] {
         guarded(
             [&] {
-                Table& c = s_.db.tbCounts();
+                Table& c = db_.tbCounts();
                 const auto keep = c.currentRow();
-                sumOst_->setText(convertedTotal(s_).toString(s_.formats.decSep()));
+                sumOst_->setText(convertedTotal(db_).toString(formats_.decSep()));
                 if (keep) c.setCurrentRow(*keep);
             },
             this);
@@ -216,7 +231,7 @@ void AccountsPanel::userChanged() {
 
 void AccountsPanel::showCurrent() {
     showing_ = true;
-    Table& c = s_.db.tbCounts();
+    Table& c = db_.tbCounts();
     auto r = c.currentRow();
     main_->setEnabled(r.has_value());
     inactive_->setEnabled(r.has_value());
@@ -224,9 +239,9 @@ void AccountsPanel::showCurrent() {
     if (r) {
         main_->setChecked(c.boolean(*r, F::Counts::Main));
         const auto code = c.intValue(*r, F::Counts::Code);
-        inactive_->setChecked(code && s_.db.accountInactive(*code));
+        inactive_->setChecked(code && db_.accountInactive(*code));
         const auto k = c.moneyValue(*r, F::Counts::Kurs);
-        if (!kurs_->hasFocus()) kurs_->setText(k ? k->toString(s_.formats.decSep()) : QString());
+        if (!kurs_->hasFocus()) kurs_->setText(k ? k->toString(formats_.decSep()) : QString());
     } else {
         main_->setChecked(false);
         inactive_->setChecked(false);
@@ -237,7 +252,7 @@ void AccountsPanel::showCurrent() {
 
 void AccountsPanel::sortBy(const QString& order) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { sortAccounts(s_, order); }, this);
+    guarded([&] { sortAccounts(db_, order); }, this);
     QApplication::restoreOverrideCursor();
 }
 

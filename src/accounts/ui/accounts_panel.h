@@ -13,7 +13,10 @@ class QToolButton;
 
 namespace velmara {
 
-struct Session;
+class Clock;
+class Database;
+class Formats;
+class UserInteraction;
 class DataGrid;
 class DBNavigator;
 class TableModel;
@@ -22,7 +25,8 @@ class AccountsPanel : public QGroupBox {
     Q_OBJECT
 
   public:
-    explicit AccountsPanel(Session& s, QWidget* parent = nullptr);
+    AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats, const Clock& clock,
+                  const bool& reportRun, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
     // The users grid moved to another user: the total is cleared.
@@ -33,7 +37,11 @@ class AccountsPanel : public QGroupBox {
   private:
     void sortBy(const QString& order);
 
-    Session& s_;
+    Database& db_;
+    UserInteraction& ui_;
+    const Formats& formats_;
+    const Clock& clock_;
+    const bool& reportRun_;
     TableModel* model_;
     DataGrid* grid_;
     DBNavigator* navigator_;

@@ -11,13 +11,15 @@ namespace velmara {
 void registerDialogs(QtInteraction& ui, Session& s) {
     // Each dialog works on the exchange values of the session.
     ui.registerDialog(QStringLiteral("TfmSelOutData"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new TfmSelOutData(s, parent));
+        return std::unique_ptr<QDialog>(
+            new TfmSelOutData(s.db, s.ui, s.dlg, s.formats, s.clock, s.ReportRunFlag, parent));
     });
     ui.registerDialog(QStringLiteral("TfmSelInData"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new TfmSelInData(s, parent));
+        return std::unique_ptr<QDialog>(
+            new TfmSelInData(s.db, s.ui, s.dlg, s.formats, s.clock, parent));
     });
     ui.registerDialog(QStringLiteral("TdlgCalc"), [&s](QWidget* parent) {
-        return std::unique_ptr<QDialog>(new TdlgCalc(s, parent));
+        return std::unique_ptr<QDialog>(new TdlgCalc(s.dlg, s.formats, s.ui, parent));
     });
 }
 

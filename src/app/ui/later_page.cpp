@@ -5,8 +5,8 @@
 
 namespace velmara {
 
-LaterPage::LaterPage(Session& s, const QString& objectName, const QString& what, QWidget* parent)
-    : Page(s, objectName, parent) {
+LaterPage::LaterPage(const QString& objectName, const QString& what, QWidget* parent)
+    : Page(objectName, parent) {
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(
         QStringLiteral(

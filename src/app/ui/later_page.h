@@ -2,7 +2,7 @@
 // instead of showing controls that do nothing.
 #pragma once
 
-#include "app/ui/page.h"
+#include "common/ui/page.h"
 
 namespace velmara {
 
@@ -10,8 +10,7 @@ class LaterPage : public Page {
     Q_OBJECT
 
   public:
-    LaterPage(Session& s, const QString& objectName, const QString& what,
-              QWidget* parent = nullptr);
+    LaterPage(const QString& objectName, const QString& what, QWidget* parent = nullptr);
 };
 
 }  // namespace velmara

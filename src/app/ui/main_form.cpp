@@ -23,10 +23,12 @@
 #include "app/program.h"
 #include "app/session.h"
 #include "app/ui/later_page.h"
-#include "app/ui/page.h"
+#include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/page.h"
+#include "ledger/list_filters.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
@@ -63,6 +65,10 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     // ... then the frame and the pages that show it.
     buildFrame();
     buildPages();
+    // The credits have no page yet; their filter follows the user here.
+    connect(&s_.currentUser, &CurrentUser::changed, this, [this](int user) {
+        guarded([&] { creditsFollowUser(s_.db, s_.options, user); }, this);
+    });
     for (int i = 1; i <= 9; ++i)
         setButtonLook(i, false);
     pcMain_->setCurrentIndex(0);
@@ -139,19 +145,19 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    addPage(PageId::tsList, new ExpensePage(s_, pcMain_));
-    addPage(PageId::tsInList, new IncomePage(s_, pcMain_));
-    addPage(PageId::tsCredit, new LaterPage(s_, QStringLiteral("tsCredit"),
-                                            QStringLiteral("Кредиты и долги"), pcMain_));
-    addPage(PageId::tsCounts, new CountsPage(s_, pcMain_));
-    addPage(PageId::tsSprv, new RefBooksPage(s_, pcMain_));
-    addPage(PageId::tsOptions, new OptionsPage(s_, pcMain_));
+    addPage(PageId::tsList, new ExpensePage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsInList, new IncomePage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsCredit,
+            new LaterPage(QStringLiteral("tsCredit"), QStringLiteral("Кредиты и долги"), pcMain_));
+    addPage(PageId::tsCounts, new CountsPage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsSprv, new RefBooksPage(servicesOf(s_), pcMain_));
+    addPage(PageId::tsOptions, new OptionsPage(servicesOf(s_), pcMain_));
     addPage(PageId::tsMainRep,
-            new LaterPage(s_, QStringLiteral("tsMainRep"), QStringLiteral("Отчеты"), pcMain_));
+            new LaterPage(QStringLiteral("tsMainRep"), QStringLiteral("Отчеты"), pcMain_));
     addPage(PageId::tsHelp,
-            new LaterPage(s_, QStringLiteral("tsHelp"), QStringLiteral("Справка"), pcMain_));
+            new LaterPage(QStringLiteral("tsHelp"), QStringLiteral("Справка"), pcMain_));
     addPage(PageId::tsPlan,
-            new LaterPage(s_, QStringLiteral("tsPlan"), QStringLiteral("Планирование"), pcMain_));
+            new LaterPage(QStringLiteral("tsPlan"), QStringLiteral("Планирование"), pcMain_));
     for (Page* p : pages_)
         p->started();
 }

@@ -7,7 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
@@ -21,13 +27,14 @@ Key digitKey(int d) {
 
 }  // namespace
 
-TdlgCalc::TdlgCalc(Session& s, QWidget* parent)
+TdlgCalc::TdlgCalc(DialogValues& dlg, const Formats& formats, UserInteraction& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      s_(s),
-      calc_(s.dlg.DlgSum, s.formats.decSep()) {
+      ui_(ui),
+      dlg_(dlg),
+      calc_(dlg.DlgSum, formats.decSep()) {
     setObjectName(QStringLiteral("TdlgCalc"));
     setWindowTitle(QStringLiteral("Калькулятор..."));
-    s_.dlg.DlgOK = true;
+    dlg_.DlgOK = true;
 
     eRes_ = new QLineEdit(calc_.display(), this);
     eRes_->setObjectName(QStringLiteral("eRes"));
@@ -73,7 +80,7 @@ TdlgCalc::TdlgCalc(Session& s, QWidget* parent)
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const KeyButton& k = grid[row][col];
-            const QString text = k.text ? QString::fromLatin1(k.text) : QString(s.formats.decSep());
+            const QString text = k.text ? QString::fromLatin1(k.text) : QString(formats.decSep());
             QPushButton* b = makeButton(text, k.name);
             const Key key = k.key;
             connect(b, &QPushButton::clicked, this, [this, key] { press(key); });
@@ -108,7 +115,7 @@ TdlgCalc::TdlgCalc(Session& s, QWidget* parent)
 
 void TdlgCalc::press(Calculator::Key k) {
     if (!calc_.press(k)) {
-        s_.ui.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
+        ui_.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
     eRes_->setText(calc_.display());
 }
@@ -116,15 +123,15 @@ void TdlgCalc::press(Calculator::Key k) {
 void TdlgCalc::confirm() {
     auto result = calc_.result();
     if (!result) {
-        s_.ui.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
+        ui_.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
         return;
     }
-    s_.dlg.DlgSum = *result;
+    dlg_.DlgSum = *result;
     QDialog::accept();
 }
 
 void TdlgCalc::reject() {
-    s_.dlg.DlgOK = false;
+    dlg_.DlgOK = false;
     QDialog::reject();
 }
 

@@ -14,13 +14,16 @@ class QPushButton;
 
 namespace velmara {
 
-struct Session;
+class Formats;
+class UserInteraction;
+struct DialogValues;
 
 class TdlgCalc : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TdlgCalc(Session& s, QWidget* parent = nullptr);
+    TdlgCalc(DialogValues& dlg, const Formats& formats, UserInteraction& ui,
+             QWidget* parent = nullptr);
 
     const Calculator& calculator() const { return calc_; }
     QLineEdit* display() const { return eRes_; }
@@ -41,7 +44,8 @@ class TdlgCalc : public QDialog {
     bool keyFor(const QKeyEvent* e, Calculator::Key* k) const;
     bool handleKey(QKeyEvent* e);
 
-    Session& s_;
+    UserInteraction& ui_;
+    DialogValues& dlg_;
     Calculator calc_;
     QLineEdit* eRes_;
 };

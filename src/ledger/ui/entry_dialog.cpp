@@ -14,13 +14,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
 #include "ledger/entry_base.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
@@ -32,7 +38,9 @@ const QString kTotalHint = QStringLiteral(
 
 }  // namespace
 
-EntryDialog::EntryDialog(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+EntryDialog::EntryDialog(UserInteraction& ui, DialogValues& dlg, const Formats& formats,
+                         const Clock& clock, QWidget* parent)
+    : QDialog(parent), ui_(ui), dlg_(dlg), formats_(formats), clock_(clock) {
     content_ = new QWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +56,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     model_ = std::move(model);
     EntryBase& m = *model_;
     setWindowTitle(m.caption());
-    const QChar sep = s_.formats.decSep();
+    const QChar sep = formats_.decSep();
 
     // ---- the user panel
     pUser_ = new QFrame(content_);
@@ -178,8 +186,8 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     eDate_ = new QDateEdit(content_);
     eDate_->setObjectName(QStringLiteral("eDate"));
     eDate_->setCalendarPopup(true);
-    eDate_->setDisplayFormat(s_.formats.shortDateFormat());
-    eDate_->setDate(m.initialDate().isValid() ? m.initialDate() : s_.today());
+    eDate_->setDisplayFormat(formats_.shortDateFormat());
+    eDate_->setDate(m.initialDate().isValid() ? m.initialDate() : clock_.today());
 
     ok_ = new QPushButton(QStringLiteral("Выбор"), content_);
     ok_->setObjectName(QStringLiteral("bOK"));
@@ -238,7 +246,7 @@ void EntryDialog::showAccount() {
     main_->setChecked(r && a.boolean(*r, F::Counts::Main));
     if (r) {
         auto k = a.moneyValue(*r, F::Counts::Kurs);
-        kurs_->setText(k ? k->toString(s_.formats.decSep()) : QString());
+        kurs_->setText(k ? k->toString(formats_.decSep()) : QString());
     } else {
         kurs_->clear();
     }
@@ -255,7 +263,7 @@ void EntryDialog::showAccountsTotal() {
         total +=
             Money::convert(*sum, a.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1)));
     }
-    sumOst_->setText(total.toString(s_.formats.decSep()));
+    sumOst_->setText(total.toString(formats_.decSep()));
 }
 
 void EntryDialog::confirm() {
@@ -265,7 +273,7 @@ void EntryDialog::confirm() {
         [&] { answer = confirmModel(eSumm_->text(), eInfo_->text(), eDate_->date()); }, this);
     if (!ran) return;
     if (!answer.text.isEmpty()) {
-        s_.ui.message(answer.text, answer.caption, MessageKind::Error);
+        ui_.message(answer.text, answer.caption, MessageKind::Error);
         return;
     }
     closing_ = true;
@@ -281,27 +289,27 @@ void EntryDialog::reject() {
 }
 
 void EntryDialog::openCalculator() {
-    const QChar sep = s_.formats.decSep();
+    const QChar sep = formats_.decSep();
     const QString text = eSumm_->text().trimmed();
     Money start;
     if (!text.isEmpty()) {
         const ParsedSum parsed = parseTypedSum(text, sep);
         if (!parsed) {
-            s_.ui.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
+            ui_.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
             return;
         }
         start = *parsed.money;
     }
-    s_.dlg.DlgSum = start;
-    guarded([this] { s_.ui.runDialog(QStringLiteral("TdlgCalc"), s_.dlg); }, this);
-    eSumm_->setText(s_.dlg.DlgSum.toString(sep));
+    dlg_.DlgSum = start;
+    guarded([this] { ui_.runDialog(QStringLiteral("TdlgCalc"), dlg_); }, this);
+    eSumm_->setText(dlg_.DlgSum.toString(sep));
 }
 
 bool EntryDialog::sumKeyAllowed(const QString& text) const {
     if (text.isEmpty()) return true;  // moving keys: arrows, Home, End
     if (text.size() != 1) return false;
     const QChar c = text[0];
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == s_.formats.decSep();
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == formats_.decSep();
 }
 
 bool EntryDialog::eventFilter(QObject* watched, QEvent* e) {

@@ -27,7 +27,11 @@ class QPushButton;
 
 namespace velmara {
 
-struct Session;
+class Clock;
+class Database;
+class Formats;
+class UserInteraction;
+struct DialogValues;
 class EntryBase;
 class DataGrid;
 class TableModel;
@@ -55,7 +59,8 @@ class EntryDialog : public QDialog {
     void openCalculator();
 
   protected:
-    EntryDialog(Session& s, QWidget* parent);
+    EntryDialog(UserInteraction& ui, DialogValues& dlg, const Formats& formats, const Clock& clock,
+                QWidget* parent);
 
     // Takes the model and builds the shared controls over it (the account
     // group titled `accountTitle`); the derived dialog then builds its own
@@ -91,7 +96,10 @@ class EntryDialog : public QDialog {
     // of the field `nameField`, each row in its Color.
     DataGrid* nameGrid(const QString& objectName, Table& t, int nameField, int colorField);
 
-    Session& s_;
+    UserInteraction& ui_;
+    DialogValues& dlg_;
+    const Formats& formats_;
+    const Clock& clock_;
     QWidget* content_;  // everything shown; deleted before the model
     std::unique_ptr<EntryBase> model_;
     QFrame* pUser_ = nullptr;

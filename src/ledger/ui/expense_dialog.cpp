@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "common/clock.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -51,9 +51,12 @@ QGroupBox* singleGroup(QWidget* parent, const QString& title, const QString& nam
 
 }  // namespace
 
-TfmSelOutData::TfmSelOutData(Session& s, QWidget* parent) : EntryDialog(s, parent) {
+TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, DialogValues& dlg,
+                             const Formats& formats, const Clock& clock, bool reportRun,
+                             QWidget* parent)
+    : EntryDialog(ui, dlg, formats, clock, parent) {
     setObjectName(QStringLiteral("TfmSelOutData"));
-    auto model = std::make_unique<ExpenseEntry>(s);
+    auto model = std::make_unique<ExpenseEntry>(db, dlg, formats, clock.today(), reportRun);
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Списать со счета: "));
 

@@ -12,7 +12,8 @@ class TfmSelOutData : public EntryDialog {
     Q_OBJECT
 
   public:
-    explicit TfmSelOutData(Session& s, QWidget* parent = nullptr);
+    TfmSelOutData(Database& db, UserInteraction& ui, DialogValues& dlg, const Formats& formats,
+                  const Clock& clock, bool reportRun, QWidget* parent = nullptr);
 
     ExpenseEntry& entry() { return *entry_; }
     QLineEdit* categoryFind() const { return eCatFind_; }

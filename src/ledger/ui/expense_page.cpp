@@ -1,12 +1,18 @@
 #include "ledger/ui/expense_page.h"
 
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
 namespace {
 
-LedgerPageLook expenseLook(Session& s) {
+LedgerPageLook expenseLook(const PageServices& s) {
     Table& t = s.db.tbRash();
     const TableId id = TableId::Rash;
     LedgerPageLook k;
@@ -32,14 +38,14 @@ LedgerPageLook expenseLook(Session& s) {
     k.menu = QStringLiteral("pumRExport");
     k.exportItem = QStringLiteral("mnRashExport");
     k.columns = {
-        lookupColumn(s, id, L::Rash::_cat, QStringLiteral("Категория расхода"), 160),
-        lookupColumn(s, id, L::Rash::_uncat, QStringLiteral("Подкатегория"), 150),
-        lookupColumn(s, id, L::Rash::_user, QStringLiteral("Пользователь"), 110),
-        lookupColumn(s, id, L::Rash::_count, QStringLiteral("Списать со счета"), 140),
-        dateColumn(s, t, F::Rash::Date, QStringLiteral("Дата"), 85),
+        lookupColumn(s.db, id, L::Rash::_cat, QStringLiteral("Категория расхода"), 160),
+        lookupColumn(s.db, id, L::Rash::_uncat, QStringLiteral("Подкатегория"), 150),
+        lookupColumn(s.db, id, L::Rash::_user, QStringLiteral("Пользователь"), 110),
+        lookupColumn(s.db, id, L::Rash::_count, QStringLiteral("Списать со счета"), 140),
+        dateColumn(s.formats, t, F::Rash::Date, QStringLiteral("Дата"), 85),
         noteColumn(t, F::Rash::Info, QStringLiteral("Примечание"), 220),
-        lookupColumn(s, id, L::Rash::_ed, QStringLiteral("Ед."), 50),
-        sumColumn(s, t, F::Rash::Summ, QStringLiteral("Сумма"), 100),
+        lookupColumn(s.db, id, L::Rash::_ed, QStringLiteral("Ед."), 50),
+        sumColumn(s.formats, t, F::Rash::Summ, QStringLiteral("Сумма"), 100),
     };
     Database& db = s.db;
     k.color = [&db](Row r) -> std::optional<uint32_t> {
@@ -52,7 +58,7 @@ LedgerPageLook expenseLook(Session& s) {
 
 }  // namespace
 
-ExpensePage::ExpensePage(Session& s, QWidget* parent)
+ExpensePage::ExpensePage(const PageServices& s, QWidget* parent)
     : LedgerPage(s, Ledger::Expenses, expenseLook(s), s.options.grdOutDataWidths, parent) {}
 
 }  // namespace velmara

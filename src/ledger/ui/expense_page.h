@@ -9,7 +9,7 @@ class ExpensePage : public LedgerPage {
     Q_OBJECT
 
   public:
-    explicit ExpensePage(Session& s, QWidget* parent = nullptr);
+    explicit ExpensePage(const PageServices& s, QWidget* parent = nullptr);
 };
 
 }  // namespace velmara

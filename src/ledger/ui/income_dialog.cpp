@@ -8,16 +8,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "common/clock.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "ledger/income_entry.h"
 
 namespace velmara {
 
-TfmSelInData::TfmSelInData(Session& s, QWidget* parent) : EntryDialog(s, parent) {
+TfmSelInData::TfmSelInData(Database& db, UserInteraction& ui, DialogValues& dlg,
+                           const Formats& formats, const Clock& clock, QWidget* parent)
+    : EntryDialog(ui, dlg, formats, clock, parent) {
     setObjectName(QStringLiteral("TfmSelInData"));
-    auto model = std::make_unique<IncomeEntry>(s);
+    auto model = std::make_unique<IncomeEntry>(db, dlg, formats, clock.today());
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Зачислить на счет: "));
 

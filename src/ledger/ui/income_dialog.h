@@ -12,7 +12,8 @@ class TfmSelInData : public EntryDialog {
     Q_OBJECT
 
   public:
-    explicit TfmSelInData(Session& s, QWidget* parent = nullptr);
+    TfmSelInData(Database& db, UserInteraction& ui, DialogValues& dlg, const Formats& formats,
+                 const Clock& clock, QWidget* parent = nullptr);
 
     IncomeEntry& entry() { return *entry_; }
     DataGrid* sourceGrid() const { return sources_; }

@@ -2,14 +2,20 @@
 
 #include <QColor>
 
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/table_model.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
 namespace {
 
-LedgerPageLook incomeLook(Session& s) {
+LedgerPageLook incomeLook(const PageServices& s) {
     Table& t = s.db.tbInList();
     const TableId id = TableId::InList;
     LedgerPageLook k;
@@ -34,13 +40,13 @@ LedgerPageLook incomeLook(Session& s) {
     k.menu = QStringLiteral("pumDExport");
     k.exportItem = QStringLiteral("mnDohExport");
     k.columns = {
-        lookupColumn(s, id, L::InList::_dohod, QStringLiteral("Источник дохода"), 180),
-        lookupColumn(s, id, L::InList::_user, QStringLiteral("Пользователь"), 110),
-        lookupColumn(s, id, L::InList::_count, QStringLiteral("На счет"), 150),
-        dateColumn(s, t, F::InList::Date, QStringLiteral("Дата"), 85),
+        lookupColumn(s.db, id, L::InList::_dohod, QStringLiteral("Источник дохода"), 180),
+        lookupColumn(s.db, id, L::InList::_user, QStringLiteral("Пользователь"), 110),
+        lookupColumn(s.db, id, L::InList::_count, QStringLiteral("На счет"), 150),
+        dateColumn(s.formats, t, F::InList::Date, QStringLiteral("Дата"), 85),
         noteColumn(t, F::InList::Info, QStringLiteral("Примечание"), 260),
-        lookupColumn(s, id, L::InList::_ed, QStringLiteral("Ед."), 50),
-        sumColumn(s, t, F::InList::Summ, QStringLiteral("Сумма"), 100),
+        lookupColumn(s.db, id, L::InList::_ed, QStringLiteral("Ед."), 50),
+        sumColumn(s.formats, t, F::InList::Summ, QStringLiteral("Сумма"), 100),
     };
     Database& db = s.db;
     k.color = [&db](Row r) -> std::optional<uint32_t> {
@@ -53,7 +59,7 @@ LedgerPageLook incomeLook(Session& s) {
 
 }  // namespace
 
-IncomePage::IncomePage(Session& s, QWidget* parent)
+IncomePage::IncomePage(const PageServices& s, QWidget* parent)
     : LedgerPage(s, Ledger::Incomes, incomeLook(s), s.options.grdInListWidths, parent) {
     // The income list's titles are blue, which tells it from the expenses.
     model()->setTitleColor(QColor(Qt::blue));

@@ -9,7 +9,7 @@ class IncomePage : public LedgerPage {
     Q_OBJECT
 
   public:
-    explicit IncomePage(Session& s, QWidget* parent = nullptr);
+    explicit IncomePage(const PageServices& s, QWidget* parent = nullptr);
 };
 
 }  // namespace velmara

@@ -16,15 +16,21 @@
 
 #include <algorithm>
 
-#include "app/session.h"
-#include "app/ui/scrolling_row.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -63,14 +69,13 @@ QLabel* label(QWidget* parent, const QString& text, QWidget* buddy) {
 
 }  // namespace
 
-GridColumn lookupColumn(Session& s, TableId id, int lookupIndex, const QString& title, int width) {
-    Database& db = s.db;
+GridColumn lookupColumn(Database& db, TableId id, int lookupIndex, const QString& title,
+                        int width) {
     return GridColumn::shown(
         title, [&db, id, lookupIndex](Row r) { return db.lookupText(id, lookupIndex, r); }, width);
 }
 
-GridColumn dateColumn(Session& s, Table& t, int field, const QString& title, int width) {
-    const Formats& f = s.formats;
+GridColumn dateColumn(const Formats& f, Table& t, int field, const QString& title, int width) {
     return GridColumn::shown(
         title, [&t, &f, field](Row r) { return f.formatDate(t.date(r, field)); }, width);
 }
@@ -80,8 +85,8 @@ GridColumn noteColumn(Table& t, int field, const QString& title, int width) {
         title, [&t, field](Row r) { return t.text(r, field); }, width);
 }
 
-GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int width) {
-    const QChar sep = s.formats.decSep();
+GridColumn sumColumn(const Formats& formats, Table& t, int field, const QString& title, int width) {
+    const QChar sep = formats.decSep();
     return GridColumn::shown(
         title,
         [&t, field, sep](Row r) {
@@ -97,10 +102,22 @@ GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int 
         width, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int> columnWidths,
-                       QWidget* parent)
-    : Page(s, look.page, parent), ledger_(l), look_(std::move(look)), widths_(columnWidths) {
-    Table& t = ledgerTable(s, l);
+LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
+                       std::span<int> columnWidths, QWidget* parent)
+    : Page(look.page, parent),
+      db_(s.db),
+      ui_(s.ui),
+      dlg_(s.dlg),
+      formats_(s.formats),
+      clock_(s.clock),
+      options_(s.options),
+      reportRun_(s.reportRun),
+      programPath_(s.programPath),
+      currentUser_(s.currentUser),
+      ledger_(l),
+      look_(std::move(look)),
+      widths_(columnWidths) {
+    Table& t = ledgerTable(s.db, l);
 
     // ---- the user, the month and the filters
     users_ = new QComboBox(this);
@@ -152,8 +169,8 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     model_->setEditable(false);
     model_->setRowStyle([this](Row r, int index) {
         RowStyle st;
-        if (s_.ReportRunFlag) return st;
-        if (s_.options.cbNoTableColor) {
+        if (reportRun_) return st;
+        if (options_.cbNoTableColor) {
             // Plain rows: every odd record (1, 3, 5, ... of the shown list) grey.
             if (index % 2 == 0) st.background = kPlainOddRow;
             return st;
@@ -178,7 +195,7 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
             [this](int, const QString& title) { sortByTitle(title); });
     // A double click or Enter on a row changes that record.
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) run([this] { editRecord(s_, ledger_); });
+        if (index.isValid()) run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
     });
     grid_->installEventFilter(this);
 
@@ -187,7 +204,7 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     QAction* exportAction = menu_->addAction(QStringLiteral("Экспорт списка в файл CSV"));
     exportAction->setObjectName(look_.exportItem);
     connect(exportAction, &QAction::triggered, this,
-            [this] { run([this] { exportList(s_, ledger_); }); });
+            [this] { run([this] { exportList(db_, ui_, formats_, programPath_, ledger_); }); });
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
@@ -237,46 +254,47 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     connect(users_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showing_ || index < 0) return;
         const int user = users_->itemData(index).toInt();
-        run([&] { changeCurrentUser(s_, user); });
+        run([&] { currentUser_.set(user); });
     });
     auto monthChanged = [this] {
         if (showing_) return;
-        run([this] { setListMonth(s_, ledger_, month_->value(), year_->value()); });
+        run([this] { setListMonth(db_, options_, ledger_, month_->value(), year_->value()); });
         showChoices();
         showTotal();
     };
     connect(year_, &QSpinBox::valueChanged, this, monthChanged);
     connect(month_, &QSpinBox::valueChanged, this, monthChanged);
     connect(byMonth_, &QCheckBox::clicked, this, [this](bool on) {
-        run([&] { setListFilterByMonth(s_, ledger_, on); });
+        run([&] { setListFilterByMonth(db_, options_, ledger_, on); });
         model_->refresh();
         showChoices();
     });
     connect(allUsers_, &QCheckBox::clicked, this, [this](bool on) {
-        run([&] { setListAllUsers(s_, ledger_, on); });
+        run([&] { setListAllUsers(db_, options_, ledger_, on); });
         showChoices();
     });
     connect(total, &QToolButton::clicked, this, [this] { showTotal(); });
-    connect(add, &QToolButton::clicked, this, [this] { run([this] { addRecord(s_, ledger_); }); });
+    connect(add, &QToolButton::clicked, this,
+            [this] { run([this] { addRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
     connect(edit, &QToolButton::clicked, this,
-            [this] { run([this] { editRecord(s_, ledger_); }); });
+            [this] { run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
     connect(remove, &QToolButton::clicked, this,
-            [this] { run([this] { deleteCurrentRecord(s_, ledger_); }); });
+            [this] { run([this] { deleteCurrentRecord(db_, ui_, ledger_); }); });
     connect(find, &QToolButton::clicked, this,
-            [this] { run([this] { findByNote(s_, ledger_); }); });
+            [this] { run([this] { findByNote(db_, ui_, ledger_); }); });
     if (tips) {
         // The tips shown on request come back at start too, unless the
         // person ticks "Больше не показывать" again.
         connect(tips, &QToolButton::clicked, this, [this] {
             run([this] {
-                s_.options.isSovetShow = true;
-                s_.ui.runDialog(QStringLiteral("TdlgSovet"), s_.dlg);
+                options_.isSovetShow = true;
+                ui_.runDialog(QStringLiteral("TdlgSovet"), dlg_);
             });
         });
     }
     if (refresh) {
         connect(refresh, &QToolButton::clicked, this,
-                [this] { run([this] { refreshIncomeList(s_); }); });
+                [this] { run([this] { refreshIncomeList(db_); }); });
     }
 
     // The user choice follows the current user, whoever changes it, and the
@@ -287,6 +305,16 @@ LedgerPage::LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int>
     Table& users = s.db.tbUsers();
     connect(&users, &Table::contentReset, this, [this] { fillUsers(); });
     connect(&users, &Table::rowChanged, this, [this](int) { fillUsers(); });
+    // Another current user: this list re-applies its own filter.
+    connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
+        run([this] {
+            if (ledger_ == Ledger::Expenses) {
+                expensesFollowUser(db_, options_);
+            } else {
+                incomesFollowUser(db_, options_);
+            }
+        });
+    });
 
     fillUsers();
     showChoices();
@@ -309,7 +337,8 @@ bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (model_->rowCount() > 0) run([this] { editRecord(s_, ledger_); });
+            if (model_->rowCount() > 0)
+                run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
             return true;
         }
     }
@@ -326,7 +355,7 @@ void LedgerPage::fillUsers() {
     {
         QSignalBlocker block(users_);
         users_->clear();
-        Table& u = s_.db.tbUsers();
+        Table& u = db_.tbUsers();
         std::vector<Row> rows = u.allRows();
         std::stable_sort(rows.begin(), rows.end(), [&u](Row a, Row b) {
             return u.intOr(a, F::Users::Code, 0) < u.intOr(b, F::Users::Code, 0);
@@ -344,7 +373,7 @@ void LedgerPage::showCurrentUser() {
     showing_ = true;
     {
         QSignalBlocker block(users_);
-        users_->setCurrentIndex(users_->findData(currentUserCode(s_.db)));
+        users_->setCurrentIndex(users_->findData(currentUserCode(db_)));
     }
     showing_ = was;
 }
@@ -352,7 +381,7 @@ void LedgerPage::showCurrentUser() {
 void LedgerPage::showChoices() {
     const bool was = showing_;
     showing_ = true;
-    const ListChoices c = choicesOf(s_.options, ledger_);
+    const ListChoices c = choicesOf(options_, ledger_);
     {
         QSignalBlocker b1(year_), b2(month_);
         year_->setValue(c.year);
@@ -365,8 +394,9 @@ void LedgerPage::showChoices() {
 
 void LedgerPage::showTotal() {
     run([this] {
-        const MonthTotalText t =
-            ledger_ == Ledger::Expenses ? GetCurMonthRSum(s_) : GetCurMonthGSum(s_);
+        const MonthTotalText t = ledger_ == Ledger::Expenses
+                                     ? GetCurMonthRSum(db_, options_, formats_)
+                                     : GetCurMonthGSum(db_, options_, formats_);
         totalLabel_->setText(t.label);
         totalValue_->setText(t.value);
     });
@@ -384,7 +414,7 @@ void LedgerPage::sortByTitle(const QString& title) {
     const QString field = sortFieldForTitle(ledger_, title);
     if (field.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run([&] { ledgerTable(s_, ledger_).setSortName(field); });
+    run([&] { ledgerTable(db_, ledger_).setSortName(field); });
     QApplication::restoreOverrideCursor();
 }
 

@@ -16,9 +16,10 @@
 #include <span>
 #include <vector>
 
-#include "app/ui/page.h"
+#include "common/ui/page.h"
 #include "common/ui/table_model.h"
 #include "ledger/records.h"
+#include "common/ui/page_services.h"
 
 class QCheckBox;
 class QComboBox;
@@ -58,10 +59,10 @@ struct LedgerPageLook {
 
 // The columns of the ledger grids: a lookup field shown as text, the date,
 // the note and the sum (right-aligned) of a record.
-GridColumn lookupColumn(Session& s, TableId id, int lookupIndex, const QString& title, int width);
-GridColumn dateColumn(Session& s, Table& t, int field, const QString& title, int width);
+GridColumn lookupColumn(Database& db, TableId id, int lookupIndex, const QString& title, int width);
+GridColumn dateColumn(const Formats& formats, Table& t, int field, const QString& title, int width);
 GridColumn noteColumn(Table& t, int field, const QString& title, int width);
-GridColumn sumColumn(Session& s, Table& t, int field, const QString& title, int width);
+GridColumn sumColumn(const Formats& formats, Table& t, int field, const QString& title, int width);
 
 class LedgerPage : public Page {
     Q_OBJECT
@@ -77,7 +78,7 @@ class LedgerPage : public Page {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    LedgerPage(Session& s, Ledger l, LedgerPageLook look, std::span<int> columnWidths,
+    LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look, std::span<int> columnWidths,
                QWidget* parent);
 
   private:
@@ -91,6 +92,15 @@ class LedgerPage : public Page {
     // goes on.
     void run(const std::function<void()>& rule);
 
+    Database& db_;
+    UserInteraction& ui_;
+    DialogValues& dlg_;
+    const Formats& formats_;
+    const Clock& clock_;
+    Options& options_;
+    const bool& reportRun_;
+    QString programPath_;
+    CurrentUser& currentUser_;
     Ledger ledger_;
     LedgerPageLook look_;
     std::span<int> widths_;

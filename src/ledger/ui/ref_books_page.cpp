@@ -11,16 +11,22 @@
 
 #include <functional>
 
-#include "app/session.h"
-#include "app/ui/scrolling_row.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
 #include "ledger/exchange_files.h"
 #include "ledger/reference_books.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
@@ -61,9 +67,9 @@ QString codeText(Table& t, Row r) {
 }
 
 // Rows with a colour are painted in it with black text, also when selected.
-RowStyle colouredRow(Session& s, Table& t, Row r, int colorField) {
+RowStyle colouredRow(bool reportRun, Table& t, Row r, int colorField) {
     RowStyle st;
-    if (s.ReportRunFlag) return st;
+    if (reportRun) return st;
     if (auto c = t.intValue(r, colorField)) {
         st.background = toQColor(static_cast<uint32_t>(*c));
         st.foreground = QColor(Qt::black);
@@ -139,8 +145,12 @@ void ColorPanel::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- RefBooksPage ------------------------------------------------------------
 
-RefBooksPage::RefBooksPage(Session& s, QWidget* parent)
-    : Page(s, QStringLiteral("tsSprv"), parent) {
+RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
+    : Page(QStringLiteral("tsSprv"), parent),
+      db_(s.db),
+      ui_(s.ui),
+      clock_(s.clock),
+      reportRun_(s.reportRun) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(buildCategories(), 1);
     layout->addWidget(buildSubcategories(), 1);
@@ -155,7 +165,7 @@ RefBooksPage::RefBooksPage(Session& s, QWidget* parent)
 }
 
 QWidget* RefBooksPage::buildCategories() {
-    Table& cat = s_.db.tbCat();
+    Table& cat = db_.tbCat();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Код"),
                     [&cat](Row r) { return codeText(cat, r); },
@@ -168,11 +178,12 @@ QWidget* RefBooksPage::buildCategories() {
                     [&cat](Row r) { return cat.text(r, F::Cat::Name); },
                     Qt::AlignLeft | Qt::AlignVCenter,
                     200,
-                    [this](Row r, const QString& t) { return renameCategory(s_, r, t); },
+                    [this](Row r, const QString& t) { return renameCategory(db_, ui_, r, t); },
                     {},
                     {}});
     auto* model = new TableModel(cat, std::move(cols), this);
-    model->setRowStyle([this, &cat](Row r, int) { return colouredRow(s_, cat, r, F::Cat::Color); });
+    model->setRowStyle(
+        [this, &cat](Row r, int) { return colouredRow(reportRun_, cat, r, F::Cat::Color); });
     cats_ = new DataGrid(QStringLiteral("grdRash"), this);
     cats_->bind(model);
     cats_->setEditable(true);
@@ -187,7 +198,7 @@ QWidget* RefBooksPage::buildCategories() {
     connect(import, &QAction::triggered, this, [this] {
         cats_->finishEditing(false);
         subs_->finishEditing(false);
-        guarded([&] { importCategories(s_); }, this);
+        guarded([&] { importCategories(db_, ui_, clock_.today(), reportRun_); }, this);
     });
     cats_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cats_, &QWidget::customContextMenuRequested, this,
@@ -197,24 +208,24 @@ QWidget* RefBooksPage::buildCategories() {
         new DBNavigator(QStringLiteral("DBNavigator1"), cat, cats_, kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         cats_->finishEditing(true);
-        addCategory(s_);
+        addCategory(db_, clock_.today());
         editName(cats_, 1);
     });
     nav->onButton(DBNavigator::Delete, [this] {
         cats_->finishEditing(false);
-        if (auto r = s_.db.tbCat().currentRow()) deleteCategory(s_, *r);
+        if (auto r = db_.tbCat().currentRow()) deleteCategory(db_, ui_, reportRun_, *r);
     });
     auto* find =
         toolButton(QStringLiteral("SpeedButton5"), QStringLiteral("Поиск"),
                    QStringLiteral("Поиск|Найти категорию по первым буквам наименования"), this);
     connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findCategory(s_); }, this); });
+            [this] { guarded([&] { findCategory(db_, ui_); }, this); });
     auto* save = toolButton(
         QStringLiteral("SpeedButton6"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать категории и показать конец списка"), this);
     connect(save, &QToolButton::clicked, this, [this] {
         cats_->finishEditing(true);
-        guarded([&] { saveBook(s_, TableId::Cat); }, this);
+        guarded([&] { saveBook(db_, TableId::Cat); }, this);
     });
 
     catColor_ = new ColorPanel(QStringLiteral("pCatColor"), this);
@@ -222,7 +233,7 @@ QWidget* RefBooksPage::buildCategories() {
                                       "всех ее подкатегорий"));
     connect(catColor_, &ColorPanel::clicked, this, [this] {
         cats_->finishEditing(true);
-        guarded([&] { chooseCategoryColor(s_); }, this);
+        guarded([&] { chooseCategoryColor(db_, ui_); }, this);
         showCategoryColor();
     });
     return box(QStringLiteral("GroupBox1"), QStringLiteral("Категории расходов"), nav, find, save,
@@ -230,24 +241,24 @@ QWidget* RefBooksPage::buildCategories() {
 }
 
 QWidget* RefBooksPage::buildSubcategories() {
-    Table& unCat = s_.db.tbUnCat();
+    Table& unCat = db_.tbUnCat();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Наименование"),
                     [&unCat](Row r) { return unCat.text(r, F::UnCat::Name); },
                     Qt::AlignLeft | Qt::AlignVCenter,
                     200,
-                    [this](Row r, const QString& t) { return renameSubcategory(s_, r, t); },
+                    [this](Row r, const QString& t) { return renameSubcategory(db_, ui_, r, t); },
                     {},
                     {}});
     auto* model = new TableModel(unCat, std::move(cols), this);
     subs_ = new GuardedEditGrid(
         QStringLiteral("DBGrid2"),
         [this, &unCat](int row) {
-            return row >= 0 && row < unCat.count() && !subcategoryEditable(s_, unCat.rowAt(row));
+            return row >= 0 && row < unCat.count() && !subcategoryEditable(db_, unCat.rowAt(row));
         },
         [this] {
-            s_.ui.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
-                          QStringLiteral("Информация"), MessageKind::Information);
+            ui_.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
+                        QStringLiteral("Информация"), MessageKind::Information);
         },
         this);
     subs_->bind(model);
@@ -259,30 +270,30 @@ QWidget* RefBooksPage::buildSubcategories() {
         new DBNavigator(QStringLiteral("DBNavigator2"), unCat, subs_, kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         subs_->finishEditing(true);
-        if (addSubcategory(s_)) editName(subs_, 0);
+        if (addSubcategory(db_, clock_.today())) editName(subs_, 0);
     });
     nav->onButton(DBNavigator::Delete, [this] {
         subs_->finishEditing(false);
-        if (auto r = s_.db.tbUnCat().currentRow()) deleteSubcategory(s_, *r, true);
+        if (auto r = db_.tbUnCat().currentRow()) deleteSubcategory(db_, ui_, *r, true);
     });
     auto* find =
         toolButton(QStringLiteral("SpeedButton2"), QStringLiteral("Поиск"),
                    QStringLiteral("Поиск|Найти подкатегорию по первым буквам наименования"), this);
     connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findSubcategory(s_); }, this); });
+            [this] { guarded([&] { findSubcategory(db_, ui_); }, this); });
     auto* save = toolButton(
         QStringLiteral("SpeedButton1"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать подкатегории и показать конец списка"), this);
     connect(save, &QToolButton::clicked, this, [this] {
         subs_->finishEditing(true);
-        guarded([&] { saveBook(s_, TableId::UnCat); }, this);
+        guarded([&] { saveBook(db_, TableId::UnCat); }, this);
     });
     return box(QStringLiteral("GroupBox2"), QStringLiteral("Подкатегории"), nav, find, save, subs_,
                nullptr, this);
 }
 
 QWidget* RefBooksPage::buildIncomeSources() {
-    Table& src = s_.db.tbInData();
+    Table& src = db_.tbInData();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Код"),
                     [&src](Row r) { return codeText(src, r); },
@@ -295,12 +306,12 @@ QWidget* RefBooksPage::buildIncomeSources() {
                     [&src](Row r) { return src.text(r, F::InData::Name); },
                     Qt::AlignLeft | Qt::AlignVCenter,
                     200,
-                    [this](Row r, const QString& t) { return renameIncomeSource(s_, r, t); },
+                    [this](Row r, const QString& t) { return renameIncomeSource(db_, ui_, r, t); },
                     {},
                     {}});
     auto* model = new TableModel(src, std::move(cols), this);
     model->setRowStyle(
-        [this, &src](Row r, int) { return colouredRow(s_, src, r, F::InData::Color); });
+        [this, &src](Row r, int) { return colouredRow(reportRun_, src, r, F::InData::Color); });
     sources_ = new DataGrid(QStringLiteral("grdInData"), this);
     sources_->bind(model);
     sources_->setEditable(true);
@@ -312,25 +323,25 @@ QWidget* RefBooksPage::buildIncomeSources() {
         new DBNavigator(QStringLiteral("DBNavigator3"), src, sources_, kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         sources_->finishEditing(true);
-        addIncomeSource(s_);
+        addIncomeSource(db_, clock_.today());
         editName(sources_, 1);
     });
     nav->onButton(DBNavigator::Delete, [this] {
         sources_->finishEditing(false);
-        if (auto r = s_.db.tbInData().currentRow()) deleteIncomeSource(s_, *r);
+        if (auto r = db_.tbInData().currentRow()) deleteIncomeSource(db_, ui_, *r);
     });
     auto* find = toolButton(
         QStringLiteral("SpeedButton4"), QStringLiteral("Поиск"),
         QStringLiteral("Поиск|Найти источник дохода по первым буквам наименования"), this);
     connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findIncomeSource(s_); }, this); });
+            [this] { guarded([&] { findIncomeSource(db_, ui_); }, this); });
     auto* save = toolButton(
         QStringLiteral("SpeedButton3"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать источники дохода и показать конец списка"),
         this);
     connect(save, &QToolButton::clicked, this, [this] {
         sources_->finishEditing(true);
-        guarded([&] { saveBook(s_, TableId::InData); }, this);
+        guarded([&] { saveBook(db_, TableId::InData); }, this);
     });
 
     sourceColor_ = new ColorPanel(QStringLiteral("pInDataColor"), this);
@@ -338,7 +349,7 @@ QWidget* RefBooksPage::buildIncomeSources() {
             QStringLiteral("Цвет источника дохода|Нажмите, чтобы выбрать цвет источника дохода"));
     connect(sourceColor_, &ColorPanel::clicked, this, [this] {
         sources_->finishEditing(true);
-        guarded([&] { chooseIncomeSourceColor(s_); }, this);
+        guarded([&] { chooseIncomeSourceColor(db_, ui_); }, this);
         showIncomeSourceColor();
     });
     return box(QStringLiteral("GroupBox3"), QStringLiteral("Источники дохода"), nav, find, save,
@@ -356,26 +367,26 @@ void RefBooksPage::started() {
 }
 
 void RefBooksPage::categoryMoved() {
-    if (s_.ReportRunFlag) return;
-    guarded([&] { catColor_->showColor(categoryChanged(s_)); }, this);
+    if (reportRun_) return;
+    guarded([&] { catColor_->showColor(categoryChanged(db_, reportRun_)); }, this);
 }
 
 void RefBooksPage::showCategoryColor() {
-    if (s_.ReportRunFlag) return;
-    Table& cat = s_.db.tbCat();
+    if (reportRun_) return;
+    Table& cat = db_.tbCat();
     auto r = cat.currentRow();
     auto c = r ? cat.intValue(*r, F::Cat::Color) : std::nullopt;
     catColor_->showColor(c ? std::optional<uint32_t>(static_cast<uint32_t>(*c)) : std::nullopt);
 }
 
 void RefBooksPage::showIncomeSourceColor() {
-    if (s_.ReportRunFlag) return;
-    sourceColor_->showColor(incomeSourceColor(s_));
+    if (reportRun_) return;
+    sourceColor_->showColor(incomeSourceColor(db_));
 }
 
 void RefBooksPage::sortBy(TableId book, const QString& field) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { sortBook(s_, book, field); }, this);
+    guarded([&] { sortBook(db_, book, field); }, this);
     QApplication::restoreOverrideCursor();
 }
 

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/ui/page.h"
+#include "common/ui/page.h"
+#include "common/ui/page_services.h"
 #include "store/schema.h"
 
 class QMenu;
@@ -42,7 +43,7 @@ class RefBooksPage : public Page {
     Q_OBJECT
 
   public:
-    explicit RefBooksPage(Session& s, QWidget* parent = nullptr);
+    explicit RefBooksPage(const PageServices& s, QWidget* parent = nullptr);
     void entered() override;
     void started() override;
 
@@ -64,6 +65,10 @@ class RefBooksPage : public Page {
     DataGrid* sources_ = nullptr;
     ColorPanel* catColor_ = nullptr;
     ColorPanel* sourceColor_ = nullptr;
+    Database& db_;
+    UserInteraction& ui_;
+    const Clock& clock_;
+    const bool& reportRun_;
     QMenu* importMenu_ = nullptr;
 };
 

@@ -7,12 +7,19 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/guard.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 
 namespace velmara {
 
-TdlgSovet::TdlgSovet(Session& s, QWidget* parent) : QDialog(parent), s_(s), tips_(s.db) {
+TdlgSovet::TdlgSovet(Database& db, Options& options, QWidget* parent)
+    : QDialog(parent), options_(options), tips_(db) {
     setObjectName(QStringLiteral("TdlgSovet"));
     setWindowTitle(QStringLiteral("Информация"));
     setFixedSize(460, 300);
@@ -69,7 +76,7 @@ void TdlgSovet::showEvent(QShowEvent* e) {
 }
 
 void TdlgSovet::done(int r) {
-    s_.options.isSovetShow = tips_.closed(dontShow_->isChecked());
+    options_.isSovetShow = tips_.closed(dontShow_->isChecked());
     QDialog::done(r);
 }
 

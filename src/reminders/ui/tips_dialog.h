@@ -13,13 +13,13 @@ class QTextEdit;
 
 namespace velmara {
 
-struct Session;
+struct Options;
 
 class TdlgSovet : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TdlgSovet(Session& s, QWidget* parent = nullptr);
+    TdlgSovet(Database& db, Options& options, QWidget* parent = nullptr);
     Tips& tips() { return tips_; }
     void showTip();  // fills the controls from the displayed tip
 
@@ -28,7 +28,7 @@ class TdlgSovet : public QDialog {
     void done(int r) override;
 
   private:
-    Session& s_;
+    Options& options_;
     Tips tips_;
     QLabel* caption_;
     QTextEdit* memo_;

@@ -12,12 +12,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/program.h"
-#include "app/session.h"
 #include "backup/backup.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
 #include "common/files.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 #include "users/users.h"
 
 namespace velmara {
@@ -52,11 +57,18 @@ QLineEdit* edit(QWidget* parent, const char* name, QString& value, std::function
 
 }  // namespace
 
-OptionsPage::OptionsPage(Session& s, QWidget* parent)
-    : Page(s, QStringLiteral("tsOptions"), parent) {}
+OptionsPage::OptionsPage(const PageServices& s, QWidget* parent)
+    : Page(QStringLiteral("tsOptions"), parent),
+      db_(s.db),
+      ui_(s.ui),
+      formats_(s.formats),
+      clock_(s.clock),
+      options_(s.options),
+      programPath_(s.programPath),
+      notifier_(s.optionsNotifier) {}
 
 void OptionsPage::started() {
-    Options& o = s_.options;
+    Options& o = options_;
     auto onChange = [this] { changed(); };
     auto* inner = new QWidget(this);
     auto* grid = new QGridLayout(inner);
@@ -94,8 +106,8 @@ void OptionsPage::started() {
     connect(cbInPWD_, &QCheckBox::clicked, this, [this](bool on) {
         if (loading_) return;
         bool state = false;
-        guarded([&] { state = switchStartPassword(s_, on); }, this);
-        s_.options.cbInPWD = state;
+        guarded([&] { state = switchStartPassword(ui_, options_, on); }, this);
+        options_.cbInPWD = state;
         cbInPWD_->setChecked(state);
         changed();
     });
@@ -114,7 +126,7 @@ void OptionsPage::started() {
     days->setRange(0, 365);
     days->setValue(o.seRCopy);
     connect(days, &QSpinBox::valueChanged, this, [this](int v) {
-        s_.options.seRCopy = v;
+        options_.seRCopy = v;
         changed();
     });
     cl->addWidget(days, 1, 1);
@@ -123,7 +135,7 @@ void OptionsPage::started() {
     copyNow->setText(QStringLiteral("Сделать копию сейчас"));
     setHint(copyNow, QStringLiteral("Резервная копия|Сделать резервную копию данных сейчас"));
     connect(copyNow, &QToolButton::clicked, this, [this] {
-        guarded([&] { RunRCopy(s_, true); }, this);
+        guarded([&] { RunRCopy(db_, ui_, options_, clock_.today(), programPath_, true); }, this);
         changed();
     });
     auto* openDir = new QToolButton(copies);
@@ -131,7 +143,7 @@ void OptionsPage::started() {
     openDir->setText(QStringLiteral("Открыть папку копий"));
     setHint(openDir, QStringLiteral("Папка копий|Открыть папку с резервными копиями"));
     connect(openDir, &QToolButton::clicked, this, [this] {
-        guarded([&] { s_.ui.openDocument(s_.programPath + QStringLiteral("RCopy")); }, this);
+        guarded([&] { ui_.openDocument(programPath_ + QStringLiteral("RCopy")); }, this);
     });
     cl->addWidget(copyNow, 2, 0);
     cl->addWidget(openDir, 2, 1);
@@ -171,7 +183,8 @@ void OptionsPage::started() {
 
 void OptionsPage::changed() {
     if (loading_) return;
-    guarded([&] { saveOptions(s_); }, this);
+    guarded([&] { saveOptions(db_, options_, formats_.shortDateFormat()); }, this);
+    notifier_.notifyChanged();
 }
 
 }  // namespace velmara

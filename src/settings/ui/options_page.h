@@ -3,7 +3,8 @@
 // settings table right away.
 #pragma once
 
-#include "app/ui/page.h"
+#include "common/ui/page.h"
+#include "common/ui/page_services.h"
 
 class QCheckBox;
 
@@ -13,11 +14,18 @@ class OptionsPage : public Page {
     Q_OBJECT
 
   public:
-    explicit OptionsPage(Session& s, QWidget* parent = nullptr);
+    explicit OptionsPage(const PageServices& s, QWidget* parent = nullptr);
     void started() override;
 
   private:
     void changed();
+    Database& db_;
+    UserInteraction& ui_;
+    const Formats& formats_;
+    const Clock& clock_;
+    Options& options_;
+    QString programPath_;
+    OptionsNotifier& notifier_;
     QCheckBox* cbInPWD_ = nullptr;
     bool loading_ = true;
 };

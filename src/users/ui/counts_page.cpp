@@ -8,18 +8,29 @@
 #include <QVBoxLayout>
 
 #include "accounts/ui/accounts_panel.h"
-#include "app/session.h"
-#include "app/ui/scrolling_row.h"
+#include "common/clock.h"
+#include "common/dialog_values.h"
+#include "common/formats.h"
+#include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
+#include "settings/options.h"
+#include "store/current_user.h"
+#include "store/database.h"
 #include "users/users.h"
 
 namespace velmara {
 
-CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("tsCounts"), parent) {
+CountsPage::CountsPage(const PageServices& s, QWidget* parent)
+    : Page(QStringLiteral("tsCounts"), parent),
+      db_(s.db),
+      ui_(s.ui),
+      clock_(s.clock),
+      reportRun_(s.reportRun) {
     Table& users = s.db.tbUsers();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Код"),
@@ -38,10 +49,9 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
                     200,
                     [this](Row r, const QString& t) {
                         try {
-                            renameUser(s_, r, t);
+                            renameUser(db_, r, t);
                         } catch (const FieldError& e) {
-                            s_.ui.message(e.message(), QStringLiteral("Ошибка"),
-                                          MessageKind::Error);
+                            ui_.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
                             return false;
                         }
                         return true;
@@ -56,8 +66,8 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
         QApplication::setOverrideCursor(Qt::WaitCursor);
         guarded(
             [&] {
-                s_.db.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
-                                                     : QStringLiteral("Name"));
+                db_.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
+                                                   : QStringLiteral("Name"));
             },
             this);
         QApplication::restoreOverrideCursor();
@@ -68,9 +78,9 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
         {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
          DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
         this);
-    nav->onButton(DBNavigator::Insert, [this] { addUser(s_); });
+    nav->onButton(DBNavigator::Insert, [this] { addUser(db_, clock_.today()); });
     nav->onButton(DBNavigator::Delete, [this] {
-        if (auto r = s_.db.tbUsers().currentRow()) deleteUser(s_, *r);
+        if (auto r = db_.tbUsers().currentRow()) deleteUser(db_, ui_, reportRun_, *r);
     });
     auto* save = new QToolButton(this);
     save->setObjectName(QStringLiteral("SpeedButton7"));
@@ -80,10 +90,10 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     connect(save, &QToolButton::clicked, this, [this] {
         guarded(
             [&] {
-                Status st = s_.db.saveTable(TableId::Users);
+                Status st = db_.saveTable(TableId::Users);
                 if (!st) throw StoreError(st.message());
-                s_.db.tbUsers().first();
-                s_.db.tbUsers().last();
+                db_.tbUsers().first();
+                db_.tbUsers().last();
             },
             this);
     });
@@ -91,7 +101,8 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     find->setObjectName(QStringLiteral("SpeedButton8"));
     find->setText(QStringLiteral("Поиск"));
     setHint(find, QStringLiteral("Поиск|Найти пользователя по первым буквам имени"));
-    connect(find, &QToolButton::clicked, this, [this] { guarded([&] { findUser(s_); }, this); });
+    connect(find, &QToolButton::clicked, this,
+            [this] { guarded([&] { findUser(db_, ui_); }, this); });
 
     auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
     usersBox->setObjectName(QStringLiteral("gbUsers"));
@@ -110,7 +121,7 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     bottom->addWidget(save);
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
-    accounts_ = new AccountsPanel(s, this);
+    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.reportRun, this);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(usersBox);
     split->addWidget(accounts_);
@@ -120,13 +131,13 @@ CountsPage::CountsPage(Session& s, QWidget* parent) : Page(s, QStringLiteral("ts
     layout->addWidget(split);
 
     connect(&users, &Table::currentChanged, this, [this](int) {
-        guarded([&] { showAccountsOf(s_, s_.db.tbUsers().currentRow()); }, this);
+        guarded([&] { showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow()); }, this);
         accounts_->userChanged();
     });
 }
 
 void CountsPage::entered() {
-    showAccountsOf(s_, s_.db.tbUsers().currentRow());
+    showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow());
     accounts_->showCurrent();
 }
 

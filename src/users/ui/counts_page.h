@@ -2,7 +2,8 @@
 // left, the chosen user's accounts on the right.
 #pragma once
 
-#include "app/ui/page.h"
+#include "common/ui/page.h"
+#include "common/ui/page_services.h"
 
 namespace velmara {
 
@@ -14,13 +15,17 @@ class CountsPage : public Page {
     Q_OBJECT
 
   public:
-    explicit CountsPage(Session& s, QWidget* parent = nullptr);
+    explicit CountsPage(const PageServices& s, QWidget* parent = nullptr);
     void entered() override;
 
     DataGrid* usersGrid() const { return users_; }
     AccountsPanel* accounts() const { return accounts_; }
 
   private:
+    Database& db_;
+    UserInteraction& ui_;
+    const Clock& clock_;
+    const bool& reportRun_;
     TableModel* model_;
     DataGrid* users_;
     AccountsPanel* accounts_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
+#include "app/ui/services.h"
 #include "common/ui/data_grid.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
@@ -51,7 +52,7 @@ class AccountsPanelTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
-    CountsPage page{w.s()};
+    CountsPage page{servicesOf(w.s())};
     DataGrid* grid;
 };
 

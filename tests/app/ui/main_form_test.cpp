@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "app/ui/page.h"
+#include "common/ui/page.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -102,7 +102,7 @@ TEST_F(MainFormTest, PagesStayHiddenUntilThePasswordIsAccepted) {
         o.startPassword = hashStartPassword(QStringLiteral("пароль"), "salt", 100);
         w.db->loadAll();
         w.s().options = o;
-        saveOptions(w.s());
+        saveOptions(w.s().db, w.s().options, w.s().formats.shortDateFormat());
     }
     auto f = open();
     f->show();

@@ -221,7 +221,7 @@ TEST(ProgramRun, TheWindowFitsA1280x720ScreenAndIsCentredOnIt) {
             w.s().options.cbSaveFilters = true;
             w.s().options.formWidth = c.stored->width();
             w.s().options.formHeight = c.stored->height();
-            saveOptions(w.s());
+            saveOptions(w.s().db, w.s().options, w.s().formats.shortDateFormat());
         }
         FixedClock clock(QDate(2013, 3, 15));
         test::ScriptedInteraction ui;

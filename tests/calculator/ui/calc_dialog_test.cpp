@@ -32,7 +32,7 @@ class CalcDialogTest : public ::testing::Test {
 TEST_F(CalcDialogTest, KeypadAndTheEqualsKey) {
     w.dlg.DlgSum = Money::fromUnits(100);
     w.dlg.DlgOK = false;
-    TdlgCalc d(w.s());
+    TdlgCalc d(w.s().dlg, w.s().formats, w.s().ui);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Калькулятор..."));
     EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -67,7 +67,7 @@ TEST_F(CalcDialogTest, KeypadAndTheEqualsKey) {
 
 TEST_F(CalcDialogTest, OkHandsBackTheAbsoluteValueOrReportsNoNumber) {
     w.dlg.DlgSum = Money();
-    TdlgCalc d(w.s());
+    TdlgCalc d(w.s().dlg, w.s().formats, w.s().ui);
     d.show();
     for (const char* name : {"b3", "bMinus", "b5", "bEq"})
         button(&d, name)->click();
@@ -82,7 +82,7 @@ TEST_F(CalcDialogTest, OkHandsBackTheAbsoluteValueOrReportsNoNumber) {
     EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(2));
 
     w.dlg.DlgSum = Money::fromUnits(7);
-    TdlgCalc c(w.s());
+    TdlgCalc c(w.s().dlg, w.s().formats, w.s().ui);
     c.show();
     pad(&c, Qt::Key_9);
     QTest::keyClick(&c, Qt::Key_Escape);  // "Отказ"

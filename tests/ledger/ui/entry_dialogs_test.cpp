@@ -82,7 +82,8 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
     };
     for (const Case& c : cases) {
         openAdd(1);
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
@@ -97,7 +98,8 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
 TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     openAdd(1);
     {
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         ok(d);  // nothing typed
         d.sumEdit()->setText(QStringLiteral("0"));
@@ -116,7 +118,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     w.ui.clearRecords();
     db.NACountList() = QStringList{"6|1"};
     openAdd(3);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -147,9 +149,11 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
             openAdd(1);
             std::unique_ptr<EntryDialog> d;
             if (income) {
-                d = std::make_unique<TfmSelInData>(w.s());
+                d = std::make_unique<TfmSelInData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                                                   w.s().clock);
             } else {
-                d = std::make_unique<TfmSelOutData>(w.s());
+                d = std::make_unique<TfmSelOutData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                                                    w.s().clock, w.s().ReportRunFlag);
             }
             d->show();
             QLineEdit* sum = child<QLineEdit>(d.get(), "eSumm");
@@ -169,7 +173,7 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
     // At the bound itself the sum is taken.
     w.ui.clearRecords();
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "100000000000000");
     ok(d);
@@ -181,7 +185,7 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
 // is refused before the calculator opens.
 TEST_F(EntryDialogsTest, TheCalculatorButtonRefusesASumBeyondTheRange) {
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "1000000000000000");
     child<QToolButton>(&d, "sbCalc")->click();
@@ -199,7 +203,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
     c.setValue(*c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     const QStringList shown =
         test::answerMessageBoxes([&] { child<QToolButton>(&d, "sbSumOst")->click(); });
@@ -209,7 +213,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
@@ -232,7 +236,7 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     openEdit();
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -253,7 +257,7 @@ TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
 
 TEST_F(EntryDialogsTest, TheCalculatorButton) {
     openAdd(1);
-    TfmSelOutData d(w.s());
+    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     w.ui.onDialog("TdlgCalc", [](DialogValues& v) {
         EXPECT_EQ(v.DlgSum, Money::fromUnits(100));
@@ -272,7 +276,7 @@ TEST_F(EntryDialogsTest, TheCalculatorButton) {
 TEST_F(EntryDialogsTest, TfmSelInData) {
     openAdd(1);
     {
-        TfmSelInData d(w.s());
+        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (добавление)"));
         EXPECT_EQ(d.sourceGrid()->objectName(), QStringLiteral("grdInData"));
@@ -285,7 +289,7 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
     }
     openEdit();
     {
-        TfmSelInData d(w.s());
+        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (редактирование)"));
         EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -299,7 +303,7 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
         sources.remove(r);
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelInData d(w.s());
+    TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "10");
     ok(d);

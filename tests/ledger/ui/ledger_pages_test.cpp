@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "app/session.h"
+#include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "ledger/ui/expense_dialog.h"
@@ -68,14 +69,15 @@ class LedgerPagesTest : public ::testing::Test {
 
 TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     setBalance(1, 1000);
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     Table& rash = db.tbRash();
     const int before = rash.liveCount();
 
     // "Добавить" with the real dialog: 250 from Андрей's default account.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
@@ -94,7 +96,8 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     // "Изменить": the sum to 300, then only the note.
     w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
         EXPECT_TRUE(v.EditMode);
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         d.sumEdit()->clear();
         QTest::keyClicks(d.sumEdit(), "300");
@@ -131,12 +134,13 @@ TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
     Table& c = db.tbCounts();
     c.setValue(*c.findCode(1), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 100));
     ASSERT_TRUE(db.commit());
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     const int rows = page.model()->rowCount();
     const auto folder = test::snapshotFolder(w.dataPath());
     w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s());
+        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
+                        w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
@@ -163,7 +167,7 @@ TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
 
 TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     setBalance(4, 200);
-    IncomePage page(w.s());
+    IncomePage page(servicesOf(w.s()));
     page.started();
     Table& in = db.tbInList();
     w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
@@ -195,7 +199,7 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
 }
 
 TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // no record in March 2013
     child<QCheckBox>(&page, "cbOutListFilter")->click();
@@ -216,7 +220,7 @@ TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
 }
 
 TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
-    IncomePage page(w.s());
+    IncomePage page(servicesOf(w.s()));
     page.started();
     page.resize(900, 400);
     page.show();
@@ -249,8 +253,8 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     for (Row r : db.tbRash().allRows())
         marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
 
-    ExpensePage expenses(w.s());
-    IncomePage incomes(w.s());
+    ExpensePage expenses(servicesOf(w.s()));
+    IncomePage incomes(servicesOf(w.s()));
     expenses.started();
     incomes.started();
     auto* user = child<QComboBox>(&expenses, "DBLookupComboBox2");
@@ -285,7 +289,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
     ASSERT_TRUE(db.commit());
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
     EXPECT_EQ(child<QLabel>(&page, "lMiniRash")->text(), QStringLiteral("Расход за 03.2013 = "));
@@ -298,7 +302,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
 
-    IncomePage incomes(w.s());
+    IncomePage incomes(servicesOf(w.s()));
     incomes.started();
     showMonth(&incomes, "seYearIn", "seMonthIn", 2013, 3);
     EXPECT_EQ(child<QLabel>(&incomes, "lMiniGet")->text(), QStringLiteral("Доход за 03.2013 = "));
@@ -306,8 +310,8 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
 }
 
 TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
-    ExpensePage expenses(w.s());
-    IncomePage incomes(w.s());
+    ExpensePage expenses(servicesOf(w.s()));
+    IncomePage incomes(servicesOf(w.s()));
     struct Case {
         LedgerPage* page;
         int column;
@@ -321,7 +325,7 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
     };
     for (const Case& c : cases) {
         emit c.page->grid()->horizontalHeader()->sectionClicked(c.column);
-        EXPECT_EQ(ledgerTable(w.s(), c.page->ledger()).sortName(), QString::fromLatin1(c.order))
+        EXPECT_EQ(ledgerTable(w.s().db, c.page->ledger()).sortName(), QString::fromLatin1(c.order))
             << c.column;
     }
     // Lookup columns order by code, not by the name shown.
@@ -334,7 +338,7 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
 }
 
 TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     TableModel* m = page.model();
     const Row r0 = db.tbRash().rowAt(0);
@@ -359,7 +363,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
     EXPECT_FALSE(m->data(m->index(0, 0), TableModel::KeepWhenSelectedRole).toBool());
 
     // The income list has blue titles; the expense list the usual ones.
-    IncomePage incomes(w.s());
+    IncomePage incomes(servicesOf(w.s()));
     EXPECT_EQ(incomes.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::blue));
     EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
@@ -367,7 +371,7 @@ TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
 
 TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
     w.s().options.grdOutDataWidths[0] = 222;
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     EXPECT_EQ(page.grid()->columnWidth(0), 222);
     page.grid()->setColumnWidth(1, 177);
@@ -375,7 +379,7 @@ TEST_F(LedgerPagesTest, ColumnWidthsComeFromAndGoToTheOptions) {
 }
 
 TEST_F(LedgerPagesTest, FindByNoteAndExport) {
-    ExpensePage page(w.s());
+    ExpensePage page(servicesOf(w.s()));
     page.started();
     w.ui.answerPrompt(QStringLiteral("ПОЛНЫЙ"));
     child<QToolButton>(&page, "SpeedButton17")->click();

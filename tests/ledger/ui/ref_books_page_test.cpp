@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/page_change.h"
+#include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
@@ -25,7 +26,7 @@ namespace {
 
 class RefBooksPageTest : public ::testing::Test {
   protected:
-    RefBooksPageTest() : page(w.s()) {
+    RefBooksPageTest() : page(servicesOf(w.s())) {
         // What the main window does when the person opens the page.
         page.started();
         pageChanged(w.s(), PageId::tsList, PageId::tsSprv);

@@ -1,4 +1,4 @@
-#include "app/ui/scrolling_row.h"
+#include "common/ui/scrolling_row.h"
 
 #include <QEvent>
 #include <QLayout>

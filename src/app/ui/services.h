@@ -1,0 +1,22 @@
+// The services of the run as the pages are given them.
+#pragma once
+
+#include "app/session.h"
+#include "common/ui/page_services.h"
+
+namespace velmara {
+
+inline PageServices servicesOf(Session& s) {
+    return PageServices{s.db,
+                        s.ui,
+                        s.dlg,
+                        s.clock,
+                        s.formats,
+                        s.options,
+                        s.optionsNotifier,
+                        s.currentUser,
+                        s.programPath,
+                        s.ReportRunFlag};
+}
+
+}  // namespace velmara

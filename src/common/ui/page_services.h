@@ -1,0 +1,35 @@
+// What the pages of the main window are given: the run's shared services, so
+// that the main window can hand every page the same list. A page keeps only
+// the parts it uses and passes rules exactly the parts they take; rules never
+// see this list. It names its parts by declaration only, so that it sits
+// with the shared widgets below every page. Holds references only:
+// everything listed outlives the pages.
+#pragma once
+
+#include <QString>
+
+namespace velmara {
+
+class Clock;
+class CurrentUser;
+class Database;
+class Formats;
+struct Options;
+class OptionsNotifier;
+class UserInteraction;
+struct DialogValues;
+
+struct PageServices {
+    Database& db;
+    UserInteraction& ui;
+    DialogValues& dlg;
+    const Clock& clock;
+    const Formats& formats;
+    Options& options;
+    OptionsNotifier& optionsNotifier;
+    CurrentUser& currentUser;
+    QString programPath;    // ends in '/'
+    const bool& reportRun;  // a report is being computed: drawing rules stay quiet
+};
+
+}  // namespace velmara

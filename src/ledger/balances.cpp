@@ -1,0 +1,31 @@
+#include "ledger/balances.h"
+
+#include "store/database.h"
+#include "store/record_codes.h"
+
+namespace velmara {
+
+void ChangeCountSum(Database& db, int accountCode, Money amount) {
+    Table& counts = db.tbCounts();
+    auto r = counts.findCode(accountCode);
+    if (!r) return;
+    const Money now = counts.moneyValue(*r, F::Counts::Sum).value_or(Money());
+    const auto next = Money::checkedAdd(now, amount);
+    if (!next) {
+        throw MoneyRangeError(
+            QStringLiteral("Остаток счета \"%1\" вышел бы за пределы допустимого диапазона "
+                           "(по модулю не более %2). Операция не выполнена.")
+                .arg(counts.text(*r, F::Counts::Name), moneyBoundText()));
+    }
+    counts.setValue(*r, F::Counts::Sum, *next);
+}
+
+QString entryAccountFilter(const QStringList& naCountList, int user) {
+    QString f = QStringLiteral("user=%1").arg(user);
+    for (const int32_t code : inactiveAccountCodes(naCountList)) {
+        f += QStringLiteral(" and Code<>%1").arg(code);
+    }
+    return f;
+}
+
+}  // namespace velmara
