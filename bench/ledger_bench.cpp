@@ -14,29 +14,42 @@
 #include "ledger/list_filters.h"
 #include "ledger/records.h"
 #include "store/database.h"
+#include "store/record_codes.h"
+#include "store/table_view.h"
 
 namespace velmara::bench {
 namespace {
 
-// One loaded program for all the ledger benchmarks.
+// One loaded program for all the ledger benchmarks, with the expense page's
+// own view of the list.
 struct World {
     World() : db(benchDataPath()), clock(QDate(kFirstYear + kYears - 1, 6, 15)) {
         if (!db.loadAll()) std::abort();
         db.tbUs().insert({{F::Us::Code, 1}});
         db.tbUs().acceptChanges();
         session = std::make_unique<Session>(db, clock, ui, dlg, QString());
-        db.tbRash().setSortName(QStringLiteral("Date"));
+        list = std::make_unique<TableView>(db.tbRash());
+        list->setSortName(QStringLiteral("Date"));
     }
     Database db;
     FixedClock clock;
     SilentInteraction ui;
     DialogValues dlg;
     std::unique_ptr<Session> session;
+    std::unique_ptr<TableView> list;
 };
 
 World& world() {
     static World w;
     return w;
+}
+
+// What the page does after a change of its boxes: the filter anew, the end.
+void refilter() {
+    Session& s = *world().session;
+    TableView& v = *world().list;
+    applyListFilter(v, listFilterOf(s.options, Ledger::Expenses, currentUserCode(s.db)));
+    v.last();
 }
 
 // The person picks another month and checks "Фильтровать" again (the
@@ -46,12 +59,15 @@ void BM_ListSwitchMonth(benchmark::State& state) {
     s.options.cbOutListAll = true;
     int i = 0;
     for (auto _ : state) {
-        setListMonth(s.db, s.options, Ledger::Expenses, i % 12 + 1, kFirstYear + i % kYears);
-        setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
-        benchmark::DoNotOptimize(s.db.tbRash().count());
+        if (setListMonth(s.options, Ledger::Expenses, i % 12 + 1, kFirstYear + i % kYears))
+            refilter();
+        setListFilterByMonth(s.options, Ledger::Expenses, true);
+        refilter();
+        benchmark::DoNotOptimize(world().list->count());
         ++i;
     }
-    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
+    setListFilterByMonth(s.options, Ledger::Expenses, false);
+    refilter();
 }
 BENCHMARK(BM_ListSwitchMonth)->Unit(benchmark::kMillisecond);
 
@@ -59,25 +75,27 @@ BENCHMARK(BM_ListSwitchMonth)->Unit(benchmark::kMillisecond);
 // records (about 200,000 of them).
 void BM_ListSwitchUser(benchmark::State& state) {
     Session& s = *world().session;
-    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
-    setListAllUsers(s.db, s.options, Ledger::Expenses, false);
+    setListFilterByMonth(s.options, Ledger::Expenses, false);
+    setListAllUsers(s.options, Ledger::Expenses, false);
     int i = 0;
     for (auto _ : state) {
         s.currentUser.set(i % kUsers + 1);
-        expensesFollowUser(s.db, s.options);
-        benchmark::DoNotOptimize(s.db.tbRash().count());
+        if (listFollowsUser(s.options, Ledger::Expenses)) refilter();
+        benchmark::DoNotOptimize(world().list->count());
         ++i;
     }
-    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
+    setListAllUsers(s.options, Ledger::Expenses, true);
+    refilter();
 }
 BENCHMARK(BM_ListSwitchUser)->Unit(benchmark::kMillisecond);
 
 // A click on a column title of the whole list (no filter).
 void BM_ListSortByTitle(benchmark::State& state, const char16_t* title) {
     Session& s = *world().session;
-    Table& t = s.db.tbRash();
-    setListFilterByMonth(s.db, s.options, Ledger::Expenses, false);
-    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
+    TableView& t = *world().list;
+    setListFilterByMonth(s.options, Ledger::Expenses, false);
+    setListAllUsers(s.options, Ledger::Expenses, true);
+    refilter();
     const QString field = sortFieldForTitle(Ledger::Expenses, QString::fromUtf16(title));
     for (auto _ : state) {
         state.PauseTiming();

@@ -79,11 +79,6 @@ void createProgram(Session& s) {
     db.tbUs().clear();
     db.tbUs().insert({{F::Us::Code, 1}});
     db.tbUs().acceptChanges();
-    if (db.tbRash().sortName().isEmpty()) {
-        // The lists read best in date order; the file keeps creation order.
-        db.tbRash().setSortName(QStringLiteral("Date"));
-        db.tbInList().setSortName(QStringLiteral("Date"));
-    }
     db.tbRash().first();
     db.tbRash().last();
     Options& o = s.options;

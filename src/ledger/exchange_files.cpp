@@ -8,7 +8,6 @@
 #include "common/text_file.h"
 #include "ledger/reference_books.h"
 #include "store/database.h"
-#include "store/record_codes.h"
 
 namespace velmara {
 
@@ -17,7 +16,8 @@ QString exportPath(const QString& programPath, Ledger l) {
                                                 : QStringLiteral("dohod_export.csv"));
 }
 
-QStringList exportLines(Database& db, const Formats& formats, Ledger l) {
+QStringList exportLines(Database& db, const Formats& formats, Ledger l,
+                        const std::vector<Row>& shown) {
     Table& t = ledgerTable(db, l);
     const TableSchema& sc = t.schema();
     QStringList header;
@@ -28,7 +28,7 @@ QStringList exportLines(Database& db, const Formats& formats, Ledger l) {
     QStringList lines;
     lines << header.join(QStringLiteral("; "));
     const QChar sep = formats.decSep();
-    for (Row r : t.viewRows()) {
+    for (Row r : shown) {
         QStringList cells;
         for (int f = 0; f < static_cast<int>(sc.fields.size()); ++f) {
             const Value v = t.value(r, f);
@@ -53,10 +53,10 @@ QStringList exportLines(Database& db, const Formats& formats, Ledger l) {
 }
 
 void exportList(Database& db, UserInteraction& ui, const Formats& formats,
-                const QString& programPath, Ledger l) {
+                const QString& programPath, Ledger l, const std::vector<Row>& shown) {
     const QString path = exportPath(programPath, l);
     QString error;
-    if (!writeTextLines(path, exportLines(db, formats, l), &error)) {
+    if (!writeTextLines(path, exportLines(db, formats, l, shown), &error)) {
         throw StoreError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
     }
     ui.openDocument(path);
@@ -79,16 +79,16 @@ std::vector<ImportedCategory> parseCategoryImport(const QString& text) {
         if (mark >= 0) {
             out.push_back({nameBeforeBracket(line.mid(mark + 4)), {}});
             open = true;
-        } else if (line.trimmed().isEmpty()) {
+        } else if (line.isEmpty()) {
             open = false;
-        } else if (open) {
+        } else if (open && !line.trimmed().isEmpty()) {
             out.back().subcategories << nameBeforeBracket(line);
         }
     }
     return out;
 }
 
-bool importCategories(Database& db, UserInteraction& ui, QDate today, bool reportRun) {
+bool importCategories(Database& db, UserInteraction& ui) {
     if (!ui.question(
             QStringLiteral("Все текущие категории и подкатегории будут удалены!\r\nПродолжить?"),
             QStringLiteral("Импорт справочников"))) {
@@ -124,29 +124,20 @@ bool importCategories(Database& db, UserInteraction& ui, QDate today, bool repor
     Table& cat = db.tbCat();
     Table& unCat = db.tbUnCat();
     Database::Operation op(db);
-    {
-        DisplayLinkOff offCat(cat);
-        DisplayLinkOff offSub(unCat);
-        unCat.setFilterOn(false);
-        cat.setFilterOn(false);
-        // Expense records are not touched: their codes now name the imported
-        // categories and subcategories that receive the same codes.
-        unCat.clear();
-        cat.clear();
-        for (const ImportedCategory& block : blocks) {
-            const Row c = addCategory(db, today);
-            cat.setValue(*cat.findCode(cat.intOr(c, F::Cat::Code, 0)), F::Cat::Name,
-                         block.name.left(250));
-            for (const QString& sub : block.subcategories) {
-                if (auto r = createRecord(db, TableId::UnCat, NewRecordContext{today})) {
-                    unCat.setValue(*r, F::UnCat::Name, sub.left(250));
-                }
+    // Expense records are not touched: their codes now name the imported
+    // categories and subcategories that receive the same codes.
+    unCat.clear();
+    cat.clear();
+    for (const ImportedCategory& block : blocks) {
+        const int32_t code = addCategory(db);
+        cat.setValue(*cat.findCode(code), F::Cat::Name, block.name.left(250));
+        for (const QString& sub : block.subcategories) {
+            if (auto made = addSubcategory(db, code)) {
+                unCat.setValue(*unCat.findCode(*made), F::UnCat::Name, sub.left(250));
             }
         }
     }
-    unCat.setFilterOn(true);
     op.commit();
-    categoryChanged(db, reportRun);
     return true;
 }
 

@@ -6,45 +6,61 @@
 
 namespace velmara {
 
-ListFilter listFilter(bool byMonth, bool allUsers, int month, int year, int user) {
-    const QString userPart = QStringLiteral("UserPoint=%1").arg(user);
-    const QString monthPart = QStringLiteral("month=%1 and year=%2").arg(month).arg(year);
-    if (!byMonth) return allUsers ? ListFilter{} : ListFilter{userPart, true};
-    return ListFilter{allUsers ? monthPart : userPart + QStringLiteral(" and ") + monthPart, true};
+ListFilter listFilter(Ledger l, bool byMonth, bool allUsers, int month, int year, int user) {
+    const bool exp = l == Ledger::Expenses;
+    const TableSchema& schema = schemaOf(exp ? TableId::Rash : TableId::InList);
+    const int userField = exp ? int(F::Rash::UserPoint) : int(F::InList::UserPoint);
+    const int monthField = exp ? int(F::Rash::Month) : int(F::InList::Month);
+    const int yearField = exp ? int(F::Rash::Year) : int(F::InList::Year);
+    std::vector<FilterCondition> conditions;
+    if (!allUsers) conditions.push_back(fieldIs(schema, userField, user));
+    if (byMonth) {
+        conditions.push_back(fieldIs(schema, monthField, month));
+        conditions.push_back(fieldIs(schema, yearField, year));
+    }
+    if (conditions.empty()) return ListFilter{};
+    return ListFilter{allOf(std::move(conditions)), true};
 }
 
-namespace {
-void apply(Table& t, const ListFilter& f) {
+ListFilter listFilterOf(const Options& o, Ledger l, int user) {
+    if (l == Ledger::Expenses) {
+        return listFilter(l, o.cbOutListFilter, o.cbOutListAll, o.seMonthOut, o.seYearOut, user);
+    }
+    return listFilter(l, o.cbInListFilter, o.cbInListAll, o.seMonthIn, o.seYearIn, user);
+}
+
+void applyListFilter(TableView& view, const ListFilter& f) {
     if (f.on) {
-        t.setFilter(f.expression, true);
+        view.setFilter(f.filter, true);
     } else {
-        t.setFilterOn(false);
+        view.setFilterOn(false);
     }
 }
-}  // namespace
+
+bool listFollowsUser(const Options& options, Ledger l) {
+    return !(l == Ledger::Expenses ? options.cbOutListAll : options.cbInListAll);
+}
 
 void applyExpenseListFilter(Database& db, const Options& options) {
-    const Options& o = options;
-    apply(db.tbRash(), listFilter(o.cbOutListFilter, o.cbOutListAll, o.seMonthOut, o.seYearOut,
-                                  currentUserCode(db)));
+    applyListFilter(db.tbRash().sharedView(),
+                    listFilterOf(options, Ledger::Expenses, currentUserCode(db)));
 }
 
 void applyIncomeListFilter(Database& db, const Options& options) {
-    const Options& o = options;
-    apply(db.tbInList(), listFilter(o.cbInListFilter, o.cbInListAll, o.seMonthIn, o.seYearIn,
-                                    currentUserCode(db)));
+    applyListFilter(db.tbInList().sharedView(),
+                    listFilterOf(options, Ledger::Incomes, currentUserCode(db)));
 }
 
 void expensesFollowUser(Database& db, const Options& options) {
-    if (options.cbOutListAll) return;
+    if (!listFollowsUser(options, Ledger::Expenses)) return;
     applyExpenseListFilter(db, options);
-    db.tbRash().last();
+    db.tbRash().sharedView().last();
 }
 
 void incomesFollowUser(Database& db, const Options& options) {
-    if (options.cbInListAll) return;
+    if (!listFollowsUser(options, Ledger::Incomes)) return;
     applyIncomeListFilter(db, options);
-    db.tbInList().last();
+    db.tbInList().sharedView().last();
 }
 
 void creditsFollowUser(Database& db, const Options& options, int user) {

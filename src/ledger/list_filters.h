@@ -7,32 +7,43 @@
 //   off          off       UserPoint=U
 //   on           on        month=M and year=Y
 //   on           off       UserPoint=U and month=M and year=Y
+//
+// The rules build the filter; the list page applies it to its own view.
 #pragma once
 
 #include <QString>
+
+#include "ledger/records.h"
+#include "store/filter.h"
 
 namespace velmara {
 
 class Database;
 struct Options;
-class Table;
+class TableView;
 
 struct ListFilter {
-    QString expression;
+    CompiledFilter filter;
     bool on = false;
 };
 
-ListFilter listFilter(bool byMonth, bool allUsers, int month, int year, int user);
+ListFilter listFilter(Ledger l, bool byMonth, bool allUsers, int month, int year, int user);
 
-// Applies the expense list's filter from the options and the current user.
+// The filter of a list from the options and the current user `user`.
+ListFilter listFilterOf(const Options& options, Ledger l, int user);
+// Applies a list filter to a view.
+void applyListFilter(TableView& view, const ListFilter& f);
+// Whether a list follows the current user (its "По всем" is not checked).
+bool listFollowsUser(const Options& options, Ledger l);
+
+// The start sequence still sets the filters of the tables' built-in views;
+// these go when it leaves the lists to their pages.
 void applyExpenseListFilter(Database& db, const Options& options);
 void applyIncomeListFilter(Database& db, const Options& options);
-
-// What follows the current user (store/current_user.h) when it changes: the
-// expense and income lists unless their "По всем" is checked, the credits
-// unless their all-users box is; each list then at its last record.
 void expensesFollowUser(Database& db, const Options& options);
 void incomesFollowUser(Database& db, const Options& options);
+// The credits follow the current user unless their all-users box is checked
+// (until the credits have a page of their own).
 void creditsFollowUser(Database& db, const Options& options, int user);
 
 }  // namespace velmara

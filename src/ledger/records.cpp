@@ -4,10 +4,10 @@
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "ledger/balances.h"
-#include "ledger/list_filters.h"
 #include "settings/options.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/text_fold.h"
 
 namespace velmara {
 
@@ -32,16 +32,12 @@ int direction(Ledger l) {
     return l == Ledger::Expenses ? -1 : 1;
 }
 
-// The users table follows the user the dialog is opened for, and the dialog
-// shows that user's name.
+// The dialog shows the name of the user it is opened for.
 void prepareUser(Database& db, DialogValues& dlg, int user) {
     Table& users = db.tbUsers();
     dlg.DlgUser = user;
     dlg.DlgText.clear();
-    if (auto r = users.findCode(user)) {
-        users.setCurrentRow(*r);
-        dlg.DlgText = users.text(*r, F::Users::Name);
-    }
+    if (auto r = users.findCode(user)) dlg.DlgText = users.text(*r, F::Users::Name);
 }
 
 }  // namespace
@@ -54,14 +50,15 @@ QString entryDialogClass(Ledger l) {
     return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
 }
 
-bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l) {
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
+                                 Ledger l) {
     db.PrepareNACount();
     DialogValues& d = dlg;
     d.DlgOK = false;
     d.EditMode = false;
     prepareUser(db, dlg, currentUserCode(db));
     ui.runDialog(entryDialogClass(l), d);
-    if (!d.DlgOK) return false;
+    if (!d.DlgOK) return std::nullopt;
 
     const LedgerFields f = fieldsOf(l);
     Table& t = ledgerTable(db, l);
@@ -77,23 +74,23 @@ bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today
     } else {
         values.push_back({F::InList::DohodPont, d.DlgInData});
     }
-    {
-        DisplayLinkOff off(t);
-        createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
-                     NewRecordContext{today}, values);
-        t.last();
-    }
+    const auto r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
+                                NewRecordContext{today}, values);
+    std::optional<int32_t> code;
+    if (r) code = t.intValue(*r, f.code);
     op.commit();
-    return true;
+    return code;
 }
 
-bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l) {
+std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
+                                  Ledger l, std::optional<int32_t> recordCode) {
     Table& t = ledgerTable(db, l);
-    if (!t.hasCurrent()) return addRecord(db, ui, dlg, today, l);
+    const auto found = recordCode ? t.findCode(*recordCode) : std::nullopt;
+    if (!found) return addRecord(db, ui, dlg, today, l);
     db.PrepareNACount();
     const LedgerFields f = fieldsOf(l);
-    const Row r = *t.currentRow();
-    const int code = t.intOr(r, f.code, 0);
+    const Row r = *found;
+    const int code = *recordCode;
     DialogValues& d = dlg;
     d.DlgOK = false;
     d.EditMode = true;
@@ -111,14 +108,14 @@ bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate toda
     prepareUser(db, dlg, t.intOr(r, f.user, 0));
     ui.runDialog(entryDialogClass(l), d);
     d.EditMode = false;
-    if (!d.DlgOK) return false;
+    if (!d.DlgOK) return std::nullopt;
 
     Database::Operation op(db);
     // The record may have moved while the dialog was open; find it again.
     auto row = t.findCode(code);
     if (!row) {
         op.commit();
-        return false;
+        return std::nullopt;
     }
     if (d.DlgSum != oldSum) {
         const Money change = d.DlgSum - oldSum;
@@ -135,7 +132,7 @@ bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate toda
     }
     t.update(*row, values);
     op.commit();
-    return true;
+    return code;
 }
 
 void deleteExpenseRecord(Database& db, Row r) {
@@ -154,10 +151,10 @@ void deleteIncomeRecord(Database& db, Row r) {
     t.remove(r);
 }
 
-bool deleteCurrentRecord(Database& db, UserInteraction& ui, Ledger l) {
+bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int32_t> code) {
     Table& t = ledgerTable(db, l);
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
-    auto r = t.currentRow();
+    auto r = code ? t.findCode(*code) : std::nullopt;
     if (!r) return false;
     Database::Operation op(db);
     if (l == Ledger::Expenses) {
@@ -258,59 +255,45 @@ QString sortFieldForTitle(Ledger l, const QString& title) {
     return QString();
 }
 
-bool findByNote(Database& db, UserInteraction& ui, Ledger l) {
-    auto text = ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Примечание:"), QString());
-    if (!text || text->isEmpty()) return false;
-    return ledgerTable(db, l).locate(fieldsOf(l).info, *text);
-}
-
-void setListFilterByMonth(Database& db, Options& options, Ledger l, bool on) {
-    if (l == Ledger::Expenses) {
-        options.cbOutListFilter = on;
-        applyExpenseListFilter(db, options);
-    } else {
-        options.cbInListFilter = on;
-        applyIncomeListFilter(db, options);
+std::optional<int32_t> firstCodeBeginningWith(const Table& t, const std::vector<Row>& rows,
+                                              int field, const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    const QByteArray utf8 = text.toUtf8();
+    const std::string needle = foldUtf8(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (Row r : rows) {
+        const auto [bytes, len] = t.textBytes(r, field);
+        if (foldedStartsWith(bytes, len, needle)) return t.intValue(r, 0);
     }
-    ledgerTable(db, l).last();
+    return std::nullopt;
 }
 
-void setListAllUsers(Database& db, Options& options, Ledger l, bool on) {
-    if (l == Ledger::Expenses) {
-        options.cbOutListAll = on;
-        applyExpenseListFilter(db, options);
-        db.tbRash().last();
-    } else {
-        // The income list keeps its current record here.
-        options.cbInListAll = on;
-        applyIncomeListFilter(db, options);
-    }
+std::optional<int32_t> findByNote(const Table& t, const std::vector<Row>& rows, Ledger l,
+                                  const QString& text) {
+    return firstCodeBeginningWith(t, rows, fieldsOf(l).info, text);
 }
 
-void setListMonth(Database& db, Options& options, Ledger l, int month, int year) {
+void setListFilterByMonth(Options& options, Ledger l, bool on) {
+    (l == Ledger::Expenses ? options.cbOutListFilter : options.cbInListFilter) = on;
+}
+
+void setListAllUsers(Options& options, Ledger l, bool on) {
+    (l == Ledger::Expenses ? options.cbOutListAll : options.cbInListAll) = on;
+}
+
+bool setListMonth(Options& options, Ledger l, int month, int year) {
     Options& o = options;
-    if (l == Ledger::Expenses) {
-        o.seMonthOut = month;
-        o.seYearOut = year;
-        if (o.cbOutListFilter) {
-            o.cbOutListFilter = false;
-            applyExpenseListFilter(db, options);
-        }
-    } else {
-        o.seMonthIn = month;
-        o.seYearIn = year;
-        if (o.cbInListFilter) {
-            o.cbInListFilter = false;
-            applyIncomeListFilter(db, options);
-        }
-    }
+    const bool exp = l == Ledger::Expenses;
+    (exp ? o.seMonthOut : o.seMonthIn) = month;
+    (exp ? o.seYearOut : o.seYearIn) = year;
+    bool& byMonth = exp ? o.cbOutListFilter : o.cbInListFilter;
+    if (!byMonth) return false;
+    byMonth = false;
+    return true;
 }
 
 void refreshIncomeList(Database& db) {
     Status st = db.saveTable(TableId::InList);
     if (!st) throw StoreError(st.message());
-    db.tbInList().first();
-    db.tbInList().last();
 }
 
 }  // namespace velmara

@@ -1,6 +1,7 @@
 // Expense and income records: the add, edit and delete flows of the lists
 // "Расход" and "Приход" with their balance changes, the month totals, the
-// order by column, finding by note.
+// order by column, finding by note. The rules take the record they work on
+// by its Code; which record is current belongs to the list page's view.
 //
 // Every change of a record goes through its entry dialog (opened through
 // the person's interface) and keeps the account's balance right through
@@ -12,6 +13,10 @@
 
 #include <QDate>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "common/money.h"
 #include "store/table.h"
@@ -32,19 +37,23 @@ QString entryDialogClass(Ledger l);
 
 // Add flow: opens the entry dialog in add mode for the current user; on
 // "Выбор" changes the chosen account's balance and creates the record with
-// the next Code. The list keeps its filter and order and moves to its last
-// record. Returns whether a record was added.
-bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
+// the next Code. Returns the new record's Code (nullopt when nothing was
+// added); the list page makes it current in its own view.
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
+                                 Ledger l);
 
-// Edit flow for the current record (with an empty list it is the add flow,
-// as the list's edit button always was). Opens the dialog in edit mode; on
-// "Выбор" moves the balance by the change of the sum and writes the record
-// (its user and account stay).
-bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
+// Edit flow for the record with `code` (without one, e.g. on an empty list,
+// it is the add flow, as the list's edit button always was). Opens the
+// dialog in edit mode; on "Выбор" moves the balance by the change of the sum
+// and writes the record (its user and account stay). Returns the Code of the
+// record changed or added.
+std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
+                                  Ledger l, std::optional<int32_t> code);
 
-// Delete flow for the current record: asks "Удалить запись?" and on Yes
-// deletes it, giving its sum back to (taking it off) its account.
-bool deleteCurrentRecord(Database& db, UserInteraction& ui, Ledger l);
+// Delete flow for the record with `code`: asks "Удалить запись?" and on Yes
+// deletes it, giving its sum back to (taking it off) its account. Without a
+// code (an empty list) nothing is deleted.
+bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int32_t> code);
 
 // The delete rules of single records, used by the flows above and by the
 // deletion of accounts and income sources: the balance of the record's
@@ -74,18 +83,27 @@ MonthTotalText GetCurMonthGSum(Database& db, const Options& options, const Forma
 // empty for a title that does not reorder.
 QString sortFieldForTitle(Ledger l, const QString& title);
 
-// Asks "Примечание:" and makes the first shown record whose note begins with
-// the answer (any letter case) current.
-bool findByNote(Database& db, UserInteraction& ui, Ledger l);
+// The Code of the first of `rows` (in their order) whose text field begins
+// with `text`, ignoring letter case (Cyrillic included); nullopt when none
+// does or `text` is empty.
+std::optional<int32_t> firstCodeBeginningWith(const Table& t, const std::vector<Row>& rows,
+                                              int field, const QString& text);
+
+// Finding by note: the Code of the first record of the shown list (`rows`,
+// in the shown order) whose note begins with `text`, any letter case.
+std::optional<int32_t> findByNote(const Table& t, const std::vector<Row>& rows, Ledger l,
+                                  const QString& text);
 
 // The "Фильтровать" / "По всем" boxes, the month and the year of a list were
-// changed: the options follow, the filter is rebuilt; changing the month or
-// year unchecks "Фильтровать" (the person checks it again to see the month).
-void setListFilterByMonth(Database& db, Options& options, Ledger l, bool on);
-void setListAllUsers(Database& db, Options& options, Ledger l, bool on);
-void setListMonth(Database& db, Options& options, Ledger l, int month, int year);
+// changed: the options follow. Changing the month or year unchecks
+// "Фильтровать" (the person checks it again to see the month); it returns
+// whether the list's filter changed by that. The page then applies
+// listFilterOf (ledger/list_filters.h) to its view.
+void setListFilterByMonth(Options& options, Ledger l, bool on);
+void setListAllUsers(Options& options, Ledger l, bool on);
+bool setListMonth(Options& options, Ledger l, int month, int year);
 
-// Writes the income list's file whole and shows its end ("<->").
+// "<->" of the income list: its file written now (commit and compaction).
 void refreshIncomeList(Database& db);
 
 }  // namespace velmara

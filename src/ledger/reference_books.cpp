@@ -5,7 +5,6 @@
 #include "common/interaction.h"
 #include "ledger/records.h"
 #include "store/database.h"
-#include "store/record_codes.h"
 
 namespace velmara {
 
@@ -13,12 +12,28 @@ const QString kNotSpecified = QStringLiteral("<не указано>");
 
 namespace {
 
-std::optional<uint32_t> colorOf(Table& t, int colorField) {
-    auto r = t.currentRow();
+std::optional<uint32_t> colorOf(Table& t, std::optional<int32_t> code, int colorField) {
+    auto r = code ? t.findCode(*code) : std::nullopt;
     if (!r) return std::nullopt;
     auto c = t.intValue(*r, colorField);
     if (!c) return std::nullopt;
     return static_cast<uint32_t>(*c);
+}
+
+// A new record with the next Code of its table and the given values; the
+// caller's operation commits.
+Row insertWithNextCode(Database& db, TableId id, FieldValues values) {
+    values.insert(values.begin(), {0, db.nextCode(id)});
+    return db.table(id).insert(values);
+}
+
+// A new subcategory of the category in row `cat`, in the category's colour.
+Row insertSubcategory(Database& db, Row cat, const QString& name) {
+    Table& c = db.tbCat();
+    FieldValues values = {{F::UnCat::Cat, c.value(cat, F::Cat::Code)},
+                          {F::UnCat::Color, c.value(cat, F::Cat::Color)}};
+    if (!name.isEmpty()) values.push_back({F::UnCat::Name, name});
+    return insertWithNextCode(db, TableId::UnCat, std::move(values));
 }
 
 bool rename(Database& db, UserInteraction& ui, Table& t, Row r, int field, const QString& name) {
@@ -37,74 +52,53 @@ bool isNotSpecified(Table& unCat, Row r) {
     return unCat.text(r, F::UnCat::Name) == kNotSpecified;
 }
 
-bool find(UserInteraction& ui, Table& t, int field, const QString& label) {
+std::optional<int32_t> find(UserInteraction& ui, Table& t, const std::vector<Row>& shown, int field,
+                            const QString& label) {
     auto text = ui.prompt(QStringLiteral("Поиск"), label, QString());
-    if (!text || text->isEmpty()) return false;
-    return t.locate(field, *text);
-}
-
-// Inserts a "<не указано>" subcategory for the current category.
-void addNotSpecifiedFor(Database& db, QDate today) {
-    Table& unCat = db.tbUnCat();
-    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
-    if (r) unCat.setValue(*r, F::UnCat::Name, kNotSpecified);
+    if (!text) return std::nullopt;
+    return firstCodeBeginningWith(t, shown, field, *text);
 }
 
 }  // namespace
 
-std::optional<uint32_t> categoryChanged(Database& db, bool reportRun) {
-    if (reportRun) return std::nullopt;
-    Table& cat = db.tbCat();
-    auto r = cat.currentRow();
-    if (r) {
-        if (auto code = cat.intValue(*r, F::Cat::Code)) {
-            db.tbUnCat().setFilterText(QStringLiteral("cat=%1").arg(*code));
-        }
-    }
-    return colorOf(cat, F::Cat::Color);
+CompiledFilter subcategoriesOf(int32_t categoryCode) {
+    return allOf({fieldIs(schemaOf(TableId::UnCat), F::UnCat::Cat, categoryCode)});
 }
 
-std::optional<uint32_t> incomeSourceColor(Database& db) {
-    return colorOf(db.tbInData(), F::InData::Color);
+std::optional<uint32_t> categoryColor(Database& db, std::optional<int32_t> categoryCode) {
+    return colorOf(db.tbCat(), categoryCode, F::Cat::Color);
 }
 
-Row addCategory(Database& db, QDate today) {
+std::optional<uint32_t> incomeSourceColor(Database& db, std::optional<int32_t> sourceCode) {
+    return colorOf(db.tbInData(), sourceCode, F::InData::Color);
+}
+
+int32_t addCategory(Database& db) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::Cat, NewRecordContext{today});
-    const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
-    db.tbCat().setCurrentRow(r);
-    addNotSpecifiedFor(db, today);
-    db.tbUnCat().setFilter(QStringLiteral("cat=%1").arg(code), true);
-    db.tbCat().last();
+    const Row r = insertWithNextCode(db, TableId::Cat, {});
+    const int32_t code = db.tbCat().intOr(r, F::Cat::Code, 0);
+    // Made before the category has a colour: it starts without one.
+    insertSubcategory(db, r, kNotSpecified);
     op.commit();
-    return *db.tbCat().findCode(code);
+    return code;
 }
 
-std::optional<Row> addSubcategory(Database& db, QDate today) {
-    Table& cat = db.tbCat();
-    Table& unCat = db.tbUnCat();
-    auto owner = cat.currentRow();
+std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categoryCode) {
+    auto owner = categoryCode ? db.tbCat().findCode(*categoryCode) : std::nullopt;
     if (!owner) return std::nullopt;
-    const int catCode = cat.intOr(*owner, F::Cat::Code, 0);
     Database::Operation op(db);
-    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
-    if (!r) return std::nullopt;
-    const int code = unCat.intOr(*r, F::UnCat::Code, 0);
+    const Row r = insertSubcategory(db, *owner, QString());
+    const int32_t code = db.tbUnCat().intOr(r, F::UnCat::Code, 0);
     op.commit();
-    // The list shows the category's subcategories whatever it showed before,
-    // so that the new one is visible and current.
-    unCat.setFilter(QStringLiteral("cat=%1").arg(catCode), true);
-    auto made = unCat.findCode(code);
-    if (made) unCat.setCurrentRow(*made);
-    return made;
+    return code;
 }
 
-Row addIncomeSource(Database& db, QDate today) {
+int32_t addIncomeSource(Database& db) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::InData, NewRecordContext{today});
-    const int code = db.tbInData().intOr(r, F::InData::Code, 0);
+    const Row r = insertWithNextCode(db, TableId::InData, {});
+    const int32_t code = db.tbInData().intOr(r, F::InData::Code, 0);
     op.commit();
-    return *db.tbInData().findCode(code);
+    return code;
 }
 
 bool renameCategory(Database& db, UserInteraction& ui, Row r, const QString& name) {
@@ -128,79 +122,68 @@ bool renameIncomeSource(Database& db, UserInteraction& ui, Row r, const QString&
     return rename(db, ui, db.tbInData(), r, F::InData::Name, name);
 }
 
-void chooseCategoryColor(Database& db, UserInteraction& ui) {
+void chooseCategoryColor(Database& db, UserInteraction& ui, std::optional<int32_t> categoryCode) {
     Table& cat = db.tbCat();
     Table& unCat = db.tbUnCat();
-    auto r = cat.currentRow();
-    if (!r) return;
-    const int code = cat.intOr(*r, F::Cat::Code, 0);
-    auto chosen = ui.chooseColor(colorOf(cat, F::Cat::Color));
+    if (!categoryCode || !cat.findCode(*categoryCode)) return;
+    const int32_t code = *categoryCode;
+    auto chosen = ui.chooseColor(categoryColor(db, code));
     Database::Operation op(db);
-    r = cat.findCode(code);
+    // The dialog was modal: look the category up again.
+    auto r = cat.findCode(code);
     if (!r) return;
     if (chosen) cat.setValue(*r, F::Cat::Color, static_cast<int>(*chosen));
-    if (auto current = unCat.currentRow()) {
-        const int keep = unCat.intOr(*current, F::UnCat::Code, 0);
-        auto color = cat.intValue(*r, F::Cat::Color);
-        if (color) {
-            DisplayLinkOff off(unCat);
-            for (Row sub : unCat.rowsWhere(F::UnCat::Cat, code)) {
-                unCat.setValue(sub, F::UnCat::Color, *color);
-            }
+    if (auto color = cat.intValue(*r, F::Cat::Color)) {
+        for (Row sub : unCat.rowsWhere(F::UnCat::Cat, code)) {
+            unCat.setValue(sub, F::UnCat::Color, *color);
         }
-        unCat.locate(F::UnCat::Code, keep);
     }
     op.commit();
 }
 
-void chooseIncomeSourceColor(Database& db, UserInteraction& ui) {
+void chooseIncomeSourceColor(Database& db, UserInteraction& ui, std::optional<int32_t> sourceCode) {
     Table& src = db.tbInData();
-    auto r = src.currentRow();
-    if (!r) return;
-    const int code = src.intOr(*r, F::InData::Code, 0);
-    auto chosen = ui.chooseColor(colorOf(src, F::InData::Color));
+    if (!sourceCode || !src.findCode(*sourceCode)) return;
+    auto chosen = ui.chooseColor(incomeSourceColor(db, sourceCode));
     if (!chosen) return;
     Database::Operation op(db);
-    if (auto now = src.findCode(code))
+    if (auto now = src.findCode(*sourceCode))
         src.setValue(*now, F::InData::Color, static_cast<int>(*chosen));
     op.commit();
 }
 
-bool deleteCategory(Database& db, UserInteraction& ui, bool reportRun, Row r) {
+bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> code) {
+    if (!code || !db.tbCat().findCode(*code)) return false;
     if (!ui.question(QStringLiteral("Удаление категории повлечет удаление \r\nвсей информации "
                                     "связанной с ней!\r\nПродолжить?"),
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
+    auto r = db.tbCat().findCode(*code);
+    if (!r) return false;
     Database::Operation op(db);
-    {
-        // The money of these expenses stays spent: no balance changes.
-        Table& rash = db.tbRash();
-        DisplayLinkOff off(rash);
-        for (Row e : rash.rowsWhere(F::Rash::CatPont, code))
-            rash.remove(e);
-    }
-    {
-        Table& unCat = db.tbUnCat();
-        DisplayLinkOff off(unCat);
-        for (Row sub : unCat.rowsWhere(F::UnCat::Cat, code))
-            unCat.remove(sub);
-        unCat.setFilter(QStringLiteral("cat=%1").arg(code), true);
-    }
-    db.tbCat().remove(r);
+    // The money of these expenses stays spent: no balance changes.
+    Table& rash = db.tbRash();
+    for (Row e : rash.rowsWhere(F::Rash::CatPont, *code))
+        rash.remove(e);
+    Table& unCat = db.tbUnCat();
+    for (Row sub : unCat.rowsWhere(F::UnCat::Cat, *code))
+        unCat.remove(sub);
+    db.tbCat().remove(*r);
     op.commit();
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::Cat);
         if (!st) throw StoreError(st.message());
     }
-    categoryChanged(db, reportRun);
     return true;
 }
 
-bool deleteSubcategory(Database& db, UserInteraction& ui, Row r, bool askFirst) {
+bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t> code,
+                       bool askFirst) {
     Table& unCat = db.tbUnCat();
-    if (isNotSpecified(unCat, r)) {
+    auto r = code ? unCat.findCode(*code) : std::nullopt;
+    if (!r) return false;
+    if (isNotSpecified(unCat, *r)) {
         ui.message(QStringLiteral("Данную подкатегорию нельзя удалить!"),
                    QStringLiteral("Информация"), MessageKind::Information);
         return false;
@@ -208,37 +191,33 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, Row r, bool askFirst) 
     if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
         return false;
     }
-    const int code = unCat.intOr(r, F::UnCat::Code, 0);
+    r = unCat.findCode(*code);
+    if (!r) return false;
     Database::Operation op(db);
-    {
-        Table& rash = db.tbRash();
-        DisplayLinkOff off(rash);
-        for (Row e : rash.rowsWhere(F::Rash::UnCatPoint, code)) {
-            rash.setValue(e, F::Rash::UnCatPoint, 0);
-        }
-        rash.last();
+    Table& rash = db.tbRash();
+    for (Row e : rash.rowsWhere(F::Rash::UnCatPoint, *code)) {
+        rash.setValue(e, F::Rash::UnCatPoint, 0);
     }
-    unCat.remove(r);
+    unCat.remove(*r);
     op.commit();
     return true;
 }
 
-bool deleteIncomeSource(Database& db, UserInteraction& ui, Row r) {
+bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t> code) {
+    if (!code || !db.tbInData().findCode(*code)) return false;
     if (!ui.question(QStringLiteral("Удаление данного источника дохода повлечет удаление \r\nвсей "
                                     "информации связанной с ним!\r\nПродолжить?"),
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    const int code = db.tbInData().intOr(r, F::InData::Code, 0);
+    auto r = db.tbInData().findCode(*code);
+    if (!r) return false;
     Database::Operation op(db);
-    {
-        // Each income goes by its own rule: its sum leaves its account.
-        Table& in = db.tbInList();
-        DisplayLinkOff off(in);
-        for (Row i : in.rowsWhere(F::InList::DohodPont, code))
-            deleteIncomeRecord(db, i);
-    }
-    db.tbInData().remove(*db.tbInData().findCode(code));
+    // Each income goes by its own rule: its sum leaves its account.
+    Table& in = db.tbInList();
+    for (Row i : in.rowsWhere(F::InList::DohodPont, *code))
+        deleteIncomeRecord(db, i);
+    db.tbInData().remove(*r);
     op.commit();
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::InData);
@@ -247,56 +226,46 @@ bool deleteIncomeSource(Database& db, UserInteraction& ui, Row r) {
     return true;
 }
 
-bool findCategory(Database& db, UserInteraction& ui) {
-    return find(ui, db.tbCat(), F::Cat::Name, QStringLiteral("Поиск наименования категории:"));
+std::optional<int32_t> findCategory(Database& db, UserInteraction& ui,
+                                    const std::vector<Row>& shown) {
+    return find(ui, db.tbCat(), shown, F::Cat::Name,
+                QStringLiteral("Поиск наименования категории:"));
 }
 
-bool findSubcategory(Database& db, UserInteraction& ui) {
-    return find(ui, db.tbUnCat(), F::UnCat::Name,
+std::optional<int32_t> findSubcategory(Database& db, UserInteraction& ui,
+                                       const std::vector<Row>& shown) {
+    return find(ui, db.tbUnCat(), shown, F::UnCat::Name,
                 QStringLiteral("Поиск наименования подкатегории:"));
 }
 
-bool findIncomeSource(Database& db, UserInteraction& ui) {
-    return find(ui, db.tbInData(), F::InData::Name, QStringLiteral("Поиск наименования дохода:"));
+std::optional<int32_t> findIncomeSource(Database& db, UserInteraction& ui,
+                                        const std::vector<Row>& shown) {
+    return find(ui, db.tbInData(), shown, F::InData::Name,
+                QStringLiteral("Поиск наименования дохода:"));
 }
 
 void saveBook(Database& db, TableId book) {
     Status st = db.saveTable(book);
     if (!st) throw StoreError(st.message());
-    db.table(book).first();
-    db.table(book).last();
 }
 
-void sortBook(Database& db, TableId book, const QString& field) {
-    db.table(book).setSortName(field);
-}
-
-void SetNoDetectUnCat(Database& db, QDate today) {
+void SetNoDetectUnCat(Database& db, QDate) {
     Table& unCat = db.tbUnCat();
     Table& cat = db.tbCat();
-    if (unCat.count() <= 4) return;
+    if (unCat.liveCount() <= 4) return;
     std::set<int> owners;  // categories that have their "<не указано>"
-    for (Row r : unCat.allRows()) {
-        if (isNotSpecified(unCat, r)) owners.insert(unCat.intOr(r, F::UnCat::Cat, 0));
-    }
     int notSpecified = 0;
-    for (Row r : unCat.allRows())
-        notSpecified += isNotSpecified(unCat, r) ? 1 : 0;
+    for (Row r : unCat.allRows()) {
+        if (!isNotSpecified(unCat, r)) continue;
+        owners.insert(unCat.intOr(r, F::UnCat::Cat, 0));
+        ++notSpecified;
+    }
     if (notSpecified > 1) return;
     Database::Operation op(db);
-    {
-        DisplayLinkOff offCat(cat);
-        DisplayLinkOff offSub(unCat);
-        const Table::FilterState before = unCat.filterState();
-        for (Row c : cat.viewRows()) {
-            // A category that already has one keeps just that one.
-            if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;
-            cat.setCurrentRow(c);
-            addNotSpecifiedFor(db, today);
-        }
-        unCat.restoreFilter(before);
-        unCat.setSortName(QStringLiteral("Name"));
-        cat.first();
+    for (Row c : cat.allRows()) {
+        // A category that already has one keeps just that one.
+        if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;
+        insertSubcategory(db, c, kNotSpecified);
     }
     op.commit();
 }

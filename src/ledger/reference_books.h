@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "store/filter.h"
 #include "store/table.h"
 
 namespace velmara {
@@ -28,18 +30,21 @@ class UserInteraction;
 
 extern const QString kNotSpecified;  // "<не указано>"
 
-// The current category changed: the subcategory table shows its
-// subcategories ("cat=" + code). Returns the category's colour (nullopt when
-// it has none or no category is current), for the colour panel.
-std::optional<uint32_t> categoryChanged(Database& db, bool reportRun);
-std::optional<uint32_t> incomeSourceColor(Database& db);
+// The subcategories of a category: the filter of the subcategory list.
+CompiledFilter subcategoriesOf(int32_t categoryCode);
 
-// A new category with the next code, its "<не указано>" subcategory, the
-// subcategory list showing it, the new category current.
-Row addCategory(Database& db, QDate today);
-// A new subcategory of the current category (nothing without one).
-std::optional<Row> addSubcategory(Database& db, QDate today);
-Row addIncomeSource(Database& db, QDate today);
+// The colour of a category or an income source (nullopt when it has none or
+// there is no such record), for the colour panels.
+std::optional<uint32_t> categoryColor(Database& db, std::optional<int32_t> categoryCode);
+std::optional<uint32_t> incomeSourceColor(Database& db, std::optional<int32_t> sourceCode);
+
+// A new category with the next code and its "<не указано>" subcategory.
+// Returns the new category's Code.
+int32_t addCategory(Database& db);
+// A new subcategory of the category with that code, with the category's
+// colour; nullopt (nothing made) without such a category.
+std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categoryCode);
+int32_t addIncomeSource(Database& db);
 
 // Names typed into the grids. A "<не указано>" subcategory cannot be
 // renamed: "Данную подкатегорию нельзя редактировать!". A name longer than
@@ -50,29 +55,34 @@ bool renameIncomeSource(Database& db, UserInteraction& ui, Row r, const QString&
 // Whether a subcategory may be edited by the person.
 bool subcategoryEditable(Database& db, Row r);
 
-// The colour dialog for the current category; the chosen colour is spread to
-// all its subcategories (also when the dialog was closed without choosing),
-// and the same subcategory stays current.
-void chooseCategoryColor(Database& db, UserInteraction& ui);
-void chooseIncomeSourceColor(Database& db, UserInteraction& ui);
+// The colour dialog for a category; the chosen colour is spread to all its
+// subcategories (also when the dialog was closed without choosing).
+void chooseCategoryColor(Database& db, UserInteraction& ui, std::optional<int32_t> categoryCode);
+void chooseIncomeSourceColor(Database& db, UserInteraction& ui, std::optional<int32_t> sourceCode);
 
-// Deleting with the rules above; each asks first and returns false on No.
-// The subcategory's navigator asks "Удалить запись?" before (askFirst); a
-// "<не указано>" subcategory is refused without asking.
-bool deleteCategory(Database& db, UserInteraction& ui, bool reportRun, Row r);
-bool deleteSubcategory(Database& db, UserInteraction& ui, Row r, bool askFirst);
-bool deleteIncomeSource(Database& db, UserInteraction& ui, Row r);
+// Deleting with the rules above; each asks first and returns false on No
+// (or when there is no such record). The subcategory's navigator asks
+// "Удалить запись?" before (askFirst); a "<не указано>" subcategory is
+// refused without asking.
+bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> code);
+bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t> code,
+                       bool askFirst);
+bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t> code);
 
-// Finding by the first letters of a name (the prompts of the three boxes).
-bool findCategory(Database& db, UserInteraction& ui);
-bool findSubcategory(Database& db, UserInteraction& ui);
-bool findIncomeSource(Database& db, UserInteraction& ui);
+// Finding by the first letters of a name (the prompts of the three boxes):
+// the Code of the first of the shown records `shown` (in the shown order)
+// whose name begins with the answer, any letter case; nullopt when the
+// prompt was cancelled or left empty or nothing matches.
+std::optional<int32_t> findCategory(Database& db, UserInteraction& ui,
+                                    const std::vector<Row>& shown);
+std::optional<int32_t> findSubcategory(Database& db, UserInteraction& ui,
+                                       const std::vector<Row>& shown);
+std::optional<int32_t> findIncomeSource(Database& db, UserInteraction& ui,
+                                        const std::vector<Row>& shown);
 
-// Save-and-refresh buttons: the table's file written whole, the end shown.
+// Save-and-refresh buttons: the table's file written now (commit and
+// compaction).
 void saveBook(Database& db, TableId book);
-
-// Orders: "Code" or "Name".
-void sortBook(Database& db, TableId book, const QString& field);
 
 // SetNoDetectUnCat: when the subcategory table holds more than 4 records
 // but at most one "<не указано>", every category that has none gets its

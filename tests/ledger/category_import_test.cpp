@@ -92,7 +92,7 @@ TEST_F(CategoryImportTest, BlocksReplaceTheCategoriesWithFreshCodes) {
     const QStringList refs = expenseRefs(db);
     w.ui.answerYes();
     w.ui.answerOpenFile(file(text));
-    ASSERT_TRUE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
+    ASSERT_TRUE(importCategories(w.s().db, w.s().ui));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Все текущие категории и подкатегории будут удалены!\r\nПродолжить?");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Импорт справочников");
@@ -103,11 +103,6 @@ TEST_F(CategoryImportTest, BlocksReplaceTheCategoriesWithFreshCodes) {
     };
     EXPECT_EQ(books(db), want);
     EXPECT_EQ(db.tbUnCat().liveCount(), 7);
-    // The subcategory list shows the current category's subcategories.
-    EXPECT_TRUE(db.tbUnCat().filterOn());
-    const int current = db.tbCat().intOr(*db.tbCat().currentRow(), F::Cat::Code, 0);
-    for (Row r : db.tbUnCat().viewRows())
-        EXPECT_EQ(db.tbUnCat().intValue(r, F::UnCat::Cat), current);
     // Expenses keep their codes, which now name the imported books.
     EXPECT_EQ(expenseRefs(db), refs);
 
@@ -135,6 +130,12 @@ TEST_F(CategoryImportTest, LinesAreReadByTheirMarks) {
          "=== А\r\nб\r\n\r\nв\r\n=== Г\r\nд",
          {"А: б", "Г: д"}},
         {"no mark, no categories", "Бензин [1]\nТакси [2]\n", {}},
+        // Only an empty line ends a block: a line of blanks (an editor's
+        // indentation) once dropped every subcategory after it.
+        {"a line of blanks neither ends a block nor names a subcategory",
+         "=== А [1]\nб\n   \n\t\nв\n\nг\n",
+         {"А: б, в"}},
+        {"a line of blanks with CR LF", "=== А\r\nб\r\n  \r\nв\r\n", {"А: б, в"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +151,7 @@ TEST_F(CategoryImportTest, ReadsWindows1251Files) {
     ASSERT_FALSE(isValidUtf8(bytes));
     w.ui.answerYes();
     w.ui.answerOpenFile(file(bytes));
-    ASSERT_TRUE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
+    ASSERT_TRUE(importCategories(w.s().db, w.s().ui));
     EXPECT_EQ(books(db), QStringList{"1 Транспорт: 1 <не указано>, 2 Бензин"});
 }
 
@@ -187,7 +188,7 @@ TEST_F(CategoryImportTest, CategoriesStayWhenTheImportDoesNotHappen) {
         SCOPED_TRACE(c.what);
         w.ui.clearRecords();
         c.script();
-        EXPECT_FALSE(importCategories(w.s().db, w.s().ui, w.s().today(), w.s().ReportRunFlag));
+        EXPECT_FALSE(importCategories(w.s().db, w.s().ui));
         EXPECT_TRUE(w.ui.allAnswersUsed());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(w.ui.messages().empty());

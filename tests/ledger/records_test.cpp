@@ -9,6 +9,7 @@
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "store/record_codes.h"
+#include "store/table_view.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -57,7 +58,7 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     Table& rash = db.tbRash();
     const QDate day(2013, 2, 10);
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, day, "Хлеб", 2));
-    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses), 22);
     EXPECT_FALSE(w.dlg.EditMode);
     EXPECT_EQ(balance(1), Money::fromUnits(750));
     EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(750));
@@ -67,9 +68,7 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     EXPECT_EQ(rash.intOr(r, F::Rash::Year, 0), 2013);
     EXPECT_EQ(rash.intOr(r, F::Rash::UserPoint, 0), 2);
     EXPECT_EQ(rash.intOr(r, F::Rash::CountPoint, 0), 1);
-    EXPECT_EQ(rash.recNo(), rash.count());  // the list shows its end
 
-    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.onDialog("TfmSelOutData", [&](DialogValues& d) {
         EXPECT_TRUE(d.EditMode);
         EXPECT_EQ(d.DlgSum, Money::fromUnits(250));
@@ -78,22 +77,20 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
         EXPECT_EQ(d.DlgText, QStringLiteral("Марина"));
         confirmWith(Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб")(d);
     });
-    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+    EXPECT_EQ(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22), 22);
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::Month, 0), 3);
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::UserPoint, 0), 2);  // the user stays
 
-    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(300), 1, day, "Батон"));
-    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22));
     EXPECT_EQ(balance(1), Money::fromUnits(700));  // only the note changed
 
-    ASSERT_TRUE(rash.setCurrentRow(*rash.findCode(22)));
     w.ui.answerNo();
-    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
+    EXPECT_FALSE(deleteRecord(w.s().db, w.s().ui, Ledger::Expenses, 22));
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
+    ASSERT_TRUE(deleteRecord(w.s().db, w.s().ui, Ledger::Expenses, 22));
     EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(w.ui.questionsAsked().back().caption, QStringLiteral("Удаление"));
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
@@ -103,16 +100,13 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
 
 TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(5000), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
+    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes), 7);
     EXPECT_EQ(balance(2), Money::fromUnits(5200));
-    Table& in = db.tbInList();
-    ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(4500), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes, 7));
     EXPECT_EQ(balance(2), Money::fromUnits(4700));
-    ASSERT_TRUE(in.setCurrentRow(*in.findCode(7)));
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Incomes));
+    ASSERT_TRUE(deleteRecord(w.s().db, w.s().ui, Ledger::Incomes, 7));
     EXPECT_EQ(balance(2), Money::fromUnits(200));
     EXPECT_EQ(balanceOnDisk(2), Money::fromUnits(200));
 }
@@ -128,23 +122,27 @@ TEST_F(RecordsTest, CancellingLeavesNoTraceAndTheCodeFree) {
     addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
     EXPECT_TRUE(db.tbRash().findCode(22).has_value());
 
-    db.tbRash().setCurrentRow(*db.tbRash().findCode(22));
     w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22));
     EXPECT_EQ(balance(1), Money::fromUnits(999));
     EXPECT_FALSE(w.dlg.EditMode);
 }
 
 TEST_F(RecordsTest, EditingAnEmptyListAdds) {
-    db.tbRash().setFilter(QStringLiteral("UserPoint=-1"));
-    w.ui.onDialog("TfmSelOutData", [](DialogValues& d) {
-        EXPECT_FALSE(d.EditMode);
-        d.DlgOK = false;
-    });
-    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
-    EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
-    w.ui.answerYes();
-    EXPECT_FALSE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
+    // An empty list hands no code; a record gone meanwhile is not found.
+    for (std::optional<int32_t> code : {std::optional<int32_t>(), std::optional<int32_t>(999)}) {
+        w.ui.onDialog("TfmSelOutData", [](DialogValues& d) {
+            EXPECT_FALSE(d.EditMode);
+            d.DlgOK = false;
+        });
+        EXPECT_FALSE(
+            editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, code));
+        EXPECT_EQ(w.ui.dialogsRun().back(), "TfmSelOutData");
+        const int before = db.tbRash().liveCount();
+        w.ui.answerYes();
+        EXPECT_FALSE(deleteRecord(w.s().db, w.s().ui, Ledger::Expenses, code));
+        EXPECT_EQ(db.tbRash().liveCount(), before);
+    }
 }
 
 TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
@@ -154,9 +152,8 @@ TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
     ASSERT_TRUE(db.commit());
     const auto counts = test::readFile(w.dataPath() + "counts.adb");
     for (int code : {50, 51}) {
-        db.tbRash().setCurrentRow(*db.tbRash().findCode(code));
         w.ui.answerYes();
-        EXPECT_TRUE(deleteCurrentRecord(w.s().db, w.s().ui, Ledger::Expenses));
+        EXPECT_TRUE(deleteRecord(w.s().db, w.s().ui, Ledger::Expenses, code));
     }
     EXPECT_EQ(test::readFile(w.dataPath() + "counts.adb"), counts);
 }
@@ -222,7 +219,6 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
         t.insert({{0, 900}, {account, 1}, {user, 1}, {sum, Money::fromUnits(10)}});
         db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, c.balance);
         ASSERT_TRUE(db.commit());
-        ASSERT_TRUE(t.setCurrentRow(*t.findCode(900)));
         const int count = t.liveCount();
         const auto folder = test::snapshotFolder(w.dataPath());
         if (c.flow == Flow::Delete) {
@@ -236,11 +232,12 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
                              MoneyRangeError);
                 break;
             case Flow::Edit:
-                EXPECT_THROW(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
-                             MoneyRangeError);
+                EXPECT_THROW(
+                    editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger, 900),
+                    MoneyRangeError);
                 break;
             case Flow::Delete:
-                EXPECT_THROW(deleteCurrentRecord(w.s().db, w.s().ui, c.ledger), MoneyRangeError);
+                EXPECT_THROW(deleteRecord(w.s().db, w.s().ui, c.ledger, 900), MoneyRangeError);
                 break;
         }
         EXPECT_TRUE(w.ui.allAnswersUsed());
@@ -337,24 +334,37 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
                      {F::Rash::Year, 2013}});
     }
     ASSERT_TRUE(db.commit());
-    Session& s = w.s();
-    s.currentUser.set(2);
-    expensesFollowUser(s.db, s.options);
-    setListMonth(s.db, s.options, Ledger::Expenses, 3, 2013);
-    setListAllUsers(s.db, s.options, Ledger::Expenses, false);
-    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
-    EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2 and month=3 and year=2013"));
-    EXPECT_EQ(rash.count(), 2);
+    Options& o = w.s().options;
+    // The page's view of the list and what it does after each change.
+    TableView list(rash);
+    auto refilter = [&] { applyListFilter(list, listFilterOf(o, Ledger::Expenses, 2)); };
+    // The built-in view of the table is nobody's business here.
+    const auto shared = rash.filterState();
+
+    EXPECT_FALSE(setListMonth(o, Ledger::Expenses, 3, 2013));  // "Фильтровать" was off
+    setListAllUsers(o, Ledger::Expenses, false);
+    setListFilterByMonth(o, Ledger::Expenses, true);
+    refilter();
+    EXPECT_EQ(list.filterText(), QStringLiteral("UserPoint=2 and Month=3 and Year=2013"));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_TRUE(listFollowsUser(o, Ledger::Expenses));
     // Another month unchecks "Фильтровать": all of user 2's records.
-    setListMonth(s.db, s.options, Ledger::Expenses, 4, 2013);
-    EXPECT_FALSE(s.options.cbOutListFilter);
-    EXPECT_EQ(rash.count(), 3);
-    setListAllUsers(s.db, s.options, Ledger::Expenses, true);
-    EXPECT_FALSE(rash.filterOn());
+    EXPECT_TRUE(setListMonth(o, Ledger::Expenses, 4, 2013));
+    refilter();
+    EXPECT_FALSE(o.cbOutListFilter);
+    EXPECT_EQ(list.count(), 3);
+    setListAllUsers(o, Ledger::Expenses, true);
+    refilter();
+    EXPECT_FALSE(list.filterOn());
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_FALSE(listFollowsUser(o, Ledger::Expenses));
+    setListFilterByMonth(o, Ledger::Expenses, true);
+    refilter();
+    EXPECT_EQ(list.filterText(), QStringLiteral("Month=4 and Year=2013"));
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(rash.filterState().on, shared.on);
+    EXPECT_EQ(rash.filterState().text, shared.text);
     EXPECT_EQ(rash.count(), 4);
-    setListFilterByMonth(s.db, s.options, Ledger::Expenses, true);
-    EXPECT_EQ(rash.filterText(), QStringLiteral("month=4 and year=2013"));
-    EXPECT_EQ(rash.count(), 1);
 }
 
 TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
@@ -408,11 +418,27 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
 }
 
 TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
-    w.ui.answerPrompt(QStringLiteral("бассейн"));
-    ASSERT_TRUE(findByNote(w.s().db, w.s().ui, Ledger::Expenses));
-    EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
+    Table& rash = db.tbRash();
+    TableView list(rash);
+    const auto note = [&](std::optional<int32_t> code) {
+        return code ? rash.text(*rash.findCode(*code), F::Rash::Info) : QStringLiteral("-");
+    };
+    EXPECT_EQ(note(findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("бассейн"))),
               QStringLiteral("Бассейн, абонемент"));
-    EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Примечание:"));
+    EXPECT_FALSE(findByNote(rash, list.rows(), Ledger::Expenses, QString()));
+    EXPECT_FALSE(findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("нет такого")));
+    // The first in the shown order: the reversed order finds the last one.
+    const int32_t top = rash.maxCode();
+    rash.setValue(*rash.findCode(top), F::Rash::Info, QStringLiteral("Бассейн, разовый"));
+    ASSERT_TRUE(db.commit());
+    const auto first = findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("БАСС"));
+    ASSERT_TRUE(first);
+    EXPECT_LT(*first, top);
+    list.setSortName(QStringLiteral("Code_DESC"));
+    EXPECT_EQ(findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("БАСС")), top);
+    // Only the shown records count.
+    list.setFilter(allOf({fieldIs(rash.schema(), F::Rash::Code, *first)}));
+    EXPECT_EQ(findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("басс")), first);
     EXPECT_EQ(sortFieldForTitle(Ledger::Expenses, QStringLiteral("Категория расхода")),
               QStringLiteral("CatPont"));
     EXPECT_EQ(sortFieldForTitle(Ledger::Expenses, QStringLiteral("Ед.")),
@@ -423,8 +449,10 @@ TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
 }
 
 TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
-    db.tbInList().setFilter(QStringLiteral("UserPoint=-1"));
-    exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Incomes);
+    TableView incomes(db.tbInList());
+    incomes.setFilter(QStringLiteral("UserPoint=-1"));
+    exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Incomes,
+               incomes.rows());
     EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "dohod_export.csv"});
     EXPECT_EQ(test::readFile(w.programPath() + "dohod_export.csv"),
               QByteArray("Code; DohodPont; Info; Date; Month; Year; UserPoint; CountPoint; Summ; "
@@ -432,8 +460,11 @@ TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
 
     Table& rash = db.tbRash();
     rash.setValue(*rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
-    rash.setFilter(QStringLiteral("Code=1"));
-    const QStringList lines = exportLines(w.s().db, w.s().formats, Ledger::Expenses);
+    ASSERT_TRUE(db.commit());
+    TableView expenses(rash);
+    expenses.setFilter(QStringLiteral("Code=1"));
+    const QStringList lines =
+        exportLines(w.s().db, w.s().formats, Ledger::Expenses, expenses.rows());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1; 1; 2; Хлеб; молоко; 30.11.2025; 11; 2025; 1; 1; 3480,5; "
                                        "13231816; Андрей; Кошелёк; Продукты; Супермаркет; руб."));

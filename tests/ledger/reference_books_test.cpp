@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "store/table_view.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -85,23 +86,20 @@ class RefBookTest : public ::testing::Test {
         EXPECT_TRUE(db.commit());
         return code;
     }
-    void makeCurrent(Table& t, int code) {
-        t.setFilterOn(false);
-        ASSERT_TRUE(t.setCurrentRow(*t.findCode(code)));
-    }
     // A new category with subcategories of the given names besides its
     // "<не указано>"; returns its code.
     int categoryWith(const QStringList& subs) {
-        const int code = db.tbCat().intOr(addCategory(s().db, s().today()), F::Cat::Code, 0);
+        const int code = addCategory(s().db);
         for (const QString& name : subs) {
-            auto r = addSubcategory(s().db, s().today());
-            EXPECT_TRUE(r.has_value());
-            if (r) {
-                EXPECT_TRUE(renameSubcategory(s().db, s().ui, *r, name));
+            auto sub = addSubcategory(s().db, code);
+            EXPECT_TRUE(sub.has_value());
+            if (sub) {
+                EXPECT_TRUE(renameSubcategory(s().db, s().ui, *db.tbUnCat().findCode(*sub), name));
             }
         }
         return code;
     }
+    std::vector<Row> shown(Table& t) { return TableView(t).rows(); }
     std::vector<Row> subsOf(Table& unCat, int cat) { return unCat.rowsWhere(F::UnCat::Cat, cat); }
     void emptyCategories() {
         Database::Operation op(db);
@@ -118,18 +116,18 @@ class RefBookTest : public ::testing::Test {
 
 TEST_F(RefBookTest, NewCategoryComesWithItsNotSpecifiedSubcategoryOnlyShown) {
     const int before = db.tbCat().maxCode();
-    const Row r = addCategory(s().db, s().today());
-    const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
+    const int code = addCategory(s().db);
     EXPECT_EQ(code, before + 1);
-    EXPECT_EQ(db.tbCat().currentRow(), r);
+    ASSERT_TRUE(db.tbCat().findCode(code));
 
     Table& unCat = db.tbUnCat();
-    ASSERT_EQ(unCat.count(), 1);  // the subcategory list shows only the new one
-    const Row sub = unCat.rowAt(0);
+    TableView list(unCat);  // the subcategory list of the new category
+    list.setFilter(subcategoriesOf(code));
+    ASSERT_EQ(list.count(), 1);
+    const Row sub = list.rowAt(0);
     EXPECT_EQ(unCat.text(sub, F::UnCat::Name), kNotSpecified);
     EXPECT_EQ(unCat.intValue(sub, F::UnCat::Cat), code);
     EXPECT_TRUE(unCat.isNull(sub, F::UnCat::Color));
-    EXPECT_TRUE(unCat.filterOn());
 
     EXPECT_TRUE(
         renameCategory(s().db, s().ui, *db.tbCat().findCode(code), QStringLiteral("Отпуск")));
@@ -144,24 +142,22 @@ TEST_F(RefBookTest, NewCategoryComesWithItsNotSpecifiedSubcategoryOnlyShown) {
 
 TEST_F(RefBookTest, SubcategoryNeedsACategory) {
     emptyCategories();
-    EXPECT_FALSE(addSubcategory(s().db, s().today()).has_value());
+    EXPECT_FALSE(addSubcategory(s().db, std::nullopt).has_value());
+    EXPECT_FALSE(addSubcategory(s().db, 2).has_value());
     EXPECT_EQ(db.tbUnCat().liveCount(), 0);
     EXPECT_EQ(w.reopen()->tbUnCat().liveCount(), 0);
 }
 
-TEST_F(RefBookTest, NewSubcategoryBelongsToTheCurrentCategoryAndIsShownCurrent) {
-    // The subcategory list still shows another category's subcategories.
-    db.tbUnCat().setFilter(QStringLiteral("cat=5"), true);
-    makeCurrent(db.tbCat(), 2);
-    auto r = addSubcategory(s().db, s().today());
-    ASSERT_TRUE(r.has_value());
+TEST_F(RefBookTest, NewSubcategoryBelongsToTheGivenCategoryInItsColour) {
+    const int before = db.tbUnCat().maxCode();
+    auto code = addSubcategory(s().db, 2);
+    ASSERT_EQ(code, before + 1);
     Table& unCat = db.tbUnCat();
-    EXPECT_EQ(unCat.currentRow(), r);
-    EXPECT_EQ(unCat.intValue(*r, F::UnCat::Cat), 2);
-    EXPECT_EQ(unCat.intValue(*r, F::UnCat::Color),
+    const Row r = *unCat.findCode(*code);
+    EXPECT_EQ(unCat.intValue(r, F::UnCat::Cat), 2);
+    EXPECT_EQ(unCat.intValue(r, F::UnCat::Color),
               db.tbCat().intValue(*db.tbCat().findCode(2), F::Cat::Color));
-    for (Row shown : unCat.viewRows())
-        EXPECT_EQ(unCat.intValue(shown, F::UnCat::Cat), 2);
+    EXPECT_TRUE(w.reopen()->tbUnCat().findCode(*code));
 }
 
 // ---- Names -------------------------------------------------------------------
@@ -185,20 +181,19 @@ TEST_F(RefBookTest, NotSpecifiedCannotBeRenamedOthersCan) {
 }
 
 TEST_F(RefBookTest, FindTakesTheFirstNameBeginningWithTheTextAnyCase) {
-    makeCurrent(db.tbCat(), 1);
     w.ui.answerPrompt(QStringLiteral("КОММ"));
-    EXPECT_TRUE(findCategory(s().db, s().ui));
-    EXPECT_EQ(db.tbCat().intValue(*db.tbCat().currentRow(), F::Cat::Code), 3);
+    EXPECT_EQ(findCategory(s().db, s().ui, shown(db.tbCat())), 3);
     EXPECT_EQ(w.ui.questionsAsked().back().text, "Поиск наименования категории:");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Поиск");
     for (std::optional<QString> answer : {std::optional<QString>(), std::optional<QString>("")}) {
         w.ui.answerPrompt(answer);
-        EXPECT_FALSE(findCategory(s().db, s().ui));
-        EXPECT_EQ(db.tbCat().intValue(*db.tbCat().currentRow(), F::Cat::Code), 3);
+        EXPECT_FALSE(findCategory(s().db, s().ui, shown(db.tbCat())));
     }
     w.ui.answerPrompt(QStringLiteral("ПОДАР"));
-    EXPECT_TRUE(findIncomeSource(s().db, s().ui));
-    EXPECT_EQ(db.tbInData().intValue(*db.tbInData().currentRow(), F::InData::Code), 5);
+    EXPECT_EQ(findIncomeSource(s().db, s().ui, shown(db.tbInData())), 5);
+    // Only the shown records are searched.
+    w.ui.answerPrompt(QStringLiteral("ПОДАР"));
+    EXPECT_FALSE(findIncomeSource(s().db, s().ui, {*db.tbInData().findCode(1)}));
 }
 
 // ---- Colours -----------------------------------------------------------------
@@ -220,12 +215,12 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
         SCOPED_TRACE(c.what);
         test::TestWorld world;
         Database& d = *world.db;
-        const int code =
-            d.tbCat().intOr(addCategory(world.s().db, world.s().today()), F::Cat::Code, 0);
+        const int code = addCategory(world.s().db);
         for (const char* name : {"Билеты", "Гостиница"}) {
-            auto r = addSubcategory(world.s().db, world.s().today());
-            ASSERT_TRUE(r);
-            renameSubcategory(world.s().db, world.s().ui, *r, QString::fromUtf8(name));
+            auto sub = addSubcategory(world.s().db, code);
+            ASSERT_TRUE(sub);
+            renameSubcategory(world.s().db, world.s().ui, *d.tbUnCat().findCode(*sub),
+                              QString::fromUtf8(name));
         }
         if (c.before) {
             // Set directly: the subcategories do not follow yet.
@@ -233,14 +228,9 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
                                static_cast<int>(*c.before));
             ASSERT_TRUE(d.commit());
         }
-        Table& unCat = d.tbUnCat();
-        ASSERT_TRUE(unCat.locate(F::UnCat::Name, QStringLiteral("Билеты")));
-        const int current = unCat.intOr(*unCat.currentRow(), F::UnCat::Code, 0);
-
         world.ui.answerColor(c.chosen);
-        chooseCategoryColor(world.s().db, world.s().ui);
+        chooseCategoryColor(world.s().db, world.s().ui, code);
 
-        EXPECT_EQ(unCat.intValue(*unCat.currentRow(), F::UnCat::Code), current);
         auto disk = world.reopen();
         for (Database* db : {&d, disk.get()}) {
             std::optional<int> want;
@@ -258,14 +248,13 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
 }
 
 TEST_F(RefBookTest, IncomeSourceColourIsStoredOnlyWhenChosen) {
-    makeCurrent(db.tbInData(), 2);
-    const auto before = incomeSourceColor(s().db);
+    const auto before = incomeSourceColor(s().db, 2);
     w.ui.answerColor(std::nullopt);
-    chooseIncomeSourceColor(s().db, s().ui);
-    EXPECT_EQ(incomeSourceColor(s().db), before);
+    chooseIncomeSourceColor(s().db, s().ui, 2);
+    EXPECT_EQ(incomeSourceColor(s().db, 2), before);
     w.ui.answerColor(0x0A0B0C);
-    chooseIncomeSourceColor(s().db, s().ui);
-    EXPECT_EQ(incomeSourceColor(s().db), 0x0A0B0Cu);
+    chooseIncomeSourceColor(s().db, s().ui, 2);
+    EXPECT_EQ(incomeSourceColor(s().db, 2), 0x0A0B0Cu);
     auto disk = w.reopen();
     EXPECT_EQ(disk->tbInData().intValue(*disk->tbInData().findCode(2), F::InData::Color), 0x0A0B0C);
 }
@@ -274,7 +263,7 @@ TEST_F(RefBookTest, IncomeSourceColourIsStoredOnlyWhenChosen) {
 
 TEST_F(RefBookTest, DeletingACategoryTakesItsExpensesAndSubcategoriesButNoMoney) {
     const int cat = categoryWith({"Билеты", "Гостиница"});
-    const int sub = db.tbUnCat().intOr(*db.tbUnCat().currentRow(), F::UnCat::Code, 0);
+    const int sub = db.tbUnCat().maxCode();
     for (int i = 0; i < 5; ++i)
         expense(cat, sub, 1 + i % 2, 100 + i);
     const int kept = expense(2, 6, 1, 77);
@@ -282,7 +271,7 @@ TEST_F(RefBookTest, DeletingACategoryTakesItsExpensesAndSubcategoriesButNoMoney)
     const auto money = balances(db);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteCategory(s().db, s().ui, s().ReportRunFlag, *db.tbCat().findCode(cat)));
+    ASSERT_TRUE(deleteCategory(s().db, s().ui, cat));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Удаление категории повлечет удаление \r\nвсей информации связанной с ней!"
               "\r\nПродолжить?");
@@ -305,10 +294,8 @@ TEST_F(RefBookTest, DeletingASubcategoryLeavesItsExpensesInTheCategory) {
     for (int sum : {300, 450, 120})
         codes.push_back(expense(2, taxi, 1, sum));
     const auto money = balances(db);
-    makeCurrent(db.tbCat(), 2);
-
     w.ui.answerYes();
-    ASSERT_TRUE(deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(taxi), true));
+    ASSERT_TRUE(deleteSubcategory(s().db, s().ui, taxi, true));
     EXPECT_EQ(w.ui.questionsAsked().back().text, "Удалить запись?");
     EXPECT_EQ(w.ui.questionsAsked().back().caption, "Удаление");
 
@@ -328,7 +315,7 @@ TEST_F(RefBookTest, DeletingASubcategoryLeavesItsExpensesInTheCategory) {
 TEST_F(RefBookTest, NotSpecifiedCannotBeDeleted) {
     const int code = expense(2, 5, 1, 10);
     const auto before = dumpAll(db);
-    EXPECT_FALSE(deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(5), true));
+    EXPECT_FALSE(deleteSubcategory(s().db, s().ui, 5, true));
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"Данную подкатегорию нельзя удалить!"});
     EXPECT_EQ(w.ui.messages()[0].caption, "Информация");
     EXPECT_EQ(dumpAll(db), before);
@@ -337,15 +324,14 @@ TEST_F(RefBookTest, NotSpecifiedCannotBeDeleted) {
 }
 
 TEST_F(RefBookTest, DeletingAnIncomeSourceTakesItsIncomesOffTheAccount) {
-    const int source =
-        db.tbInData().intOr(addIncomeSource(s().db, s().today()), F::InData::Code, 0);
+    const int source = addIncomeSource(s().db);
     income(source, 1, 100);
     income(source, 1, 50);
     const int other = income(1, 1, 1000);
     auto money = balances(db);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteIncomeSource(s().db, s().ui, *db.tbInData().findCode(source)));
+    ASSERT_TRUE(deleteIncomeSource(s().db, s().ui, source));
     EXPECT_EQ(w.ui.questionsAsked().back().text,
               "Удаление данного источника дохода повлечет удаление \r\nвсей информации связанной "
               "с ним!\r\nПродолжить?");
@@ -365,14 +351,9 @@ TEST_F(RefBookTest, AnsweringNoChangesNothing) {
     expense(2, 7, 1, 300);
     income(2, 1, 100);
     const std::pair<const char*, std::function<bool()>> deletions[] = {
-        {"category",
-         [&] {
-             return deleteCategory(s().db, s().ui, s().ReportRunFlag, *db.tbCat().findCode(2));
-         }},
-        {"subcategory",
-         [&] { return deleteSubcategory(s().db, s().ui, *db.tbUnCat().findCode(7), true); }},
-        {"income source",
-         [&] { return deleteIncomeSource(s().db, s().ui, *db.tbInData().findCode(2)); }},
+        {"category", [&] { return deleteCategory(s().db, s().ui, 2); }},
+        {"subcategory", [&] { return deleteSubcategory(s().db, s().ui, 7, true); }},
+        {"income source", [&] { return deleteIncomeSource(s().db, s().ui, 2); }},
     };
     const auto before = dumpAll(db);
     for (const auto& [what, del] : deletions) {

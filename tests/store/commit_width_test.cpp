@@ -95,13 +95,12 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
         {"deleting a category",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteCategory(w.s().db, w.s().ui, w.s().ReportRunFlag,
-                                   *w.db->tbCat().findCode(1));
+             return deleteCategory(w.s().db, w.s().ui, 1);
          }},
         {"deleting an income source",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteIncomeSource(w.s().db, w.s().ui, *w.db->tbInData().findCode(1));
+             return deleteIncomeSource(w.s().db, w.s().ui, 1);
          }},
         {"moving the sample records to today",
          [](test::TestWorld& w) {

@@ -16,7 +16,8 @@ inline PageServices servicesOf(Session& s) {
                         s.optionsNotifier,
                         s.currentUser,
                         s.programPath,
-                        s.ReportRunFlag};
+                        s.ReportRunFlag,
+                        s.isFRun};
 }
 
 }  // namespace velmara

@@ -30,6 +30,8 @@ struct PageServices {
     CurrentUser& currentUser;
     QString programPath;    // ends in '/'
     const bool& reportRun;  // a report is being computed: drawing rules stay quiet
+    // This run is the program's first start on this computer.
+    bool firstStart = false;
 };
 
 }  // namespace velmara

@@ -115,9 +115,13 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
       programPath_(s.programPath),
       currentUser_(s.currentUser),
       ledger_(l),
+      view_(ledgerTable(s.db, l)),
+      usersView_(s.db.tbUsers()),
       look_(std::move(look)),
       widths_(columnWidths) {
-    Table& t = ledgerTable(s.db, l);
+    // The file keeps creation order; only the first start, which moves the
+    // sample records to today, shows them by date.
+    if (s.firstStart) view_.setSortName(QStringLiteral("Date"));
 
     // ---- the user, the month and the filters
     users_ = new QComboBox(this);
@@ -165,7 +169,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     }
 
     // ---- the grid
-    model_ = new TableModel(t, look_.columns, this);
+    model_ = new TableModel(view_, look_.columns, this);
     model_->setEditable(false);
     model_->setRowStyle([this](Row r, int index) {
         RowStyle st;
@@ -195,7 +199,10 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
             [this](int, const QString& title) { sortByTitle(title); });
     // A double click or Enter on a row changes that record.
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
+        if (!index.isValid()) return;
+        run([this] {
+            showRecord(editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+        });
     });
     grid_->installEventFilter(this);
 
@@ -203,13 +210,14 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     menu_->setObjectName(look_.menu);
     QAction* exportAction = menu_->addAction(QStringLiteral("Экспорт списка в файл CSV"));
     exportAction->setObjectName(look_.exportItem);
-    connect(exportAction, &QAction::triggered, this,
-            [this] { run([this] { exportList(db_, ui_, formats_, programPath_, ledger_); }); });
+    connect(exportAction, &QAction::triggered, this, [this] {
+        run([this] { exportList(db_, ui_, formats_, programPath_, ledger_, view_.rows()); });
+    });
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
 
-    navigator_ = new DBNavigator(look_.navigator, t, grid_,
+    navigator_ = new DBNavigator(look_.navigator, view_, grid_,
                                  {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next,
                                   DBNavigator::Last, DBNavigator::Post},
                                  this);
@@ -258,30 +266,45 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     });
     auto monthChanged = [this] {
         if (showing_) return;
-        run([this] { setListMonth(db_, options_, ledger_, month_->value(), year_->value()); });
+        if (setListMonth(options_, ledger_, month_->value(), year_->value())) applyFilter();
         showChoices();
         showTotal();
     };
     connect(year_, &QSpinBox::valueChanged, this, monthChanged);
     connect(month_, &QSpinBox::valueChanged, this, monthChanged);
     connect(byMonth_, &QCheckBox::clicked, this, [this](bool on) {
-        run([&] { setListFilterByMonth(db_, options_, ledger_, on); });
-        model_->refresh();
+        setListFilterByMonth(options_, ledger_, on);
+        applyFilter();
         showChoices();
     });
     connect(allUsers_, &QCheckBox::clicked, this, [this](bool on) {
-        run([&] { setListAllUsers(db_, options_, ledger_, on); });
+        setListAllUsers(options_, ledger_, on);
+        // The income list keeps its current record here.
+        const auto keep = view_.currentCode();
+        applyFilter();
+        if (ledger_ == Ledger::Incomes && keep) view_.setCurrentCode(*keep);
         showChoices();
     });
     connect(total, &QToolButton::clicked, this, [this] { showTotal(); });
-    connect(add, &QToolButton::clicked, this,
-            [this] { run([this] { addRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
-    connect(edit, &QToolButton::clicked, this,
-            [this] { run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
+    connect(add, &QToolButton::clicked, this, [this] {
+        run([this] { showRecord(addRecord(db_, ui_, dlg_, clock_.today(), ledger_)); });
+    });
+    connect(edit, &QToolButton::clicked, this, [this] {
+        run([this] {
+            showRecord(editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+        });
+    });
     connect(remove, &QToolButton::clicked, this,
-            [this] { run([this] { deleteCurrentRecord(db_, ui_, ledger_); }); });
-    connect(find, &QToolButton::clicked, this,
-            [this] { run([this] { findByNote(db_, ui_, ledger_); }); });
+            [this] { run([this] { deleteRecord(db_, ui_, ledger_, view_.currentCode()); }); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        run([this] {
+            auto text =
+                ui_.prompt(QStringLiteral("Поиск"), QStringLiteral("Примечание:"), QString());
+            if (!text) return;
+            if (auto code = findByNote(view_.table(), view_.rows(), ledger_, *text))
+                view_.setCurrentCode(*code);
+        });
+    });
     if (tips) {
         // The tips shown on request come back at start too, unless the
         // person ticks "Больше не показывать" again.
@@ -293,52 +316,65 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         });
     }
     if (refresh) {
-        connect(refresh, &QToolButton::clicked, this,
-                [this] { run([this] { refreshIncomeList(db_); }); });
+        connect(refresh, &QToolButton::clicked, this, [this] {
+            run([this] {
+                refreshIncomeList(db_);
+                view_.last();
+            });
+        });
     }
 
     // The user choice follows the current user, whoever changes it, and the
     // list of names follows the users table.
-    Table& us = s.db.tbUs();
-    connect(&us, &Table::rowChanged, this, [this](int) { showCurrentUser(); });
-    connect(&us, &Table::contentReset, this, [this] { showCurrentUser(); });
-    Table& users = s.db.tbUsers();
-    connect(&users, &Table::contentReset, this, [this] { fillUsers(); });
-    connect(&users, &Table::rowChanged, this, [this](int) { fillUsers(); });
+    connect(&currentUser_, &CurrentUser::changed, this, [this](int) { showCurrentUser(); });
+    connect(&usersView_, &TableView::contentReset, this, [this] { fillUsers(); });
+    connect(&usersView_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
     // Another current user: this list re-applies its own filter.
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
-        run([this] {
-            if (ledger_ == Ledger::Expenses) {
-                expensesFollowUser(db_, options_);
-            } else {
-                incomesFollowUser(db_, options_);
-            }
-        });
+        if (listFollowsUser(options_, ledger_)) applyFilter();
     });
 
     fillUsers();
     showChoices();
+    applyFilter();
 }
 
 void LedgerPage::entered() {
     fillUsers();
     showChoices();
+    view_.last();
     model_->refresh();  // the drawing options may have changed meanwhile
 }
 
 void LedgerPage::started() {
     fillUsers();
     showChoices();
+    applyFilter();
     applyColumnWidths();
     showTotal();
+}
+
+void LedgerPage::applyFilter() {
+    run([this] {
+        applyListFilter(view_, listFilterOf(options_, ledger_, currentUserCode(db_)));
+        view_.last();
+    });
+}
+
+void LedgerPage::showRecord(std::optional<int32_t> code) {
+    if (code) view_.setCurrentCode(*code);
 }
 
 bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (model_->rowCount() > 0)
-                run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
+            if (model_->rowCount() > 0) {
+                run([this] {
+                    showRecord(
+                        editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+                });
+            }
             return true;
         }
     }
@@ -406,7 +442,11 @@ void LedgerPage::applyColumnWidths() {
     const auto& cols = model_->columns();
     for (size_t i = 0; i < cols.size(); ++i) {
         const int stored = i < widths_.size() ? widths_[i] : 0;
-        grid_->setColumnWidth(static_cast<int>(i), stored > 0 ? stored : cols[i].width);
+        const int width = stored > 0 ? stored : cols[i].width;
+        grid_->setColumnWidth(static_cast<int>(i), width);
+        // The options keep what the grid shows, so that the close stores
+        // the real widths and not 0 for the columns nobody resized.
+        if (i < widths_.size()) widths_[i] = width;
     }
 }
 
@@ -414,7 +454,7 @@ void LedgerPage::sortByTitle(const QString& title) {
     const QString field = sortFieldForTitle(ledger_, title);
     if (field.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run([&] { ledgerTable(db_, ledger_).setSortName(field); });
+    run([&] { view_.setSortName(field); });
     QApplication::restoreOverrideCursor();
 }
 

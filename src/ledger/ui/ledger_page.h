@@ -7,6 +7,11 @@
 // The two pages differ only in the names of their controls, the columns of
 // their grids and a few captions; each page hands those in as a
 // LedgerPageLook.
+//
+// The page owns its view of the list's table: the filter from its month and
+// user boxes, the order chosen by a column title (file order, or date order
+// after the first start moved the sample records to today), and the current
+// record, which the rules are handed by its Code.
 #pragma once
 
 #include <QString>
@@ -17,9 +22,10 @@
 #include <vector>
 
 #include "common/ui/page.h"
+#include "common/ui/page_services.h"
 #include "common/ui/table_model.h"
 #include "ledger/records.h"
-#include "common/ui/page_services.h"
+#include "store/table_view.h"
 
 class QCheckBox;
 class QComboBox;
@@ -72,6 +78,7 @@ class LedgerPage : public Page {
     void started() override;
 
     Ledger ledger() const { return ledger_; }
+    TableView& view() { return view_; }
     DataGrid* grid() const { return grid_; }
     TableModel* model() const { return model_; }
 
@@ -82,6 +89,10 @@ class LedgerPage : public Page {
                QWidget* parent);
 
   private:
+    // The filter from the options and the current user, then the list's end.
+    void applyFilter();
+    // After a rule changed records: the record with `code` becomes current.
+    void showRecord(std::optional<int32_t> code);
     void fillUsers();
     void showCurrentUser();
     void showChoices();
@@ -102,6 +113,8 @@ class LedgerPage : public Page {
     QString programPath_;
     CurrentUser& currentUser_;
     Ledger ledger_;
+    TableView view_;
+    TableView usersView_;  // tells when the names of the user choice change
     LedgerPageLook look_;
     std::span<int> widths_;
     TableModel* model_ = nullptr;

@@ -149,19 +149,22 @@ RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
     : Page(QStringLiteral("tsSprv"), parent),
       db_(s.db),
       ui_(s.ui),
-      clock_(s.clock),
-      reportRun_(s.reportRun) {
+      reportRun_(s.reportRun),
+      catView_(s.db.tbCat()),
+      subView_(s.db.tbUnCat()),
+      sourceView_(s.db.tbInData()) {
+    categoryMoved();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(buildCategories(), 1);
     layout->addWidget(buildSubcategories(), 1);
     layout->addWidget(buildIncomeSources(), 1);
 
-    Table& cat = s.db.tbCat();
-    connect(&cat, &Table::currentChanged, this, [this](int) { categoryMoved(); });
-    connect(&cat, &Table::rowChanged, this, [this](int) { showCategoryColor(); });
-    Table& src = s.db.tbInData();
-    connect(&src, &Table::currentChanged, this, [this](int) { showIncomeSourceColor(); });
-    connect(&src, &Table::rowChanged, this, [this](int) { showIncomeSourceColor(); });
+    connect(&catView_, &TableView::currentChanged, this, [this](int) { categoryMoved(); });
+    connect(&catView_, &TableView::contentReset, this, [this] { categoryMoved(); });
+    connect(&catView_, &TableView::rowChanged, this, [this](int) { showCategoryColor(); });
+    connect(&sourceView_, &TableView::currentChanged, this,
+            [this](int) { showIncomeSourceColor(); });
+    connect(&sourceView_, &TableView::rowChanged, this, [this](int) { showIncomeSourceColor(); });
 }
 
 QWidget* RefBooksPage::buildCategories() {
@@ -181,14 +184,14 @@ QWidget* RefBooksPage::buildCategories() {
                     [this](Row r, const QString& t) { return renameCategory(db_, ui_, r, t); },
                     {},
                     {}});
-    auto* model = new TableModel(cat, std::move(cols), this);
+    auto* model = new TableModel(catView_, std::move(cols), this);
     model->setRowStyle(
         [this, &cat](Row r, int) { return colouredRow(reportRun_, cat, r, F::Cat::Color); });
     cats_ = new DataGrid(QStringLiteral("grdRash"), this);
     cats_->bind(model);
     cats_->setEditable(true);
     connect(cats_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
-        sortBy(TableId::Cat, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
+        sortBy(catView_, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
     });
 
     importMenu_ = new QMenu(this);
@@ -198,34 +201,48 @@ QWidget* RefBooksPage::buildCategories() {
     connect(import, &QAction::triggered, this, [this] {
         cats_->finishEditing(false);
         subs_->finishEditing(false);
-        guarded([&] { importCategories(db_, ui_, clock_.today(), reportRun_); }, this);
+        guarded(
+            [&] {
+                if (importCategories(db_, ui_)) catView_.last();
+            },
+            this);
     });
     cats_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cats_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { importMenu_->popup(cats_->viewport()->mapToGlobal(p)); });
 
     auto* nav =
-        new DBNavigator(QStringLiteral("DBNavigator1"), cat, cats_, kNavigatorButtons, this);
+        new DBNavigator(QStringLiteral("DBNavigator1"), catView_, cats_, kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         cats_->finishEditing(true);
-        addCategory(db_, clock_.today());
+        showAdded(catView_, addCategory(db_));
         editName(cats_, 1);
     });
     nav->onButton(DBNavigator::Delete, [this] {
         cats_->finishEditing(false);
-        if (auto r = db_.tbCat().currentRow()) deleteCategory(db_, ui_, reportRun_, *r);
+        deleteCategory(db_, ui_, catView_.currentCode());
     });
     auto* find =
         toolButton(QStringLiteral("SpeedButton5"), QStringLiteral("Поиск"),
                    QStringLiteral("Поиск|Найти категорию по первым буквам наименования"), this);
-    connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findCategory(db_, ui_); }, this); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                if (auto c = findCategory(db_, ui_, catView_.rows())) catView_.setCurrentCode(*c);
+            },
+            this);
+    });
     auto* save = toolButton(
         QStringLiteral("SpeedButton6"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать категории и показать конец списка"), this);
     connect(save, &QToolButton::clicked, this, [this] {
         cats_->finishEditing(true);
-        guarded([&] { saveBook(db_, TableId::Cat); }, this);
+        guarded(
+            [&] {
+                saveBook(db_, TableId::Cat);
+                catView_.last();
+            },
+            this);
     });
 
     catColor_ = new ColorPanel(QStringLiteral("pCatColor"), this);
@@ -233,7 +250,14 @@ QWidget* RefBooksPage::buildCategories() {
                                       "всех ее подкатегорий"));
     connect(catColor_, &ColorPanel::clicked, this, [this] {
         cats_->finishEditing(true);
-        guarded([&] { chooseCategoryColor(db_, ui_); }, this);
+        guarded(
+            [&] {
+                // The same subcategory stays current.
+                const auto keep = subView_.currentCode();
+                chooseCategoryColor(db_, ui_, catView_.currentCode());
+                if (keep) subView_.setCurrentCode(*keep);
+            },
+            this);
         showCategoryColor();
     });
     return box(QStringLiteral("GroupBox1"), QStringLiteral("Категории расходов"), nav, find, save,
@@ -250,11 +274,12 @@ QWidget* RefBooksPage::buildSubcategories() {
                     [this](Row r, const QString& t) { return renameSubcategory(db_, ui_, r, t); },
                     {},
                     {}});
-    auto* model = new TableModel(unCat, std::move(cols), this);
+    auto* model = new TableModel(subView_, std::move(cols), this);
     subs_ = new GuardedEditGrid(
         QStringLiteral("DBGrid2"),
-        [this, &unCat](int row) {
-            return row >= 0 && row < unCat.count() && !subcategoryEditable(db_, unCat.rowAt(row));
+        [this](int row) {
+            return row >= 0 && row < subView_.count() &&
+                   !subcategoryEditable(db_, subView_.rowAt(row));
         },
         [this] {
             ui_.message(QStringLiteral("Данную подкатегорию нельзя редактировать!"),
@@ -264,29 +289,43 @@ QWidget* RefBooksPage::buildSubcategories() {
     subs_->bind(model);
     subs_->setEditable(true);
     connect(subs_, &DataGrid::titleClicked, this,
-            [this](int, const QString&) { sortBy(TableId::UnCat, QStringLiteral("Name")); });
+            [this](int, const QString&) { sortBy(subView_, QStringLiteral("Name")); });
 
     auto* nav =
-        new DBNavigator(QStringLiteral("DBNavigator2"), unCat, subs_, kNavigatorButtons, this);
+        new DBNavigator(QStringLiteral("DBNavigator2"), subView_, subs_, kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         subs_->finishEditing(true);
-        if (addSubcategory(db_, clock_.today())) editName(subs_, 0);
+        if (auto code = addSubcategory(db_, catView_.currentCode())) {
+            showAdded(subView_, code);
+            editName(subs_, 0);
+        }
     });
     nav->onButton(DBNavigator::Delete, [this] {
         subs_->finishEditing(false);
-        if (auto r = db_.tbUnCat().currentRow()) deleteSubcategory(db_, ui_, *r, true);
+        deleteSubcategory(db_, ui_, subView_.currentCode(), true);
     });
     auto* find =
         toolButton(QStringLiteral("SpeedButton2"), QStringLiteral("Поиск"),
                    QStringLiteral("Поиск|Найти подкатегорию по первым буквам наименования"), this);
-    connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findSubcategory(db_, ui_); }, this); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                if (auto c = findSubcategory(db_, ui_, subView_.rows()))
+                    subView_.setCurrentCode(*c);
+            },
+            this);
+    });
     auto* save = toolButton(
         QStringLiteral("SpeedButton1"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать подкатегории и показать конец списка"), this);
     connect(save, &QToolButton::clicked, this, [this] {
         subs_->finishEditing(true);
-        guarded([&] { saveBook(db_, TableId::UnCat); }, this);
+        guarded(
+            [&] {
+                saveBook(db_, TableId::UnCat);
+                subView_.last();
+            },
+            this);
     });
     return box(QStringLiteral("GroupBox2"), QStringLiteral("Подкатегории"), nav, find, save, subs_,
                nullptr, this);
@@ -309,39 +348,50 @@ QWidget* RefBooksPage::buildIncomeSources() {
                     [this](Row r, const QString& t) { return renameIncomeSource(db_, ui_, r, t); },
                     {},
                     {}});
-    auto* model = new TableModel(src, std::move(cols), this);
+    auto* model = new TableModel(sourceView_, std::move(cols), this);
     model->setRowStyle(
         [this, &src](Row r, int) { return colouredRow(reportRun_, src, r, F::InData::Color); });
     sources_ = new DataGrid(QStringLiteral("grdInData"), this);
     sources_->bind(model);
     sources_->setEditable(true);
     connect(sources_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
-        sortBy(TableId::InData, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
+        sortBy(sourceView_, col == 0 ? QStringLiteral("Code") : QStringLiteral("Name"));
     });
 
-    auto* nav =
-        new DBNavigator(QStringLiteral("DBNavigator3"), src, sources_, kNavigatorButtons, this);
+    auto* nav = new DBNavigator(QStringLiteral("DBNavigator3"), sourceView_, sources_,
+                                kNavigatorButtons, this);
     nav->onButton(DBNavigator::Insert, [this] {
         sources_->finishEditing(true);
-        addIncomeSource(db_, clock_.today());
+        showAdded(sourceView_, addIncomeSource(db_));
         editName(sources_, 1);
     });
     nav->onButton(DBNavigator::Delete, [this] {
         sources_->finishEditing(false);
-        if (auto r = db_.tbInData().currentRow()) deleteIncomeSource(db_, ui_, *r);
+        deleteIncomeSource(db_, ui_, sourceView_.currentCode());
     });
     auto* find = toolButton(
         QStringLiteral("SpeedButton4"), QStringLiteral("Поиск"),
         QStringLiteral("Поиск|Найти источник дохода по первым буквам наименования"), this);
-    connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findIncomeSource(db_, ui_); }, this); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                if (auto c = findIncomeSource(db_, ui_, sourceView_.rows()))
+                    sourceView_.setCurrentCode(*c);
+            },
+            this);
+    });
     auto* save = toolButton(
         QStringLiteral("SpeedButton3"), QStringLiteral("<->"),
         QStringLiteral("Сохранить и обновить|Записать источники дохода и показать конец списка"),
         this);
     connect(save, &QToolButton::clicked, this, [this] {
         sources_->finishEditing(true);
-        guarded([&] { saveBook(db_, TableId::InData); }, this);
+        guarded(
+            [&] {
+                saveBook(db_, TableId::InData);
+                sourceView_.last();
+            },
+            this);
     });
 
     sourceColor_ = new ColorPanel(QStringLiteral("pInDataColor"), this);
@@ -349,7 +399,7 @@ QWidget* RefBooksPage::buildIncomeSources() {
             QStringLiteral("Цвет источника дохода|Нажмите, чтобы выбрать цвет источника дохода"));
     connect(sourceColor_, &ColorPanel::clicked, this, [this] {
         sources_->finishEditing(true);
-        guarded([&] { chooseIncomeSourceColor(db_, ui_); }, this);
+        guarded([&] { chooseIncomeSourceColor(db_, ui_, sourceView_.currentCode()); }, this);
         showIncomeSourceColor();
     });
     return box(QStringLiteral("GroupBox3"), QStringLiteral("Источники дохода"), nav, find, save,
@@ -367,32 +417,40 @@ void RefBooksPage::started() {
 }
 
 void RefBooksPage::categoryMoved() {
-    if (reportRun_) return;
-    guarded([&] { catColor_->showColor(categoryChanged(db_, reportRun_)); }, this);
+    // The subcategory list shows the current category's subcategories, none
+    // without a current category.
+    const auto code = catView_.currentCode();
+    if (code != shownCategory_ || !subView_.filterOn()) {
+        shownCategory_ = code;
+        guarded([&] { subView_.setFilter(subcategoriesOf(code.value_or(-1)), true); }, this);
+    }
+    showCategoryColor();
 }
 
 void RefBooksPage::showCategoryColor() {
-    if (reportRun_) return;
-    Table& cat = db_.tbCat();
-    auto r = cat.currentRow();
-    auto c = r ? cat.intValue(*r, F::Cat::Color) : std::nullopt;
-    catColor_->showColor(c ? std::optional<uint32_t>(static_cast<uint32_t>(*c)) : std::nullopt);
+    if (reportRun_ || !catColor_) return;
+    catColor_->showColor(categoryColor(db_, catView_.currentCode()));
 }
 
 void RefBooksPage::showIncomeSourceColor() {
-    if (reportRun_) return;
-    sourceColor_->showColor(incomeSourceColor(db_));
+    if (reportRun_ || !sourceColor_) return;
+    sourceColor_->showColor(incomeSourceColor(db_, sourceView_.currentCode()));
 }
 
-void RefBooksPage::sortBy(TableId book, const QString& field) {
+void RefBooksPage::sortBy(TableView& view, const QString& field) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { sortBook(db_, book, field); }, this);
+    guarded([&] { view.setSortName(field); }, this);
     QApplication::restoreOverrideCursor();
+}
+
+void RefBooksPage::showAdded(TableView& view, std::optional<int32_t> code) {
+    view.setSortName(QStringLiteral("Code"));
+    if (code) view.setCurrentCode(*code);
 }
 
 void RefBooksPage::editName(DataGrid* grid, int nameColumn) {
     TableModel* model = grid->tableModel();
-    const QModelIndex at = model->index(model->table().currentIndex(), nameColumn);
+    const QModelIndex at = model->index(model->view().currentIndex(), nameColumn);
     if (!at.isValid()) return;
     grid->setCurrentIndex(at);
     grid->edit(at);

@@ -4,6 +4,11 @@
 // save-and-refresh button. Categories and income sources also have a colour
 // panel; their rows are painted in their colour. The categories grid's
 // context menu imports a ready set of categories from a file.
+//
+// The page owns its three views: the categories, the subcategories of the
+// category current in the categories view, and the income sources; their
+// orders are chosen by the column titles. The rules are handed the records
+// by Code.
 #pragma once
 
 #include <QFrame>
@@ -14,6 +19,7 @@
 #include "common/ui/page.h"
 #include "common/ui/page_services.h"
 #include "store/schema.h"
+#include "store/table_view.h"
 
 class QMenu;
 
@@ -47,6 +53,10 @@ class RefBooksPage : public Page {
     void entered() override;
     void started() override;
 
+    TableView& categories() { return catView_; }
+    TableView& subcategories() { return subView_; }
+    TableView& incomeSources() { return sourceView_; }
+
   private:
     QWidget* buildCategories();
     QWidget* buildSubcategories();
@@ -56,19 +66,24 @@ class RefBooksPage : public Page {
     void showCategoryColor();
     void showIncomeSourceColor();
     // A title click: the order by `field`, with the hourglass meanwhile.
-    void sortBy(TableId book, const QString& field);
+    void sortBy(TableView& view, const QString& field);
+    // After an add: the book in code order with the new record current.
+    void showAdded(TableView& view, std::optional<int32_t> code);
     // After an insert: the name cell of the new record is opened for typing.
     void editName(DataGrid* grid, int nameColumn);
 
+    Database& db_;
+    UserInteraction& ui_;
+    const bool& reportRun_;
+    TableView catView_;
+    TableView subView_;
+    TableView sourceView_;
     DataGrid* cats_ = nullptr;
     DataGrid* subs_ = nullptr;
     DataGrid* sources_ = nullptr;
     ColorPanel* catColor_ = nullptr;
     ColorPanel* sourceColor_ = nullptr;
-    Database& db_;
-    UserInteraction& ui_;
-    const Clock& clock_;
-    const bool& reportRun_;
+    std::optional<int32_t> shownCategory_;  // the category whose subcategories are shown
     QMenu* importMenu_ = nullptr;
 };
 

@@ -17,12 +17,14 @@
 #include <stdexcept>
 
 #include "app/session.h"
+#include "app/ui/main_form.h"
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
+#include "settings/settings_table.h"
 #include "store/record_codes.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
@@ -87,7 +89,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     EXPECT_EQ(balance(1), Money::fromUnits(750));
     ASSERT_EQ(rash.liveCount(), before + 1);
     ASSERT_EQ(page.model()->rowCount(), before + 1);
-    const Row added = *rash.currentRow();
+    const Row added = *page.view().currentRow();
     EXPECT_EQ(rash.money(added, F::Rash::Summ), Money::fromUnits(250));
     EXPECT_EQ(rash.intOr(added, F::Rash::Month, 0), 3);
     EXPECT_EQ(rash.intOr(added, F::Rash::Year, 0), 2013);
@@ -112,7 +114,8 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(balance(1), Money::fromUnits(700));
-    EXPECT_EQ(rash.text(*rash.currentRow(), F::Rash::Info), QStringLiteral("Только примечание"));
+    EXPECT_EQ(rash.text(*page.view().currentRow(), F::Rash::Info),
+              QStringLiteral("Только примечание"));
 
     // "Удалить": No keeps it, Yes gives the money back.
     w.ui.answerNo();
@@ -181,7 +184,7 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     });
     child<QToolButton>(&page, "SpeedButton43")->click();
     EXPECT_EQ(balance(4), Money::fromUnits(5200));
-    EXPECT_EQ(in.intOr(*in.currentRow(), F::InList::DohodPont, 0), 1);
+    EXPECT_EQ(in.intOr(*page.view().currentRow(), F::InList::DohodPont, 0), 1);
 
     w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
         EXPECT_TRUE(v.EditMode);
@@ -240,7 +243,7 @@ TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
     EXPECT_EQ(edits, 1);  // a single click only chooses the row
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(edits, 2);
-    EXPECT_EQ(db.tbInList().currentIndex(), 1);  // the row clicked
+    EXPECT_EQ(page.view().currentIndex(), 1);  // the row clicked
 }
 
 TEST_F(LedgerPagesTest, UserAndMonthFilters) {
@@ -270,7 +273,7 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     byMonth->click();
     ASSERT_EQ(expenses.model()->rowCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        const Row r = db.tbRash().rowAt(i);
+        const Row r = expenses.view().rowAt(i);
         EXPECT_EQ(db.tbRash().intOr(r, F::Rash::UserPoint, 0), 2);
         EXPECT_EQ(db.tbRash().intOr(r, F::Rash::Month, 0), 3);
     }
@@ -325,23 +328,25 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
     };
     for (const Case& c : cases) {
         emit c.page->grid()->horizontalHeader()->sectionClicked(c.column);
-        EXPECT_EQ(ledgerTable(w.s().db, c.page->ledger()).sortName(), QString::fromLatin1(c.order))
-            << c.column;
+        EXPECT_EQ(c.page->view().sortName(), QString::fromLatin1(c.order)) << c.column;
     }
     // Lookup columns order by code, not by the name shown.
     emit expenses.grid()->horizontalHeader()->sectionClicked(0);
     Table& rash = db.tbRash();
-    for (int i = 1; i < rash.count(); ++i) {
-        EXPECT_LE(rash.intOr(rash.rowAt(i - 1), F::Rash::CatPont, 0),
-                  rash.intOr(rash.rowAt(i), F::Rash::CatPont, 0));
+    TableView& list = expenses.view();
+    for (int i = 1; i < list.count(); ++i) {
+        EXPECT_LE(rash.intOr(list.rowAt(i - 1), F::Rash::CatPont, 0),
+                  rash.intOr(list.rowAt(i), F::Rash::CatPont, 0));
     }
+    // The table's built-in view is not the list's.
+    EXPECT_TRUE(rash.sortName().isEmpty());
 }
 
 TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {
     ExpensePage page(servicesOf(w.s()));
     page.started();
     TableModel* m = page.model();
-    const Row r0 = db.tbRash().rowAt(0);
+    const Row r0 = page.view().rowAt(0);
     const uint32_t color =
         static_cast<uint32_t>(db.lookup(TableId::Rash, L::Rash::_color, r0).toInt());
     const QModelIndex cell = m->index(0, 0);
@@ -383,13 +388,124 @@ TEST_F(LedgerPagesTest, FindByNoteAndExport) {
     page.started();
     w.ui.answerPrompt(QStringLiteral("ПОЛНЫЙ"));
     child<QToolButton>(&page, "SpeedButton17")->click();
-    EXPECT_EQ(db.tbRash().text(*db.tbRash().currentRow(), F::Rash::Info),
+    EXPECT_EQ(w.ui.questionsAsked().back().text, QStringLiteral("Примечание:"));
+    EXPECT_EQ(w.ui.questionsAsked().back().caption, QStringLiteral("Поиск"));
+    EXPECT_EQ(db.tbRash().text(*page.view().currentRow(), F::Rash::Info),
               QStringLiteral("Полный бак"));
+    EXPECT_EQ(page.grid()->currentIndex().row(), page.view().currentIndex());
+    // Nothing found, or the prompt cancelled: the current record stays.
+    const int at = page.view().currentIndex();
+    for (std::optional<QString> answer :
+         {std::optional<QString>(QStringLiteral("нет такого")), std::optional<QString>()}) {
+        w.ui.answerPrompt(answer);
+        child<QToolButton>(&page, "SpeedButton17")->click();
+        EXPECT_EQ(page.view().currentIndex(), at);
+    }
 
     QAction* exportItem = child<QAction>(&page, "mnRashExport");
     exportItem->trigger();
     EXPECT_EQ(w.ui.opened(), QStringList{w.programPath() + "rash_export.csv"});
     EXPECT_TRUE(QFile::exists(w.programPath() + "rash_export.csv"));
+}
+
+// The lists through the real main window, started as main() starts it.
+class LedgerWindowTest : public ::testing::Test {
+  protected:
+    LedgerWindowTest() : w(QDate(2013, 3, 15), false) {
+        w.ui.onDialog(
+            QStringLiteral("TdlgSovet"), [](DialogValues&) {}, true);
+    }
+    std::unique_ptr<TMainForm> open(bool firstStart) {
+        w.s().isFRun = firstStart;
+        return std::make_unique<TMainForm>(w.s());
+    }
+    // The Codes of a list's grid, top to bottom.
+    static std::vector<int> codesShown(LedgerPage* page) {
+        std::vector<int> out;
+        for (int i = 0; i < page->model()->rowCount(); ++i)
+            out.push_back(page->view().table().intOr(page->view().rowAt(i), 0, 0));
+        return out;
+    }
+    static std::vector<int> fileOrder(Table& t) {
+        std::vector<int> out;
+        for (Row r : t.allRows())
+            out.push_back(t.intOr(r, 0, 0));
+        return out;
+    }
+    test::TestWorld w;
+};
+
+// The lists were put in date order at every start; only the first start,
+// which moves the sample records to today, shows them by date. Later starts
+// show the records in the order of the file.
+TEST_F(LedgerWindowTest, OnlyTheFirstStartShowsTheListsByDate) {
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        auto f = open(firstStart);
+        for (const char* name : {"tsList", "tsInList"}) {
+            auto* page = f->findChild<LedgerPage*>(QString::fromLatin1(name));
+            ASSERT_TRUE(page) << name;
+            Table& t = page->view().table();
+            const int dateField =
+                page->ledger() == Ledger::Expenses ? int(F::Rash::Date) : int(F::InList::Date);
+            const std::vector<int> shown = codesShown(page);
+            ASSERT_EQ(shown.size(), static_cast<size_t>(t.liveCount())) << name;
+            if (firstStart) {
+                for (size_t i = 1; i < shown.size(); ++i) {
+                    EXPECT_LE(t.date(*t.findCode(shown[i - 1]), dateField),
+                              t.date(*t.findCode(shown[i]), dateField))
+                        << name;
+                }
+                // The re-dating made the first record of the file today's.
+                EXPECT_EQ(shown.back(), fileOrder(t).front()) << name;
+            } else {
+                EXPECT_EQ(shown, fileOrder(t)) << name;
+            }
+            // The list shows its end.
+            EXPECT_EQ(page->view().currentIndex(), page->view().count() - 1) << name;
+        }
+        f->close();
+        f.reset();
+        // What the next start finds.
+        w.db = w.reopen();
+        w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.dlg, w.programPath());
+    }
+}
+
+// The widths of the ledger grids' columns were stored as 0 unless the person
+// resized them: the close stores what the grids show.
+TEST_F(LedgerWindowTest, TheCloseStoresTheColumnWidthsTheGridsShow) {
+    auto f = open(false);
+    auto* expenses = f->findChild<ExpensePage*>();
+    auto* incomes = f->findChild<IncomePage*>();
+    ASSERT_TRUE(expenses && incomes);
+    expenses->grid()->setColumnWidth(2, 133);
+    std::vector<int> wantOut, wantIn;
+    for (int i = 0; i < 8; ++i)
+        wantOut.push_back(expenses->grid()->columnWidth(i));
+    for (int i = 0; i < 7; ++i)
+        wantIn.push_back(incomes->grid()->columnWidth(i));
+    EXPECT_EQ(wantOut[0], 160);
+    EXPECT_EQ(wantOut[2], 133);
+    f->close();
+    f.reset();
+
+    auto db = w.reopen();
+    std::vector<int> storedOut, storedIn;
+    for (int i = 0; i < 8; ++i)
+        storedOut.push_back(GetIniParam(*db, QStringLiteral("grdOutData-%1").arg(i)).integer);
+    for (int i = 0; i < 7; ++i)
+        storedIn.push_back(GetIniParam(*db, QStringLiteral("grdInList-%1").arg(i)).integer);
+    EXPECT_EQ(storedOut, wantOut);
+    EXPECT_EQ(storedIn, wantIn);
+
+    // The next start shows them again.
+    w.db = std::move(db);
+    w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.dlg, w.programPath());
+    auto again = open(false);
+    auto* shown = again->findChild<ExpensePage*>();
+    EXPECT_EQ(shown->grid()->columnWidth(2), 133);
+    EXPECT_EQ(shown->grid()->columnWidth(0), 160);
 }
 
 }  // namespace

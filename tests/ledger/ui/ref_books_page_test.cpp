@@ -19,6 +19,7 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/table_model.h"
 #include "ledger/reference_books.h"
+#include "store/table_view.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -57,12 +58,12 @@ class RefBooksPageTest : public ::testing::Test {
     // Moves a grid to the row of the record with `code`, as a click would.
     void select(const char* gridName, int code) {
         DataGrid* g = grid(gridName);
-        Table& t = g->tableModel()->table();
-        const int row = t.indexOf(*t.findCode(code));
+        TableView& v = g->tableModel()->view();
+        const int row = v.indexOf(*v.table().findCode(code));
         ASSERT_GE(row, 0);
         g->setCurrentIndex(g->model()->index(row, 0));
     }
-    int currentCode(Table& t) { return t.intOr(*t.currentRow(), 0, 0); }
+    int currentCode(const TableView& v) { return v.currentCode().value_or(0); }
 
     test::TestWorld w;
     Database& db = *w.db;
@@ -111,7 +112,7 @@ TEST_F(RefBooksPageTest, CategoryAndSubcategoriesAreMadeAndNamedInTheGrids) {
         press(navigator, DBNavigator::Post);
     };
     press("DBNavigator1", DBNavigator::Insert);
-    const int code = currentCode(db.tbCat());
+    const int code = currentCode(page.categories());
     EXPECT_EQ(code, 10);
     EXPECT_EQ(shown("DBGrid2", 0), QStringList{"<не указано>"});
     typeName("grdRash", "DBNavigator1", QStringLiteral("Отпуск"));
@@ -125,7 +126,7 @@ TEST_F(RefBooksPageTest, CategoryAndSubcategoriesAreMadeAndNamedInTheGrids) {
     // Names typed through the model: a source is renamed.
     TableModel* sources = grid("grdInData")->tableModel();
     EXPECT_TRUE(sources->setData(sources->index(0, 1), QStringLiteral("Оклад"), Qt::EditRole));
-    EXPECT_EQ(db.tbInData().text(db.tbInData().rowAt(0), F::InData::Name), "Оклад");
+    EXPECT_EQ(db.tbInData().text(page.incomeSources().rowAt(0), F::InData::Name), "Оклад");
 
     // "<не указано>" keeps its name: no editor opens and typing is refused.
     DataGrid* subGrid = grid("DBGrid2");
@@ -154,7 +155,7 @@ TEST_F(RefBooksPageTest, CategoryAndSubcategoriesAreMadeAndNamedInTheGrids) {
     ASSERT_TRUE(disk->tbCat().findCode(code));
     EXPECT_EQ(disk->tbCat().text(*disk->tbCat().findCode(code), F::Cat::Name), "Отпуск");
     EXPECT_EQ(disk->tbUnCat().rowsWhere(F::UnCat::Cat, code).size(), 1u);
-    EXPECT_EQ(disk->tbInData().text(disk->tbInData().rowAt(0), F::InData::Name), "Оклад");
+    EXPECT_EQ(disk->tbInData().text(disk->tbInData().allRows().front(), F::InData::Name), "Оклад");
 }
 
 TEST_F(RefBooksPageTest, TheCurrentCategoryChoosesSubcategoriesColourAndOrder) {
@@ -172,24 +173,25 @@ TEST_F(RefBooksPageTest, TheCurrentCategoryChoosesSubcategoriesColourAndOrder) {
     press("DBNavigator1", DBNavigator::Insert);
     EXPECT_EQ(child<ColorPanel>("pCatColor")->color(), QColor(Qt::white));
     TableModel* cats = grid("grdRash")->tableModel();
-    EXPECT_FALSE(cats->index(db.tbCat().currentIndex(), 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(
+        cats->index(page.categories().currentIndex(), 1).data(Qt::BackgroundRole).isValid());
     w.ui.clearRecords();
 
     // Title clicks order the books; the current record stays.
     select("grdRash", 3);
     emit grid("grdRash")->horizontalHeader()->sectionClicked(1);
-    EXPECT_EQ(db.tbCat().sortName(), "Name");
+    EXPECT_EQ(page.categories().sortName(), "Name");
     QStringList names = shown("grdRash", 1);
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     EXPECT_EQ(names, sorted);
-    EXPECT_EQ(currentCode(db.tbCat()), 3);
+    EXPECT_EQ(currentCode(page.categories()), 3);
     emit grid("grdRash")->horizontalHeader()->sectionClicked(0);
-    EXPECT_EQ(db.tbCat().sortName(), "Code");
+    EXPECT_EQ(page.categories().sortName(), "Code");
     emit grid("DBGrid2")->horizontalHeader()->sectionClicked(0);
-    EXPECT_EQ(db.tbUnCat().sortName(), "Name");
+    EXPECT_EQ(page.subcategories().sortName(), "Name");
     EXPECT_EQ(shown("DBGrid2", 0),
               (QStringList{"<не указано>", "Вода", "Отопление", "Электричество"}));
     emit grid("grdInData")->horizontalHeader()->sectionClicked(1);
@@ -207,12 +209,12 @@ TEST_F(RefBooksPageTest, ColourPanelsPaintTheBooks) {
     EXPECT_EQ(child<ColorPanel>("pCatColor")->color(), chosen);
     for (Row r : db.tbUnCat().rowsWhere(F::UnCat::Cat, 2))
         EXPECT_EQ(db.tbUnCat().intValue(r, F::UnCat::Color), 0x123456);
-    EXPECT_EQ(currentCode(db.tbUnCat()), 7);
+    EXPECT_EQ(currentCode(page.subcategories()), 7);
 
     // The row is painted in its colour, also while selected, with text that
     // reads on it: white on this dark brown.
     TableModel* cats = grid("grdRash")->tableModel();
-    const QModelIndex cell = cats->index(db.tbCat().currentIndex(), 1);
+    const QModelIndex cell = cats->index(page.categories().currentIndex(), 1);
     EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), chosen);
     EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_TRUE(cell.data(TableModel::KeepWhenSelectedRole).toBool());
@@ -222,9 +224,10 @@ TEST_F(RefBooksPageTest, ColourPanelsPaintTheBooks) {
     QTest::mouseClick(child<ColorPanel>("pInDataColor"), Qt::LeftButton);
     EXPECT_EQ(child<ColorPanel>("pInDataColor")->color(), toQColor(0x00FF00));
     TableModel* sources = grid("grdInData")->tableModel();
-    EXPECT_EQ(
-        sources->index(db.tbInData().currentIndex(), 0).data(Qt::BackgroundRole).value<QColor>(),
-        toQColor(0x00FF00));
+    EXPECT_EQ(sources->index(page.incomeSources().currentIndex(), 0)
+                  .data(Qt::BackgroundRole)
+                  .value<QColor>(),
+              toQColor(0x00FF00));
 
     auto disk = w.reopen();
     EXPECT_EQ(disk->tbCat().intValue(*disk->tbCat().findCode(2), F::Cat::Color), 0x123456);
@@ -247,9 +250,9 @@ TEST_F(RefBooksPageTest, NavigatorsDeleteCategoriesAndIncomeSources) {
     EXPECT_FALSE(db.tbCat().findCode(2));
     EXPECT_TRUE(db.tbRash().rowsWhere(F::Rash::CatPont, 2).empty());
     // The subcategory grid follows the category that is now current.
-    const int now = currentCode(db.tbCat());
+    const int now = currentCode(page.categories());
     EXPECT_NE(now, 2);
-    for (Row r : db.tbUnCat().viewRows())
+    for (Row r : page.subcategories().rows())
         EXPECT_EQ(db.tbUnCat().intValue(r, F::UnCat::Cat), now);
     EXPECT_EQ(counts.money(*counts.findCode(2), F::Counts::Sum), before);
 
@@ -264,8 +267,8 @@ TEST_F(RefBooksPageTest, NavigatorsDeleteCategoriesAndIncomeSources) {
 TEST_F(RefBooksPageTest, FindSaveAndImportButtons) {
     w.ui.answerPrompt(QStringLiteral("связь"));
     child<QToolButton>("SpeedButton5")->click();
-    EXPECT_EQ(currentCode(db.tbCat()), 4);
-    EXPECT_EQ(grid("grdRash")->currentIndex().row(), db.tbCat().currentIndex());
+    EXPECT_EQ(currentCode(page.categories()), 4);
+    EXPECT_EQ(grid("grdRash")->currentIndex().row(), page.categories().currentIndex());
 
     // The books are in their files already: saving rewrites nothing.
     QSignalSpy saved(&db, &Database::fileSaved);
@@ -274,7 +277,7 @@ TEST_F(RefBooksPageTest, FindSaveAndImportButtons) {
         child<QToolButton>(button)->click();
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
-    EXPECT_EQ(db.tbCat().currentIndex(), db.tbCat().count() - 1);  // the end is shown
+    EXPECT_EQ(page.categories().currentIndex(), page.categories().count() - 1);  // the end is shown
 
     const QString file = w.dir.file(QStringLiteral("books.txt"));
     test::writeFile(file, "=== Транспорт [3]\nБензин [1]\nТакси [2]\n\n=== Еда [1]\nХлеб\n");
