@@ -336,7 +336,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
 
     fillUsers();
     showChoices();
-    applyFilter();
 }
 
 void LedgerPage::entered() {
