@@ -70,8 +70,7 @@ void DataGrid::bind(TableModel* model) {
     model_ = model;
     setModel(model);
     applyColumnWidths();
-    Table& t = model->table();
-    connect(&t, &Table::currentChanged, this, [this](int) { followTable(); });
+    connect(&model->view(), &TableView::currentChanged, this, [this](int) { followTable(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(); });
     followTable();
 }
@@ -93,7 +92,7 @@ void DataGrid::applyColumnWidths() {
 void DataGrid::followTable() {
     if (!model_ || syncing_) return;
     syncing_ = true;
-    const int idx = model_->table().currentIndex();
+    const int idx = model_->view().currentIndex();
     if (idx >= 0 && idx < model_->rowCount()) {
         const int col = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex target = model_->index(idx, col);
@@ -124,9 +123,9 @@ void DataGrid::finishEditing(bool keep) {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (!model_ || syncing_ || !current.isValid()) return;
-    if (current.row() == model_->table().currentIndex()) return;
+    if (current.row() == model_->view().currentIndex()) return;
     syncing_ = true;
-    model_->table().setCurrentIndex(current.row());
+    model_->view().setCurrentIndex(current.row());
     syncing_ = false;
 }
 

@@ -1,5 +1,5 @@
-// A grid bound to a table: shows a TableModel, keeps its current row and the
-// table's current record together, reports title clicks, and draws rows in
+// A grid bound to a view: shows a TableModel, keeps its current row and the
+// current record of the model's view together, reports title clicks, and draws rows in
 // the colours the model gives (also the selected row, when asked).
 #pragma once
 
@@ -15,14 +15,15 @@ class DataGrid : public QTableView {
   public:
     DataGrid(const QString& objectName, QWidget* parent = nullptr);
 
-    // Shows the model; the grid takes no ownership.
+    // Shows the model and follows the cursor of its view; the grid takes no
+    // ownership.
     void bind(TableModel* model);
     TableModel* tableModel() const { return model_; }
     // Whether typing or a double click starts editing a cell.
     void setEditable(bool editable);
     // Column widths from the model's column descriptions, or given ones.
     void applyColumnWidths();
-    // Shows the table's current record as the current row.
+    // Shows the view's current record as the current row.
     void followTable();
     // Ends the editing of a cell: keeps what was typed, or throws it away.
     void finishEditing(bool keep);

@@ -47,7 +47,11 @@ const char* nameOf(DBNavigator::Button b) {
 
 DBNavigator::DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
                          std::initializer_list<Button> buttons, QWidget* parent)
-    : QWidget(parent), table_(table), grid_(grid) {
+    : DBNavigator(objectName, table.sharedView(), grid, buttons, parent) {}
+
+DBNavigator::DBNavigator(const QString& objectName, TableView& view, DataGrid* grid,
+                         std::initializer_list<Button> buttons, QWidget* parent)
+    : QWidget(parent), view_(view), grid_(grid) {
     setObjectName(objectName);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,16 +71,16 @@ DBNavigator::DBNavigator(const QString& objectName, Table& table, DataGrid* grid
                 [&] {
                     switch (b) {
                         case First:
-                            table_.first();
+                            view_.first();
                             return;
                         case Prior:
-                            table_.prior();
+                            view_.prior();
                             return;
                         case Next:
-                            table_.next();
+                            view_.next();
                             return;
                         case Last:
-                            table_.last();
+                            view_.last();
                             return;
                         case Post:
                         case Cancel:

@@ -12,6 +12,7 @@ class QToolButton;
 namespace velmara {
 
 class Table;
+class TableView;
 class DataGrid;
 
 class DBNavigator : public QWidget {
@@ -20,8 +21,13 @@ class DBNavigator : public QWidget {
   public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel };
 
-    // Navigates `table`; `grid` (may be null) is the grid whose cell editor
-    // Post and Cancel finish.
+    // Moves the cursor of `view` (owned by the page, outlives the bar);
+    // `grid` (may be null) is the grid whose cell editor Post and Cancel
+    // finish.
+    DBNavigator(const QString& objectName, TableView& view, DataGrid* grid,
+                std::initializer_list<Button> buttons, QWidget* parent = nullptr);
+    // Over the table's built-in view (for the pages not yet on views of their
+    // own).
     DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
                 std::initializer_list<Button> buttons, QWidget* parent = nullptr);
 
@@ -30,7 +36,7 @@ class DBNavigator : public QWidget {
     QToolButton* button(Button b) const;
 
   private:
-    Table& table_;
+    TableView& view_;
     DataGrid* grid_;
     std::map<Button, QToolButton*> buttons_;
     std::map<Button, std::function<void()>> actions_;

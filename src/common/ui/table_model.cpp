@@ -27,12 +27,15 @@ QColor readableTextOn(const QColor& background) {
 }
 
 TableModel::TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
-    connect(&table_, &Table::contentReset, this, [this] {
+    : TableModel(table.sharedView(), std::move(columns), parent) {}
+
+TableModel::TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), view_(view), columns_(std::move(columns)) {
+    connect(&view_, &TableView::contentReset, this, [this] {
         beginResetModel();
         endResetModel();
     });
-    connect(&table_, &Table::rowChanged, this, [this](int row) {
+    connect(&view_, &TableView::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount()) {
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
@@ -45,7 +48,7 @@ void TableModel::refresh() {
 }
 
 int TableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : table_.count();
+    return parent.isValid() ? 0 : view_.count();
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
@@ -53,9 +56,9 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= table_.count()) return {};
+    if (!index.isValid() || index.row() >= view_.count()) return {};
     const GridColumn& c = columns_[static_cast<size_t>(index.column())];
-    const Row r = table_.rowAt(index.row());
+    const Row r = view_.rowAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
@@ -109,9 +112,9 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= table_.count()) return false;
+    if (!index.isValid() || index.row() >= view_.count()) return false;
     const GridColumn& c = columns_[static_cast<size_t>(index.column())];
-    const Row r = table_.rowAt(index.row());
+    const Row r = view_.rowAt(index.row());
     bool taken = false;
     if (role == Qt::EditRole && c.setText) {
         guarded([&] { taken = c.setText(r, value.toString()); });

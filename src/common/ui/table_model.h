@@ -1,9 +1,10 @@
-// A grid model over a Table: row i of the grid is record i of the table's
-// view, read on demand (no record is ever copied into the grid).
+// A grid model over a TableView: row i of the grid is record i of the view,
+// read on demand (no record is ever copied into the grid). The view is owned
+// by the page or dialog that shows it and must outlive the model.
 //
 // Columns are described by functions of the record; editable columns hand
 // the typed text to a rule that decides whether to take it. The model follows
-// the table's notifications (reset, changed row) and the program's not-active
+// the view's notifications (reset, changed row) and the program's not-active
 // marks.
 #pragma once
 
@@ -65,9 +66,13 @@ class TableModel : public QAbstractTableModel {
   public:
     static constexpr int KeepWhenSelectedRole = Qt::UserRole + 1;
 
+    TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent = nullptr);
+    // Over the table's built-in view (for the pages not yet on views of their
+    // own).
     TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent = nullptr);
 
-    Table& table() { return table_; }
+    TableView& view() const { return view_; }
+    Table& table() const { return view_.table(); }
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setRowStyle(std::function<RowStyle(Row, int)> style) { style_ = std::move(style); }
     void setEditable(bool editable) { editable_ = editable; }
@@ -84,7 +89,7 @@ class TableModel : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   private:
-    Table& table_;
+    TableView& view_;
     std::vector<GridColumn> columns_;
     std::function<RowStyle(Row, int)> style_;
     bool editable_ = true;
