@@ -138,8 +138,10 @@ bool importCategories(Database& db, UserInteraction& ui, QDate today, bool repor
             cat.setValue(*cat.findCode(cat.intOr(c, F::Cat::Code, 0)), F::Cat::Name,
                          block.name.left(250));
             for (const QString& sub : block.subcategories) {
-                if (auto r = createRecord(db, TableId::UnCat, NewRecordContext{today})) {
-                    unCat.setValue(*r, F::UnCat::Name, sub.left(250));
+                if (auto values = defaultValues(TableId::UnCat, db, NewRecordContext{today},
+                                                cat.intOr(c, F::Cat::Code, 0))) {
+                    values->push_back({F::UnCat::Name, sub.left(250)});
+                    createRecord(db, TableId::UnCat, *values);
                 }
             }
         }

@@ -54,7 +54,8 @@ QString entryDialogClass(Ledger l) {
     return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
 }
 
-bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l) {
+bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, [[maybe_unused]] QDate today,
+               Ledger l) {
     db.PrepareNACount();
     DialogValues& d = dlg;
     d.DlgOK = false;
@@ -79,8 +80,7 @@ bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today
     }
     {
         DisplayLinkOff off(t);
-        createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
-                     NewRecordContext{today}, values);
+        createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList, values);
         t.last();
     }
     op.commit();

@@ -43,11 +43,12 @@ bool find(UserInteraction& ui, Table& t, int field, const QString& label) {
     return t.locate(field, *text);
 }
 
-// Inserts a "<не указано>" subcategory for the current category.
-void addNotSpecifiedFor(Database& db, QDate today) {
-    Table& unCat = db.tbUnCat();
-    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
-    if (r) unCat.setValue(*r, F::UnCat::Name, kNotSpecified);
+// Inserts a "<не указано>" subcategory for the category `catCode`.
+void addNotSpecifiedFor(Database& db, QDate today, int catCode) {
+    if (auto values = defaultValues(TableId::UnCat, db, NewRecordContext{today}, catCode)) {
+        values->push_back({F::UnCat::Name, kNotSpecified});
+        createRecord(db, TableId::UnCat, *values);
+    }
 }
 
 }  // namespace
@@ -70,10 +71,13 @@ std::optional<uint32_t> incomeSourceColor(Database& db) {
 
 Row addCategory(Database& db, QDate today) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::Cat, NewRecordContext{today});
+    // The list shows every category in creation order, the new one current.
+    db.tbCat().setFilterOn(false);
+    db.tbCat().setSortName(QStringLiteral("Code"));
+    const Row r = createRecord(db, TableId::Cat);
     const int code = db.tbCat().intOr(r, F::Cat::Code, 0);
     db.tbCat().setCurrentRow(r);
-    addNotSpecifiedFor(db, today);
+    addNotSpecifiedFor(db, today, code);
     db.tbUnCat().setFilter(QStringLiteral("cat=%1").arg(code), true);
     db.tbCat().last();
     op.commit();
@@ -86,22 +90,26 @@ std::optional<Row> addSubcategory(Database& db, QDate today) {
     auto owner = cat.currentRow();
     if (!owner) return std::nullopt;
     const int catCode = cat.intOr(*owner, F::Cat::Code, 0);
+    auto values = defaultValues(TableId::UnCat, db, NewRecordContext{today}, catCode);
+    if (!values) return std::nullopt;
     Database::Operation op(db);
-    auto r = createRecord(db, TableId::UnCat, NewRecordContext{today});
-    if (!r) return std::nullopt;
-    const int code = unCat.intOr(*r, F::UnCat::Code, 0);
+    const Row r = createRecord(db, TableId::UnCat, *values);
+    const int code = unCat.intOr(r, F::UnCat::Code, 0);
     op.commit();
     // The list shows the category's subcategories whatever it showed before,
     // so that the new one is visible and current.
+    unCat.setSortName(QStringLiteral("Code"));
     unCat.setFilter(QStringLiteral("cat=%1").arg(catCode), true);
     auto made = unCat.findCode(code);
     if (made) unCat.setCurrentRow(*made);
     return made;
 }
 
-Row addIncomeSource(Database& db, QDate today) {
+Row addIncomeSource(Database& db, [[maybe_unused]] QDate today) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::InData, NewRecordContext{today});
+    db.tbInData().setFilterOn(false);
+    db.tbInData().setSortName(QStringLiteral("Code"));
+    const Row r = createRecord(db, TableId::InData);
     const int code = db.tbInData().intOr(r, F::InData::Code, 0);
     op.commit();
     return *db.tbInData().findCode(code);
@@ -292,7 +300,7 @@ void SetNoDetectUnCat(Database& db, QDate today) {
             // A category that already has one keeps just that one.
             if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;
             cat.setCurrentRow(c);
-            addNotSpecifiedFor(db, today);
+            addNotSpecifiedFor(db, today, cat.intOr(c, F::Cat::Code, 0));
         }
         unCat.restoreFilter(before);
         unCat.setSortName(QStringLiteral("Name"));

@@ -46,6 +46,7 @@ class RefBooksPage : public Page {
     explicit RefBooksPage(const PageServices& s, QWidget* parent = nullptr);
     void entered() override;
     void started() override;
+    bool left() override;
 
   private:
     QWidget* buildCategories();

@@ -145,7 +145,7 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
         table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
     table.acceptChanges();
     TableView mine(table);
-    mine.setFilter(QStringLiteral("Code>2"));
+    mine.setFilter(QStringLiteral("Code<>1 and Code<>2"));
     TableModel model(mine, {GridColumn::shown(
                                QStringLiteral("Наименование"),
                                [&table](Row r) { return table.text(r, 1); }, 200)});
