@@ -5,56 +5,60 @@
 #include "ledger/records.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/text_fold.h"
 
 namespace velmara {
 
-std::optional<Row> addAccount(Database& db, QDate today) {
-    Database::Operation op(db);
-    auto r = createRecord(db, TableId::Counts, NewRecordContext{today});
-    op.commit();
-    if (!r) return std::nullopt;
-    Table& counts = db.tbCounts();
-    return counts.currentRow();
+FieldValues newAccountValues(int userCode) {
+    return {{F::Counts::User, userCode},
+            {F::Counts::Kurs, Money::fromUnits(1)},
+            {F::Counts::Sum, Money()},
+            {F::Counts::Main, false}};
 }
 
-bool deleteAccount(Database& db, UserInteraction& ui, Row account) {
+int addAccount(Database& db, int userCode) {
+    Database::Operation op(db);
+    const Row r = createRecord(db, TableId::Counts, newAccountValues(userCode));
+    const int code = db.tbCounts().intOr(r, F::Counts::Code, 0);
+    op.commit();
+    return code;
+}
+
+bool deleteAccount(Database& db, UserInteraction& ui, int accountCode) {
+    Table& counts = db.tbCounts();
+    if (!counts.findCode(accountCode)) return false;
     if (!ui.question(QStringLiteral("Удаление данного счета повлечет удаление \r\nвсей "
                                     "информации связанной с этим счетом!\r\nПродолжить?"),
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    Table& counts = db.tbCounts();
-    const int code = counts.intOr(account, F::Counts::Code, 0);
     Database::Operation op(db);
     // The account goes before its records: their delete rules then move no
     // balance, so a balance at the edge of the range of money cannot stop
     // the deletion of the account it belongs to.
-    counts.remove(*counts.findCode(code));
-    db.setAccountInactiveMark(code, std::nullopt);
-    for (Row r : db.tbInList().rowsWhere(F::InList::CountPoint, code))
+    counts.remove(*counts.findCode(accountCode));
+    db.setAccountInactiveMark(accountCode, std::nullopt);
+    for (Row r : db.tbInList().rowsWhere(F::InList::CountPoint, accountCode))
         deleteIncomeRecord(db, r);
-    for (Row r : db.tbRash().rowsWhere(F::Rash::CountPoint, code))
+    for (Row r : db.tbRash().rowsWhere(F::Rash::CountPoint, accountCode))
         deleteExpenseRecord(db, r);
-    if (auto user = db.tbUsers().currentRow()) {
-        counts.setFilter(
-            QStringLiteral("user=%1").arg(db.tbUsers().intOr(*user, F::Users::Code, 0)), true);
-    }
     op.commit();
     return true;
 }
 
-void setDefaultAccount(Database& db, bool reportRun, Row account, bool isDefault) {
+void setDefaultAccount(Database& db, bool reportRun, int accountCode, bool isDefault) {
     Table& counts = db.tbCounts();
+    const auto account = counts.findCode(accountCode);
+    if (!account) return;
     Database::Operation op(db);
-    counts.setValue(account, F::Counts::Main, isDefault);
+    counts.setValue(*account, F::Counts::Main, isDefault);
     if (isDefault && !reportRun) {
-        const int user = counts.intOr(account, F::Counts::User, 0);
+        const int user = counts.intOr(*account, F::Counts::User, 0);
         for (Row r : counts.rowsWhere(F::Counts::User, user)) {
-            if (r != account && counts.boolean(r, F::Counts::Main)) {
+            if (r != *account && counts.boolean(r, F::Counts::Main)) {
                 counts.setValue(r, F::Counts::Main, false);
             }
         }
-        counts.setCurrentRow(account);
     }
     op.commit();
 }
@@ -120,28 +124,28 @@ bool setAccountRate(Database& db, UserInteraction& ui, const Formats& formats, R
     return setMoney(db, ui, formats, account, F::Counts::Kurs, typed);
 }
 
-void sortAccounts(Database& db, const QString& order) {
-    db.tbCounts().setSortName(order);
-}
-
-bool findAccount(Database& db, UserInteraction& ui) {
+std::optional<int32_t> findAccount(const Table& counts, UserInteraction& ui,
+                                   const std::vector<Row>& shown) {
     auto text =
         ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Поиск наименования счета:"), QString());
-    if (!text || text->isEmpty()) return false;
-    return db.tbCounts().locate(F::Counts::Name, *text);
+    if (!text || text->isEmpty()) return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    const std::string needle = foldUtf8(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (Row r : shown) {
+        auto [p, len] = counts.textBytes(r, F::Counts::Name);
+        if (foldedStartsWith(p, len, needle)) return counts.intValue(r, F::Counts::Code);
+    }
+    return std::nullopt;
 }
 
 void refreshAccounts(Database& db) {
     Status st = db.saveTable(TableId::Counts);
     if (!st) throw StoreError(st.message());
-    db.tbCounts().first();
-    db.tbCounts().last();
 }
 
-Money convertedTotal(Database& db) {
-    Table& counts = db.tbCounts();
+Money convertedTotal(const Table& counts, const std::vector<Row>& rows) {
     Money total;
-    for (Row r : counts.viewRows()) {
+    for (Row r : rows) {
         auto sum = counts.moneyValue(r, F::Counts::Sum);
         if (!sum) continue;
         const Money rate = counts.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1));

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "common/money.h"
 #include "store/table.h"
@@ -19,18 +20,23 @@ class Database;
 class UserInteraction;
 class Formats;
 
-// Adds an account for the user current in the users grid: next code, Kurs 1,
-// Sum 0, not default; nullopt (nothing created) when no user is current.
-std::optional<Row> addAccount(Database& db, QDate today);
+// What a new account of user `userCode` holds besides its Code: the user,
+// Kurs 1, Sum 0, not default.
+FieldValues newAccountValues(int userCode);
+
+// Adds an account for `userCode` (committed) and returns its Code; the page
+// makes it current in its own view.
+int addAccount(Database& db, int userCode);
 
 // Asks "Удаление данного счета повлечет удаление ..." and on Yes deletes
 // every income and expense booked on the account (through their own delete
-// rules) and then the account. Returns false when the answer was No.
-bool deleteAccount(Database& db, UserInteraction& ui, Row account);
+// rules) and then the account. Returns false when the answer was No (or no
+// such account exists).
+bool deleteAccount(Database& db, UserInteraction& ui, int accountCode);
 
 // The default-account rule: setting Main on an account clears it on every
 // other account of the same user; clearing it changes nothing else.
-void setDefaultAccount(Database& db, bool reportRun, Row account, bool isDefault);
+void setDefaultAccount(Database& db, bool reportRun, int accountCode, bool isDefault);
 
 // Marks the account not active (hidden in the entry dialogs) or active
 // again; "nac.adb" is written at once.
@@ -46,20 +52,23 @@ bool setAccountBalance(Database& db, UserInteraction& ui, const Formats& formats
 bool setAccountRate(Database& db, UserInteraction& ui, const Formats& formats, Row account,
                     const QString& typed);
 
-// The orders of the accounts list: "Name", "Long", "Sum", "Sum_DESC", "Code".
-void sortAccounts(Database& db, const QString& order);
+// Asks "Поиск наименования счета:" and returns the Code of the first of
+// `shown` (the page's shown accounts, in their order) whose name begins with
+// the answer, ignoring letter case; nullopt when nothing was asked for or
+// found.
+std::optional<int32_t> findAccount(const Table& counts, UserInteraction& ui,
+                                   const std::vector<Row>& shown);
 
-// Asks "Поиск наименования счета:" and makes the first shown account whose
-// name begins with the answer current.
-bool findAccount(Database& db, UserInteraction& ui);
-
-// Writes "counts.adb" and shows the end of the list.
+// The save point of the accounts: commits what is pending and compacts
+// "counts.adb" when its dead space is large. Throws StoreError when that
+// fails.
 void refreshAccounts(Database& db);
 
-// The converted total over the shown accounts: Σ Sum × Kurs (an empty Kurs
-// counts as 1, a Kurs of 0 makes the account count 0; accounts with an
-// empty Sum are skipped), each product rounded to 4 decimals. Throws
-// MoneyRangeError when a product or the total is outside the range of money.
-Money convertedTotal(Database& db);
+// The converted total over `rows` (the accounts the page shows): Σ Sum × Kurs
+// (an empty Kurs counts as 1, a Kurs of 0 makes the account count 0;
+// accounts with an empty Sum are skipped), each product rounded to 4
+// decimals. Throws MoneyRangeError when a product or the total is outside
+// the range of money.
+Money convertedTotal(const Table& counts, const std::vector<Row>& rows);
 
 }  // namespace velmara

@@ -4,7 +4,6 @@
 
 #include "app/session.h"
 #include "backup/backup.h"
-#include "ledger/list_filters.h"
 #include "ledger/reference_books.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
@@ -17,7 +16,6 @@ namespace {
 
 void redateList(Table& t, int dateField, int monthField, int yearField, QDate today) {
     int k = 0;
-    DisplayLinkOff off(t);
     for (Row r : t.allRows()) {
         if (t.isNull(r, 0)) continue;
         const QDate d = today.addDays(-k);
@@ -44,16 +42,10 @@ void redateSampleRecords(Session& s) {
     Database::Operation op(db);
     redateList(db.tbRash(), F::Rash::Date, F::Rash::Month, F::Rash::Year, today);
     redateList(db.tbInList(), F::InList::Date, F::InList::Month, F::InList::Year, today);
-    db.tbRash().setSortName(QStringLiteral("Date"));
-    db.tbInList().setSortName(QStringLiteral("Date"));
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
-        const Table::FilterState f = plan->filterState();
-        DisplayLinkOff off(*plan);
-        plan->setFilterOn(false);
         for (Row r : plan->allRows()) {
             plan->update(r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
         }
-        plan->restoreFilter(f);
     }
     op.commit();
 }
@@ -77,7 +69,8 @@ void createProgram(Session& s) {
         }
     }
     if (s.isFRun && !db.DBLoadError()) markFirstStartDone(s);
-    db.tbUnCat().setFilterOn(false);
+    // What each list shows follows from the options and the current user set
+    // here; the pages apply it to their own views when they start.
     db.tbUs().clear();
     db.tbUs().insert({{F::Us::Code, 1}});
     db.tbUs().acceptChanges();
@@ -89,22 +82,11 @@ void createProgram(Session& s) {
     try {
         const OptionsLoadResult r =
             OptionsSetProcess(db, o, s.isFRun, today, s.formats.shortDateFormat(), 1);
-        if (r.currentUserSet) {
-            s.currentUser.set(r.currentUser);
-            incomesFollowUser(s.db, s.options);
-            expensesFollowUser(s.db, s.options);
-            creditsFollowUser(s.db, s.options, r.currentUser);
-        }
-        applyExpenseListFilter(s.db, s.options);
-        applyIncomeListFilter(s.db, s.options);
-        if (!o.cbAllCredit) {
-            db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(currentUserCode(db)), true);
-        }
+        if (r.currentUserSet) s.currentUser.set(r.currentUser);
     } catch (const std::exception&) {
         // settings after the failing one keep their initial values
     }
     s.layout = LoadIni(s.iniPath());
-    db.tbRash().last();
     if (!db.DBLoadError()) {
         try {
             SetNoDetectUnCat(s.db, s.today());
@@ -114,8 +96,6 @@ void createProgram(Session& s) {
     if (s.isFRun) {
         o.seMonthOut = o.seMonthIn = today.month();
         o.seYearOut = o.seYearIn = today.year();
-        applyExpenseListFilter(s.db, s.options);
-        applyIncomeListFilter(s.db, s.options);
     }
     db.SetNACount();
 }

@@ -50,8 +50,8 @@ QString entryDialogClass(Ledger l) {
     return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
 }
 
-std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
-                                 Ledger l) {
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg,
+                                 [[maybe_unused]] QDate today, Ledger l) {
     db.PrepareNACount();
     DialogValues& d = dlg;
     d.DlgOK = false;
@@ -74,10 +74,8 @@ std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues
     } else {
         values.push_back({F::InList::DohodPont, d.DlgInData});
     }
-    const auto r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList,
-                                NewRecordContext{today}, values);
-    std::optional<int32_t> code;
-    if (r) code = t.intValue(*r, f.code);
+    const Row r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList, values);
+    const std::optional<int32_t> code = t.intValue(r, f.code);
     op.commit();
     return code;
 }

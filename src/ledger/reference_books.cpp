@@ -1,5 +1,7 @@
 #include "ledger/reference_books.h"
 
+#include "store/record_codes.h"
+
 #include <set>
 
 #include "common/interaction.h"
@@ -23,8 +25,7 @@ std::optional<uint32_t> colorOf(Table& t, std::optional<int32_t> code, int color
 // A new record with the next Code of its table and the given values; the
 // caller's operation commits.
 Row insertWithNextCode(Database& db, TableId id, FieldValues values) {
-    values.insert(values.begin(), {0, db.nextCode(id)});
-    return db.table(id).insert(values);
+    return createRecord(db, id, values);
 }
 
 // A new subcategory of the category in row `cat`, in the category's colour.

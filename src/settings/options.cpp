@@ -99,7 +99,6 @@ OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, Q
 
 void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
                         const QString& shortDateFormat) {
-    db.tbSets().setFilterOn(false);
     db.tbSets().clear();
     SetIniBool(db, QStringLiteral("cbSaveFilters"), o.cbSaveFilters);
     SetIniBool(db, QStringLiteral("cbShowTrue"), o.cbShowTrue);

@@ -4,21 +4,13 @@
 
 namespace velmara {
 
-namespace {
-QString quotedLiteral(const QString& s) {
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-}  // namespace
-
 IniParam GetIniParam(Database& db, const QString& name) {
     using namespace F::Sets;
-    Table& sets = db.tbSets();
-    sets.setFilter(QStringLiteral("Name=") + quotedLiteral(name), true);
+    const Table& sets = db.tbSets();
     IniParam p;
-    if (sets.count() == 0) return p;
-    const Row r = sets.rowAt(0);
+    const std::vector<Row> named = sets.rowsWhere(Name, name);
+    if (named.empty()) return p;
+    const Row r = named.front();
     if (sets.text(r, Name).isEmpty()) return p;
     p.found = true;
     p.integer = sets.intOr(r, IntegerValue, -1);
@@ -32,14 +24,9 @@ void SetIniParam(Database& db, const QString& name, int integer, const QString& 
                  double real) {
     using namespace F::Sets;
     Table& sets = db.tbSets();
-    sets.setFilterOn(false);
-    std::optional<Row> target;
-    for (Row r : sets.viewRows()) {
-        if (sets.text(r, Name) == name) {
-            target = r;
-            break;
-        }
-    }
+    const std::vector<Row> named = sets.rowsWhere(Name, name);
+    const std::optional<Row> target =
+        named.empty() ? std::nullopt : std::optional<Row>(named.front());
     const FieldValues values = {{Name, name},
                                 {IntegerValue, integer},
                                 {StringValue, text},

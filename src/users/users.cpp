@@ -4,17 +4,19 @@
 #include "settings/options.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/text_fold.h"
 #include "users/password.h"
 
 namespace velmara {
 
-bool deleteUser(Database& db, UserInteraction& ui, bool reportRun, Row user) {
+bool deleteUser(Database& db, UserInteraction& ui, int userCode) {
+    if (!db.tbUsers().findCode(userCode)) return false;
     if (!ui.question(QStringLiteral("Удаление пользователя повлечет удаление \r\nвсей информации "
                                     "связанной с ним!\r\nПродолжить?"),
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    const int code = db.tbUsers().intOr(user, F::Users::Code, 0);
+    const int code = userCode;
     {
         Database::Operation op(db);
         const std::pair<TableId, int> owned[] = {{TableId::Counts, F::Counts::User},
@@ -22,27 +24,30 @@ bool deleteUser(Database& db, UserInteraction& ui, bool reportRun, Row user) {
                                                  {TableId::Rash, F::Rash::UserPoint}};
         for (const auto& [id, field] : owned) {
             Table& t = db.table(id);
-            DisplayLinkOff off(t);
             for (Row r : t.rowsWhere(field, code))
                 t.remove(r);
         }
-        db.tbUsers().remove(user);
+        db.tbUsers().remove(*db.tbUsers().findCode(code));
         op.commit();
     }
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::Counts);
         if (st) st = db.saveTable(TableId::Users);
         if (!st) throw StoreError(st.message());
-        showAccountsOf(db, reportRun, db.tbUsers().currentRow());
     }
     return true;
 }
 
-Row addUser(Database& db, QDate today) {
+FieldValues newUserValues() {
+    return {{F::Users::IsAdmin, false}};
+}
+
+int addUser(Database& db) {
     Database::Operation op(db);
-    const Row r = *createRecord(db, TableId::Users, NewRecordContext{today});
+    const Row r = createRecord(db, TableId::Users, newUserValues());
+    const int code = db.tbUsers().intOr(r, F::Users::Code, 0);
     op.commit();
-    return *db.tbUsers().findCode(db.tbUsers().intOr(r, F::Users::Code, 0));
+    return code;
 }
 
 void renameUser(Database& db, Row user, const QString& name) {
@@ -51,17 +56,18 @@ void renameUser(Database& db, Row user, const QString& name) {
     op.commit();
 }
 
-bool findUser(Database& db, UserInteraction& ui) {
+std::optional<int32_t> findUser(const Table& users, UserInteraction& ui,
+                                const std::vector<Row>& shown) {
     auto text =
         ui.prompt(QStringLiteral("Поиск"), QStringLiteral("Поиск пользователя:"), QString());
-    if (!text || text->isEmpty()) return false;
-    return db.tbUsers().locate(F::Users::Name, *text);
-}
-
-void showAccountsOf(Database& db, bool reportRun, std::optional<Row> user) {
-    if (reportRun || !user) return;
-    const int code = db.tbUsers().intOr(*user, F::Users::Code, 0);
-    db.tbCounts().setFilter(QStringLiteral("user=%1").arg(code), true);
+    if (!text || text->isEmpty()) return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    const std::string needle = foldUtf8(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (Row r : shown) {
+        auto [p, len] = users.textBytes(r, F::Users::Name);
+        if (foldedStartsWith(p, len, needle)) return users.intValue(r, F::Users::Code);
+    }
+    return std::nullopt;
 }
 
 bool switchStartPassword(UserInteraction& ui, Options& options, bool on) {

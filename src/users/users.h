@@ -4,6 +4,9 @@
 
 #include <QDate>
 
+#include <optional>
+#include <vector>
+
 #include "store/table.h"
 
 namespace velmara {
@@ -16,21 +19,25 @@ struct Options;
 // user's accounts, incomes and expenses (no balance changes: the money goes
 // with the accounts) and then the user, as one operation; the files
 // "counts.adb" and "users.adb" are written afterwards. Credits, debts,
-// repayments and reminders stay. Returns false when the answer was No.
-bool deleteUser(Database& db, UserInteraction& ui, bool reportRun, Row user);
+// repayments and reminders stay. Returns false when the answer was No
+// (or no such user exists).
+bool deleteUser(Database& db, UserInteraction& ui, int userCode);
 
-// Adds a user with the next code; the name is typed into the grid.
-Row addUser(Database& db, QDate today);
+// What a new user holds besides the Code: not an administrator.
+FieldValues newUserValues();
+
+// Adds a user with the next code (committed) and returns the code; the name
+// is typed into the grid.
+int addUser(Database& db);
 
 // Renames a user (typed into the grid); refuses names that do not fit.
 void renameUser(Database& db, Row user, const QString& name);
 
-// Asks "Поиск пользователя:" and makes the first user whose name begins with
-// the answer current. False when nothing was asked for or found.
-bool findUser(Database& db, UserInteraction& ui);
-
-// The users grid moved: the accounts table shows that user's accounts.
-void showAccountsOf(Database& db, bool reportRun, std::optional<Row> user);
+// Asks "Поиск пользователя:" and returns the Code of the first of `shown`
+// (the page's users, in their order) whose name begins with the answer,
+// ignoring letter case; nullopt when nothing was asked for or found.
+std::optional<int32_t> findUser(const Table& users, UserInteraction& ui,
+                                const std::vector<Row>& shown);
 
 // The start-password check box was switched on or off by the person. Runs
 // the dialogs and messages and returns the state the box must show.

@@ -33,32 +33,32 @@ TEST_F(AccountsTest, ChangeCountSumIsExactAndStartsFromAnEmptyBalance) {
               *Money::parse(u"-149,5"));
 }
 
-TEST_F(AccountsTest, NewAccountsNeedAChosenUserAndGetTheDefaults) {
+TEST_F(AccountsTest, NewAccountsBelongToTheGivenUserAndGetTheDefaults) {
     db.tbCounts().clear();
     ASSERT_TRUE(db.commit());
-    db.tbUsers().locate(F::Users::Code, 3);
-    auto first = addAccount(w.s().db, w.s().today());
-    ASSERT_TRUE(first);
-    EXPECT_EQ(db.tbCounts().intOr(*first, Code, 0), 1);
-    EXPECT_EQ(db.tbCounts().intOr(*first, User, 0), 3);
-    EXPECT_EQ(db.tbCounts().money(*first, Kurs), Money::fromUnits(1));
-    EXPECT_EQ(db.tbCounts().money(*first, Sum), Money());
-    EXPECT_FALSE(db.tbCounts().boolean(*first, Main));
-    db.tbUsers().locate(F::Users::Code, 1);
-    auto second = addAccount(w.s().db, w.s().today());
-    EXPECT_EQ(db.tbCounts().intOr(*second, Code, 0), 2);
-    db.tbUsers().setFilter(QStringLiteral("Code=-1"));  // no user current
-    EXPECT_FALSE(addAccount(w.s().db, w.s().today()).has_value());
+    // Whatever any view of the users shows: the user is named.
+    db.tbUsers().sharedView().setFilter(QStringLiteral("Code=-1"));
+    const int first = addAccount(w.s().db, 3);
+    EXPECT_EQ(first, 1);
+    const Row r = account(first);
+    EXPECT_EQ(db.tbCounts().intOr(r, User, 0), 3);
+    EXPECT_EQ(db.tbCounts().money(r, Kurs), Money::fromUnits(1));
+    EXPECT_EQ(db.tbCounts().money(r, Sum), Money());
+    EXPECT_FALSE(db.tbCounts().boolean(r, Main));
+    EXPECT_FALSE(db.hasPendingChanges());
+    EXPECT_EQ(addAccount(w.s().db, 1), 2);
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbCounts().intOr(*again->tbCounts().findCode(2), User, 0), 1);
 }
 
 TEST_F(AccountsTest, OneDefaultAccountPerUser) {
     // User 1 has accounts 1 (default), 2 and 3; user 2 has 4 (default) and 5.
-    setDefaultAccount(w.s().db, w.s().ReportRunFlag, account(2), true);
+    setDefaultAccount(w.s().db, w.s().ReportRunFlag, 2, true);
     EXPECT_FALSE(db.tbCounts().boolean(account(1), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(2), Main));
     EXPECT_FALSE(db.tbCounts().boolean(account(3), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(4), Main));  // other users untouched
-    setDefaultAccount(w.s().db, w.s().ReportRunFlag, account(2), false);
+    setDefaultAccount(w.s().db, w.s().ReportRunFlag, 2, false);
     for (int code : {1, 2, 3})
         EXPECT_FALSE(db.tbCounts().boolean(account(code), Main));
     EXPECT_TRUE(w.reopen()->tbCounts().boolean(*w.reopen()->tbCounts().findCode(4), Main));
@@ -90,11 +90,11 @@ TEST_F(AccountsTest, ConvertedTotalCountsAnEmptyRateAsOneAndZeroAsZero) {
     c.insert({{Code, 3}, {User, 1}, {Sum, Money::fromUnits(5)}, {Kurs, Money()}});
     c.insert({{Code, 4}, {User, 1}, {Kurs, Money::fromUnits(2)}});  // no balance: skipped
     c.insert({{Code, 5}, {User, 2}, {Sum, Money::fromUnits(1000)}});
-    c.setFilter(QStringLiteral("user=1"));
-    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(400));
+    const std::vector<Row> shown = c.rowsWhere(User, 1);  // what the page shows
+    EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(400));
     c.setValue(*c.findCode(1), Sum, *Money::parse(u"0,00005"));  // products round to 4 places
     c.setValue(*c.findCode(1), Kurs, *Money::parse(u"0,5"));
-    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(300));
+    EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(300));
 }
 
 TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
@@ -121,9 +121,11 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
                                        in.rowsWhere(F::InList::CountPoint, 6).size());
     ASSERT_EQ(onSix, static_cast<int>(sampleOnSix) + 8);
     const Money other = balance(5);
-    db.tbUsers().locate(F::Users::Code, 3);
+    TableView accountsOf3(db.tbCounts());
+    accountsOf3.setFilter(allOf({fieldIs(db.tbCounts().schema(), User, 3)}));
+    const int shownBefore = accountsOf3.count();
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, account(6)));
+    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, 6));
     EXPECT_EQ(w.ui.questionsAsked().size(), 1u);
     EXPECT_EQ(
         w.ui.questionsAsked()[0].text,
@@ -132,13 +134,13 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
     EXPECT_EQ(rash.liveCount() + in.liveCount(), before - onSix);
     EXPECT_FALSE(db.tbCounts().findCode(6));
     EXPECT_EQ(balance(5), other);
-    EXPECT_EQ(db.tbCounts().filterText(), QStringLiteral("user=3"));
+    EXPECT_EQ(accountsOf3.count(), shownBefore - 1);  // a page's view hears of it
     auto again = w.reopen();
     EXPECT_FALSE(again->tbCounts().findCode(6));
     EXPECT_TRUE(again->tbRash().rowsWhere(F::Rash::CountPoint, 6).empty());
 
     w.ui.answerNo();
-    EXPECT_FALSE(deleteAccount(w.s().db, w.s().ui, account(5)));
+    EXPECT_FALSE(deleteAccount(w.s().db, w.s().ui, 5));
     EXPECT_TRUE(db.tbCounts().findCode(5).has_value());
 }
 
@@ -224,17 +226,17 @@ TEST_F(AccountsTest, ConvertedTotalRefusesWhatItCannotHold) {
               {User, 1},
               {Sum, Money::fromUnits(Money::kMaxUnits)},
               {Kurs, *Money::parse(u"92,5")}});
-    c.setFilter(QStringLiteral("user=1"));
-    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
+    const std::vector<Row> shown = c.rowsWhere(User, 1);
+    EXPECT_THROW(convertedTotal(c, shown), MoneyRangeError);
     // Each product fits, their total does not.
     c.setValue(*c.findCode(2), Kurs, Money::fromUnits(1));
     c.setValue(*c.findCode(1), Sum, Money::fromUnits(Money::kMaxUnits));
-    EXPECT_THROW(convertedTotal(w.s().db), MoneyRangeError);
+    EXPECT_THROW(convertedTotal(c, shown), MoneyRangeError);
     // At the bound itself the total is exact.
     c.setValue(*c.findCode(1), Sum, -Money::fromUnits(1000));
     c.setValue(*c.findCode(1), Kurs, Money::fromUnits(-2));
     c.setValue(*c.findCode(2), Sum, Money::fromUnits(Money::kMaxUnits - 2000));
-    EXPECT_EQ(convertedTotal(w.s().db), Money::fromUnits(Money::kMaxUnits));
+    EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(Money::kMaxUnits));
 }
 
 TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
@@ -287,26 +289,32 @@ TEST_F(AccountsTest, AnAccountAtTheTopOfTheRangeCanBeDeleted) {
                           {F::InList::UserPoint, 3},
                           {F::InList::Summ, Money::fromUnits(Money::kMaxUnits)}});
     ASSERT_TRUE(db.commit());
-    db.tbUsers().locate(F::Users::Code, 3);
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, account(6)));
+    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, 6));
     EXPECT_FALSE(db.tbCounts().findCode(6));
     EXPECT_FALSE(db.tbRash().findCode(100));
     EXPECT_FALSE(db.tbInList().findCode(100));
     EXPECT_TRUE(w.ui.messages().empty());
 }
 
-TEST_F(AccountsTest, OrdersAndFinding) {
-    db.tbCounts().setFilter(QStringLiteral("user=1"));
-    sortAccounts(w.s().db, QStringLiteral("Sum_DESC"));
-    EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 2);  // 64200 first
-    sortAccounts(w.s().db, QStringLiteral("Sum"));
-    EXPECT_EQ(db.tbCounts().intOr(db.tbCounts().rowAt(0), Code, 0), 3);  // 1500 $ first
-    w.ui.answerPrompt(QStringLiteral("карта"));
-    EXPECT_TRUE(findAccount(w.s().db, w.s().ui));
-    EXPECT_EQ(db.tbCounts().intOr(*db.tbCounts().currentRow(), Code, 0), 2);
-    w.ui.answerPrompt(QStringLiteral("Тинькофф"));  // user 2's account is not shown
-    EXPECT_FALSE(findAccount(w.s().db, w.s().ui));
+TEST_F(AccountsTest, FindingLooksAtTheShownAccountsInTheirOrder) {
+    TableView v(db.tbCounts());
+    v.setFilter(allOf({fieldIs(db.tbCounts().schema(), User, 1)}));
+    v.setSortName(QStringLiteral("Sum_DESC"));
+    EXPECT_EQ(db.tbCounts().intOr(v.rowAt(0), Code, 0), 2);  // 64200 first
+    v.setSortName(QStringLiteral("Sum"));
+    EXPECT_EQ(db.tbCounts().intOr(v.rowAt(0), Code, 0), 3);  // 1500 $ first
+    struct Case {
+        std::optional<QString> typed;
+        std::optional<int32_t> found;
+    };
+    for (const Case& c : {Case{QStringLiteral("карта"), 2}, Case{QStringLiteral("КАР"), 2},
+                          Case{QStringLiteral("Карта Т"), std::nullopt},  // user 2's card
+                          Case{QString(), std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+        w.ui.answerPrompt(c.typed);
+        EXPECT_EQ(findAccount(db.tbCounts(), w.ui, v.rows()), c.found)
+            << c.typed.value_or(QStringLiteral("(cancelled)")).toStdString();
+    }
 }
 
 }  // namespace

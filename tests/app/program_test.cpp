@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/page_change.h"
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
 #include "support/test_world.h"
@@ -71,7 +70,8 @@ TEST(ProgramStart, FirstStartMovesTheSampleToToday) {
             EXPECT_EQ(plan->intOr(r, F::Plan::Year, 0), 2013);
         }
     }
-    EXPECT_EQ(rash.sortName(), QStringLiteral("Date"));
+    // The date order of this first start is the list page's own
+    // (LedgerWindowTest.OnlyTheFirstStartShowsTheListsByDate).
     EXPECT_EQ(st.w.s().options.seMonthOut, 3);
     EXPECT_EQ(st.w.s().options.seYearIn, 2013);
     EXPECT_EQ(currentUserCode(st.db()), 1);
@@ -154,7 +154,6 @@ TEST(ProgramStart, SettingsSurviveARestart) {
     EXPECT_FALSE(s2.options.cbOutListAll);
     EXPECT_EQ(s2.options.formWidth, 1055);
     EXPECT_FALSE(s2.options.isSovetShow);
-    EXPECT_EQ(db2.tbRash().filterText(), QStringLiteral("UserPoint=1"));
 }
 
 TEST(ProgramStart, AMissingFileIsReportedAndNothingIsWritten) {
@@ -168,7 +167,6 @@ TEST(ProgramStart, AMissingFileIsReportedAndNothingIsWritten) {
     ASSERT_EQ(w.ui.messages().size(), 1u);
     EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Ошибка загрузки базы данных!"));
     EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Критическая ошибка"));
-    EXPECT_FALSE(pageChanged(w.s(), PageId::tsCounts, PageId::tsList));
     closeProgram(w.s());
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
 }
@@ -200,26 +198,6 @@ TEST(ProgramStart, BackupAtLaterStartsOnly) {
         deferredStart(st.w.s(), nullptr);
         EXPECT_EQ(QFile::exists(st.w.programPath() + "RCopy/2013-03-15/outlist.adb"), !first);
     }
-}
-
-TEST(PageChange, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
-    Start st(false);
-    QSignalSpy saved(&st.db(), &Database::fileSaved);
-    const auto before = test::snapshotFolder(st.w.dataPath());
-    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsList, PageId::tsInList));
-    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsInList, PageId::tsCounts));
-    EXPECT_TRUE(st.db().tbCounts().filterOn());
-    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsCounts, PageId::tsSprv));
-    EXPECT_TRUE(st.db().tbUnCat().filterOn());
-    EXPECT_EQ(test::snapshotFolder(st.w.dataPath()), before);
-    // A change still pending when the reference books are left is committed.
-    st.db().tbCat().insert({{F::Cat::Code, 99}, {F::Cat::Name, QStringLiteral("Отпуск")}});
-    ASSERT_TRUE(pageChanged(st.w.s(), PageId::tsSprv, PageId::tsList));
-    EXPECT_FALSE(st.db().hasPendingChanges());
-    EXPECT_TRUE(st.w.reopen()->tbCat().findCode(99).has_value());
-    EXPECT_EQ(saved.count(), 0);
-    EXPECT_FALSE(st.db().tbCounts().filterOn());
-    EXPECT_FALSE(st.db().tbUnCat().filterOn());
 }
 
 }  // namespace

@@ -30,34 +30,32 @@ TEST_F(CodeLimitTest, TheLastCodeIsGivenOnceAndThenRefused) {
         TableId id;
         const char* file;
     };
-    // The lists choose codes without reordering; the others switch their
-    // filter off while they choose: both roads are refused.
+    // Whatever the table, a record after the last code is refused.
     const Case cases[] = {
         {TableId::Rash, "outlist.adb"},
         {TableId::InList, "inlist.adb"},
         {TableId::Cat, "cat.adb"},
         {TableId::Counts, "counts.adb"},
     };
-    db->tbUsers().locate(F::Users::Code, 1);  // accounts need a current user
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Table& t = db->table(c.id);
         t.insert({{0, kLastCode - 1}});
         ASSERT_TRUE(db->commit());
         Database::Operation first(*db);
-        auto last = createRecord(*db, c.id, NewRecordContext{QDate(2013, 3, 5)});
+        const Row made = createRecord(*db, c.id);
+        const int32_t lastCode = t.intOr(made, 0, 0);
         first.commit();
-        ASSERT_TRUE(last);
-        EXPECT_EQ(t.intOr(*last, 0, 0), kLastCode);
+        EXPECT_EQ(lastCode, kLastCode);
 
-        t.setFilter(QStringLiteral("Code<>%1").arg(kLastCode), true);
-        const Table::FilterState filter = t.filterState();
-        const QString order = t.sortName();
+        TableView v(t);
+        v.setFilter(QStringLiteral("Code<>%1").arg(kLastCode), true);
+        v.setSortName(QStringLiteral("Code_DESC"));
         const int count = t.liveCount();
         const auto folder = test::snapshotFolder(dir.path() + "base/");
         try {
             Database::Operation op(*db);
-            createRecord(*db, c.id, NewRecordContext{QDate(2013, 3, 5)});
+            createRecord(*db, c.id);
             op.commit();
             ADD_FAILURE() << "a record after the last code";
         } catch (const StoreError& e) {
@@ -67,12 +65,12 @@ TEST_F(CodeLimitTest, TheLastCodeIsGivenOnceAndThenRefused) {
                           .arg(QString::fromLatin1(c.file)));
         }
         EXPECT_EQ(t.liveCount(), count);
-        EXPECT_EQ(t.filterState().text, filter.text);
-        EXPECT_EQ(t.filterState().on, filter.on);
-        EXPECT_EQ(t.sortName(), order);
+        EXPECT_EQ(v.filterText(), QStringLiteral("Code<>%1").arg(kLastCode));
+        EXPECT_TRUE(v.filterOn());
+        EXPECT_EQ(v.sortName(), QStringLiteral("Code_DESC"));
         EXPECT_EQ(test::snapshotFolder(dir.path() + "base/"), folder);
         // Freeing the last code makes it the next one again.
-        t.remove(*last);
+        t.remove(*t.findCode(kLastCode));
         ASSERT_TRUE(db->commit());
         EXPECT_EQ(db->nextCode(c.id), kLastCode);
     }

@@ -84,13 +84,12 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
         {"deleting a user",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag,
-                               *w.db->tbUsers().findCode(2));
+             return deleteUser(w.s().db, w.s().ui, 2);
          }},
         {"deleting an account with incomes and expenses",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteAccount(w.s().db, w.s().ui, *w.db->tbCounts().findCode(1));
+             return deleteAccount(w.s().db, w.s().ui, 1);
          }},
         {"deleting a category",
          [](test::TestWorld& w) {

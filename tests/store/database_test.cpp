@@ -83,62 +83,77 @@ TEST_F(DatabaseTest, NotActiveMarksFromNacLines) {
 TEST_F(DatabaseTest, NewCodesAreTheHighestPlusOneWhateverTheFilter) {
     Table& cat = db->tbCat();
     cat.clear();
-    EXPECT_EQ(cat.intOr(*createRecord(*db, TableId::Cat, ctx()), 0, 0), 1);
+    EXPECT_EQ(cat.intOr(createRecord(*db, TableId::Cat), 0, 0), 1);
     cat.clear();
     for (int c : {1, 2, 5})
         cat.insert({{0, c}});
-    cat.setFilter(QStringLiteral("Code<>5"));  // hides the highest
-    Row six = *createRecord(*db, TableId::Cat, ctx());
+    TableView shown(cat);
+    shown.setFilter(QStringLiteral("Code<>5"));  // hides the highest
+    shown.setSortName(QStringLiteral("Name"));
+    Row six = createRecord(*db, TableId::Cat, {{F::Cat::Name, QStringLiteral("Отпуск")}});
     EXPECT_EQ(cat.intOr(six, 0, 0), 6);
-    EXPECT_FALSE(cat.filterOn());  // categories are left unfiltered
-    EXPECT_EQ(*cat.currentRow(), six);
+    EXPECT_EQ(cat.text(six, F::Cat::Name), QStringLiteral("Отпуск"));
+    // Creating a record touches no view.
+    EXPECT_EQ(shown.filterText(), QStringLiteral("Code<>5"));
+    EXPECT_TRUE(shown.filterOn());
+    EXPECT_EQ(shown.sortName(), QStringLiteral("Name"));
+    // A Code among the values is the one chosen here, never the given one.
     cat.remove(six);
-    EXPECT_EQ(cat.intOr(*createRecord(*db, TableId::Cat, ctx()), 0, 0), 6);
+    EXPECT_EQ(cat.intOr(createRecord(*db, TableId::Cat, {{0, 99}}), 0, 0), 6);
 }
 
-TEST_F(DatabaseTest, EachTableHasItsPreconditionDefaultsAndFilter) {
-    // Accounts: need a current user, get its code and the defaults, filter on.
-    Table& users = db->tbUsers();
-    Table& counts = db->tbCounts();
-    users.locate(F::Users::Code, 2);
-    counts.setFilter(QStringLiteral("user=2"), false);
-    Row acc = *createRecord(*db, TableId::Counts, ctx());
-    EXPECT_EQ(counts.intOr(acc, F::Counts::User, 0), 2);
-    EXPECT_EQ(counts.money(acc, F::Counts::Kurs), Money::fromUnits(1));
-    EXPECT_EQ(counts.money(acc, F::Counts::Sum), Money());
-    EXPECT_FALSE(counts.boolean(acc, F::Counts::Main));
-    EXPECT_TRUE(counts.filterOn());
-    EXPECT_EQ(counts.intOr(acc, 0, 0), 7);
-
-    // Expenses keep their filter and order.
-    Table& rash = db->tbRash();
-    rash.setSortName(QStringLiteral("Date"));
-    rash.setFilter(QStringLiteral("UserPoint=2"));
-    Row e = *createRecord(*db, TableId::Rash, ctx());
-    EXPECT_EQ(rash.intOr(e, 0, 0), 22);
-    EXPECT_EQ(rash.sortName(), QStringLiteral("Date"));
-    EXPECT_EQ(rash.filterText(), QStringLiteral("UserPoint=2"));
-    EXPECT_TRUE(rash.filterOn());
-
-    // Subcategories need a current category and take its code and colour.
-    db->tbCat().locate(F::Cat::Code, 3);
-    Row sub = *createRecord(*db, TableId::UnCat, ctx());
-    EXPECT_EQ(db->tbUnCat().intOr(sub, F::UnCat::Cat, 0), 3);
-    EXPECT_EQ(db->tbUnCat().value(sub, F::UnCat::Color),
+TEST_F(DatabaseTest, TablesWithoutAPartOfTheirOwnGetTheirDefaultsFromExplicitParents) {
+    auto value = [](const std::optional<FieldValues>& values, int field) -> Value {
+        if (!values) return Value();
+        for (const auto& [f, v] : *values) {
+            if (f == field) return v;
+        }
+        return Value();
+    };
+    // Subcategories take their category's code and colour; no category, no
+    // subcategory.
+    const auto sub = defaultValues(TableId::UnCat, *db, ctx(), 3);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(value(sub, F::UnCat::Cat), Value(3));
+    EXPECT_EQ(value(sub, F::UnCat::Color),
               db->tbCat().value(*db->tbCat().findCode(3), F::Cat::Color));
-    db->tbCat().clear();
-    EXPECT_FALSE(createRecord(*db, TableId::UnCat, ctx()).has_value());
+    const Row r = createRecord(*db, TableId::UnCat, *sub);
+    EXPECT_EQ(db->tbUnCat().intOr(r, F::UnCat::Cat, 0), 3);
+    struct Refused {
+        TableId id;
+        std::optional<int32_t> parent;
+    };
+    for (const Refused& c : {Refused{TableId::UnCat, std::nullopt}, Refused{TableId::UnCat, 999},
+                             Refused{TableId::CrList, 999}, Refused{TableId::RashPlan, 999},
+                             Refused{TableId::DohodPlan, std::nullopt},
+                             Refused{TableId::IC, std::nullopt}, Refused{TableId::Sets, 1}}) {
+        EXPECT_FALSE(defaultValues(c.id, *db, ctx(), c.parent).has_value())
+            << static_cast<int>(c.id);
+    }
+    // Reminders, loans and plan lines.
+    const auto show = defaultValues(TableId::Show, *db, ctx());
+    EXPECT_EQ(value(show, F::Show::Active), Value(true));
+    EXPECT_EQ(value(show, F::Show::LastMonth), Value(-1));
+    EXPECT_EQ(value(show, F::Show::DayOfMonth), Value(1));
+    const auto loan = defaultValues(TableId::IC, *db, ctx(), 2);
+    EXPECT_EQ(value(loan, F::IC::Date2), Value(QDate(2013, 4, 5)));
+    EXPECT_EQ(value(loan, F::IC::UserPoint), Value(2));
+    const auto plan = defaultValues(TableId::DohodPlan, *db, ctx(), 1);
+    EXPECT_EQ(value(plan, F::Plan::SummPlan), Value(Money::fromUnits(2000)));
+    EXPECT_EQ(value(plan, F::Plan::Month), Value(3));
+    const auto credit = defaultValues(TableId::Credit, *db, ctx(), 2);
+    EXPECT_EQ(value(credit, F::Credit::UserPoint), Value(2));
+    EXPECT_EQ(value(credit, F::Credit::Disabled), Value(false));
 
-    // Reminders and loans get their defaults.
-    Row show = *createRecord(*db, TableId::Show, ctx());
-    EXPECT_TRUE(db->tbShow().boolean(show, F::Show::Active));
-    EXPECT_EQ(db->tbShow().intOr(show, F::Show::LastMonth, 0), -1);
-    EXPECT_EQ(db->tbShow().intOr(show, F::Show::DayOfMonth, 0), 1);
-    Row loan = *createRecord(*db, TableId::IC, ctx());
-    EXPECT_EQ(db->tbIC().date(loan, F::IC::Date2), QDate(2013, 4, 5));
-    Row plan = *createRecord(*db, TableId::DohodPlan, ctx());
-    EXPECT_EQ(db->tbDohodPlan().money(plan, F::Plan::SummPlan), Money::fromUnits(2000));
-    EXPECT_EQ(db->tbDohodPlan().intOr(plan, F::Plan::Month, 0), 3);
+    // Expenses: the list's own view keeps its filter and order.
+    Table& rash = db->tbRash();
+    TableView list(rash);
+    list.setSortName(QStringLiteral("Date"));
+    list.setFilter(QStringLiteral("UserPoint=2"));
+    const Row e = createRecord(*db, TableId::Rash, {{F::Rash::UserPoint, 2}});
+    EXPECT_EQ(rash.intOr(e, 0, 0), 22);
+    EXPECT_EQ(list.sortName(), QStringLiteral("Date"));
+    EXPECT_EQ(list.filterText(), QStringLiteral("UserPoint=2"));
 }
 
 TEST_F(DatabaseTest, AnOperationCommitsOnceAndRollsBackOnAnException) {

@@ -43,7 +43,7 @@ TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
     QSignalSpy saved(&db, &Database::fileSaved);
 
     w.ui.answerYes();
-    ASSERT_TRUE(deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag, *db.tbUsers().findCode(2)));
+    ASSERT_TRUE(deleteUser(w.s().db, w.s().ui, 2));
     EXPECT_EQ(w.ui.questionsAsked().at(0).caption, QStringLiteral("Предупреждение"));
     EXPECT_TRUE(w.ui.questionsAsked().at(0).text.endsWith(QStringLiteral("Продолжить?")));
 
@@ -66,33 +66,26 @@ TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
 TEST_F(UsersTest, AnsweringNoChangesNothing) {
     const auto before = test::snapshotFolder(w.dataPath());
     w.ui.answerNo();
-    EXPECT_FALSE(deleteUser(w.s().db, w.s().ui, w.s().ReportRunFlag, *db.tbUsers().findCode(2)));
+    EXPECT_FALSE(deleteUser(w.s().db, w.s().ui, 2));
     EXPECT_TRUE(db.tbUsers().findCode(2).has_value());
     EXPECT_EQ(db.tbCounts().rowsWhere(F::Counts::User, 2).size(), 2u);
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
 }
 
 TEST_F(UsersTest, FindAndAdd) {
+    const std::vector<Row> shown = db.tbUsers().allRows();
     w.ui.answerPrompt(QStringLiteral("мар"));
-    EXPECT_TRUE(findUser(w.s().db, w.s().ui));
-    EXPECT_EQ(db.tbUsers().intOr(*db.tbUsers().currentRow(), 0, 0), 2);
+    EXPECT_EQ(findUser(db.tbUsers(), w.ui, shown), 2);
     w.ui.answerPrompt(QString());
-    EXPECT_FALSE(findUser(w.s().db, w.s().ui));
+    EXPECT_FALSE(findUser(db.tbUsers(), w.ui, shown));
     w.ui.answerPrompt(std::nullopt);
-    EXPECT_FALSE(findUser(w.s().db, w.s().ui));
-    const Row r = addUser(w.s().db, w.s().today());
-    EXPECT_EQ(db.tbUsers().intOr(r, 0, 0), 4);
+    EXPECT_FALSE(findUser(db.tbUsers(), w.ui, shown));
+    const int code = addUser(w.s().db);
+    EXPECT_EQ(code, 4);
+    EXPECT_FALSE(db.hasPendingChanges());
+    const Row r = *db.tbUsers().findCode(code);
     EXPECT_FALSE(db.tbUsers().boolean(r, F::Users::IsAdmin));
     EXPECT_THROW(renameUser(w.s().db, r, QString(201, QChar(u'я'))), FieldError);
-}
-
-TEST_F(UsersTest, TheUsersGridChoosesWhoseAccountsAreShown) {
-    showAccountsOf(w.s().db, w.s().ReportRunFlag, db.tbUsers().findCode(2));
-    EXPECT_EQ(db.tbCounts().count(), 2);
-    EXPECT_EQ(db.tbCounts().filterText(), QStringLiteral("user=2"));
-    w.s().ReportRunFlag = true;
-    showAccountsOf(w.s().db, w.s().ReportRunFlag, db.tbUsers().findCode(1));
-    EXPECT_EQ(db.tbCounts().count(), 2);
 }
 
 TEST_F(UsersTest, ChangingTheCurrentUserRefiltersWhatFollowsTheUser) {

@@ -8,8 +8,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "accounts/accounts.h"
 #include "common/clock.h"
@@ -30,13 +33,16 @@
 namespace velmara {
 
 AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats,
-                             const Clock& clock, const bool& reportRun, QWidget* parent)
+                             const Clock& clock, Options& options, const bool& reportRun,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("Счета пользователя: "), parent),
       db_(db),
       ui_(ui),
       formats_(formats),
       clock_(clock),
-      reportRun_(reportRun) {
+      options_(options),
+      reportRun_(reportRun),
+      view_(db.tbCounts()) {
     setObjectName(QStringLiteral("gbCounts"));
     Table& counts = db.tbCounts();
     const QChar sep = formats.decSep();
@@ -66,7 +72,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
          [this](Row r, const QString& t) { return setAccountBalance(db_, ui_, formats_, r, t); },
          {},
          {}});
-    model_ = new TableModel(counts, std::move(cols), this);
+    model_ = new TableModel(view_, std::move(cols), this);
     model_->setRowStyle([this, &counts](Row r, int) {
         RowStyle st;
         if (reportRun_) return st;
@@ -84,7 +90,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     pal.setColor(QPalette::Highlight, Qt::white);
     pal.setColor(QPalette::HighlightedText, Qt::black);
     grid_->setPalette(pal);
-    grid_->setMinimumHeight(200);
+    grid_->setMinimumHeight(60);
     connect(grid_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
         static const char* orders[] = {"Name", "Long", "Sum_DESC"};
         if (col >= 0 && col < 3) sortBy(QString::fromLatin1(orders[col]));
@@ -111,31 +117,42 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
             [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
 
     navigator_ = new DBNavigator(
-        QStringLiteral("DBNavigator5"), counts, grid_,
+        QStringLiteral("DBNavigator5"), view_, grid_,
         {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
          DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
         this);
     navigator_->onButton(DBNavigator::Insert, [this] {
-        if (!addAccount(db_, clock_.today())) {
+        if (!user_) {
             ui_.message(QStringLiteral("Сначала выберите пользователя."),
                         QStringLiteral("Информация"), MessageKind::Information);
+            return;
         }
+        view_.setCurrentCode(addAccount(db_, *user_));
     });
     navigator_->onButton(DBNavigator::Delete, [this] {
-        if (auto r = db_.tbCounts().currentRow()) deleteAccount(db_, ui_, *r);
+        if (auto code = view_.currentCode()) deleteAccount(db_, ui_, *code);
     });
     auto* find = new QToolButton(this);
     find->setObjectName(QStringLiteral("SpeedButton10"));
     find->setText(QStringLiteral("Поиск"));
     setHint(find, QStringLiteral("Поиск|Найти счет по первым буквам названия"));
-    connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findAccount(db_, ui_); }, this); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        run([&] {
+            if (auto code = findAccount(db_.tbCounts(), ui_, view_.rows()))
+                view_.setCurrentCode(*code);
+        });
+    });
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("SpeedButton11"));
     refresh->setText(QStringLiteral("<->"));
     setHint(refresh, QStringLiteral("Обновить|Сохранить счета и обновить список"));
-    connect(refresh, &QToolButton::clicked, this,
-            [this] { guarded([&] { refreshAccounts(db_); }, this); });
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        run([&] {
+            refreshAccounts(db_);
+            view_.first();
+            view_.last();
+        });
+    });
 
     main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), this);
     main_->setObjectName(QStringLiteral("cbMain"));
@@ -143,8 +160,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(main_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = db_.tbCounts().currentRow())
-                    setDefaultAccount(db_, reportRun_, *r, on);
+                if (auto code = view_.currentCode()) setDefaultAccount(db_, reportRun_, *code, on);
             },
             this);
         showCurrent();
@@ -157,7 +173,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(inactive_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = db_.tbCounts().currentRow()) setAccountInactive(db_, *r, on);
+                if (auto r = view_.currentRow()) setAccountInactive(db_, *r, on);
             },
             this);
         showCurrent();
@@ -173,7 +189,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         if (showing_) return;
         guarded(
             [&] {
-                auto r = db_.tbCounts().currentRow();
+                auto r = view_.currentRow();
                 if (!r) return;
                 const auto now = db_.tbCounts().moneyValue(*r, F::Counts::Kurs);
                 const QString shown = now ? now->toString(formats_.decSep()) : QString();
@@ -195,10 +211,8 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(total, &QToolButton::clicked, this, [this] {
         guarded(
             [&] {
-                Table& c = db_.tbCounts();
-                const auto keep = c.currentRow();
-                sumOst_->setText(convertedTotal(db_).toString(formats_.decSep()));
-                if (keep) c.setCurrentRow(*keep);
+                sumOst_->setText(
+                    convertedTotal(db_.tbCounts(), view_.rows()).toString(formats_.decSep()));
             },
             this);
     });
@@ -209,30 +223,63 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     top->addWidget(find);
     top->addWidget(refresh);
     layout->addWidget(new ScrollingRow(top, this));
-    layout->addWidget(grid_, 1);
+    // The grid keeps its height ("grdCounts.Height") and the controls sit
+    // below it; the divider lets the person give the grid another height.
+    auto* belowBox = new QWidget(this);
+    auto* belowColumn = new QVBoxLayout(belowBox);
+    belowColumn->setContentsMargins(0, 0, 0, 0);
     auto* below = new QGridLayout;
     below->addWidget(main_, 0, 0);
     below->addWidget(inactive_, 0, 1);
-    below->addWidget(new QLabel(QStringLiteral("Курс:"), this), 1, 0, Qt::AlignRight);
+    below->addWidget(new QLabel(QStringLiteral("Курс:"), belowBox), 1, 0, Qt::AlignRight);
     below->addWidget(kurs_, 1, 1);
     below->addWidget(total, 2, 0, Qt::AlignRight);
     below->addWidget(sumOst_, 2, 1);
-    layout->addLayout(below);
+    belowColumn->addLayout(below);
+    belowColumn->addStretch(1);
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->setObjectName(QStringLiteral("splCounts"));
+    split_->setChildrenCollapsible(false);
+    split_->addWidget(grid_);
+    split_->addWidget(belowBox);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    layout->addWidget(split_, 1);
+    connect(split_, &QSplitter::splitterMoved, this,
+            [this](int, int) { options_.grdCountsHeight = grid_->height(); });
 
-    connect(&counts, &Table::currentChanged, this, [this](int) { showCurrent(); });
-    connect(&counts, &Table::rowChanged, this, [this](int) { showCurrent(); });
-    connect(&counts, &Table::contentReset, this, [this] { showCurrent(); });
+    connect(&view_, &TableView::currentChanged, this, [this](int) { showCurrent(); });
+    connect(&view_, &TableView::rowChanged, this, [this](int) { showCurrent(); });
+    connect(&view_, &TableView::contentReset, this, [this] { showCurrent(); });
+    showUser(std::nullopt);
+    applyGridHeight();
     showCurrent();
 }
 
-void AccountsPanel::userChanged() {
+void AccountsPanel::run(const std::function<void()>& step) {
+    guarded(step, this);
+}
+
+void AccountsPanel::showUser(std::optional<int32_t> userCode) {
+    if (reportRun_ || (filtered_ && user_ == userCode)) return;
+    user_ = userCode;
+    filtered_ = true;
+    // Codes start at 1: no user shows no account.
+    view_.setFilter(
+        allOf({fieldIs(db_.tbCounts().schema(), F::Counts::User, Value(userCode.value_or(0)))}));
     sumOst_->clear();
+}
+
+void AccountsPanel::applyGridHeight() {
+    const int wanted = options_.grdCountsHeight > 0 ? options_.grdCountsHeight : 350;
+    const int total = std::max(split_->height(), wanted + split_->handleWidth() + 1);
+    split_->setSizes({wanted, total - wanted - split_->handleWidth()});
 }
 
 void AccountsPanel::showCurrent() {
     showing_ = true;
     Table& c = db_.tbCounts();
-    auto r = c.currentRow();
+    auto r = view_.currentRow();
     main_->setEnabled(r.has_value());
     inactive_->setEnabled(r.has_value());
     kurs_->setEnabled(r.has_value());
@@ -252,7 +299,7 @@ void AccountsPanel::showCurrent() {
 
 void AccountsPanel::sortBy(const QString& order) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { sortAccounts(db_, order); }, this);
+    run([&] { view_.setSortName(order); });
     QApplication::restoreOverrideCursor();
 }
 

@@ -2,13 +2,24 @@
 // user chosen in the users grid, editable in place, with the default and
 // not-active marks, the rate, the converted total, finding, refreshing and
 // the orders of the context menu.
+//
+// Owns its view of tbCounts: filtered to the user the page names through
+// showUser(), ordered as the person chose, with its own current account.
+// The grid's height follows "grdCounts.Height" of the options; a height the
+// person gives it by dragging the divider below it is kept there.
 #pragma once
 
 #include <QGroupBox>
 
+#include <functional>
+#include <optional>
+
+#include "store/table_view.h"
+
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QToolButton;
 
 namespace velmara {
@@ -16,6 +27,7 @@ namespace velmara {
 class Clock;
 class Database;
 class Formats;
+struct Options;
 class UserInteraction;
 class DataGrid;
 class DBNavigator;
@@ -26,22 +38,32 @@ class AccountsPanel : public QGroupBox {
 
   public:
     AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats, const Clock& clock,
-                  const bool& reportRun, QWidget* parent = nullptr);
+                  Options& options, const bool& reportRun, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
-    // The users grid moved to another user: the total is cleared.
-    void userChanged();
+    TableView& view() { return view_; }
+    // The users grid moved: shows the accounts of `userCode` (none when
+    // nullopt) and clears the total. Nothing moves while a report runs.
+    void showUser(std::optional<int32_t> userCode);
     // Shows the current account's marks and rate.
     void showCurrent();
+    // Gives the grid the height stored in the options.
+    void applyGridHeight();
 
   private:
     void sortBy(const QString& order);
+
+    void run(const std::function<void()>& step);
 
     Database& db_;
     UserInteraction& ui_;
     const Formats& formats_;
     const Clock& clock_;
+    Options& options_;
     const bool& reportRun_;
+    TableView view_;
+    std::optional<int32_t> user_;
+    bool filtered_ = false;  // the view shows the accounts of user_
     TableModel* model_;
     DataGrid* grid_;
     DBNavigator* navigator_;
@@ -50,6 +72,7 @@ class AccountsPanel : public QGroupBox {
     QLineEdit* kurs_;
     QLineEdit* sumOst_;
     QMenu* menu_;
+    QSplitter* split_;
     bool showing_ = false;
 };
 

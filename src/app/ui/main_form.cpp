@@ -38,6 +38,34 @@
 namespace velmara {
 
 namespace {
+
+// The pages of the window, in the order of the left panel. Adding a page is
+// one line here (and its folder).
+using PageFactory = Page* (*)(const PageServices&, QWidget*);
+
+template <class P>
+Page* make(const PageServices& s, QWidget* parent) {
+    return new P(s, parent);
+}
+
+struct PageEntry {
+    PageId id;
+    PageFactory make;
+    const char16_t* notYet;  // the part is not built yet: what it will be
+};
+
+const PageEntry kPages[] = {
+    {PageId::tsList, make<ExpensePage>, nullptr},
+    {PageId::tsInList, make<IncomePage>, nullptr},
+    {PageId::tsCredit, nullptr, u"Кредиты и долги"},
+    {PageId::tsCounts, make<CountsPage>, nullptr},
+    {PageId::tsSprv, make<RefBooksPage>, nullptr},
+    {PageId::tsOptions, make<OptionsPage>, nullptr},
+    {PageId::tsMainRep, nullptr, u"Отчеты"},
+    {PageId::tsHelp, nullptr, u"Справка"},
+    {PageId::tsPlan, nullptr, u"Планирование"},
+};
+
 const char16_t* kButtonHints[] = {
     u"Расход|Список расходов: добавление, изменение, поиск и итог за месяц",
     u"Приход|Список доходов: добавление, изменение, поиск и итог за месяц",
@@ -66,6 +94,9 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     buildFrame();
     buildPages();
     // The credits have no page yet; their filter follows the user here.
+    if (!s_.db.DBLoadError()) {
+        guarded([&] { creditsFollowUser(s_.db, s_.options, s_.currentUser.code()); }, this);
+    }
     connect(&s_.currentUser, &CurrentUser::changed, this, [this](int user) {
         guarded([&] { creditsFollowUser(s_.db, s_.options, user); }, this);
     });
@@ -145,19 +176,12 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    addPage(PageId::tsList, new ExpensePage(servicesOf(s_), pcMain_));
-    addPage(PageId::tsInList, new IncomePage(servicesOf(s_), pcMain_));
-    addPage(PageId::tsCredit,
-            new LaterPage(QStringLiteral("tsCredit"), QStringLiteral("Кредиты и долги"), pcMain_));
-    addPage(PageId::tsCounts, new CountsPage(servicesOf(s_), pcMain_));
-    addPage(PageId::tsSprv, new RefBooksPage(servicesOf(s_), pcMain_));
-    addPage(PageId::tsOptions, new OptionsPage(servicesOf(s_), pcMain_));
-    addPage(PageId::tsMainRep,
-            new LaterPage(QStringLiteral("tsMainRep"), QStringLiteral("Отчеты"), pcMain_));
-    addPage(PageId::tsHelp,
-            new LaterPage(QStringLiteral("tsHelp"), QStringLiteral("Справка"), pcMain_));
-    addPage(PageId::tsPlan,
-            new LaterPage(QStringLiteral("tsPlan"), QStringLiteral("Планирование"), pcMain_));
+    const PageServices services = servicesOf(s_);
+    for (const PageEntry& e : kPages) {
+        addPage(e.id, e.make
+                          ? e.make(services, pcMain_)
+                          : new LaterPage(pageName(e.id), QString::fromUtf16(e.notYet), pcMain_));
+    }
     for (Page* p : pages_)
         p->started();
 }
@@ -176,24 +200,27 @@ void TMainForm::setButtonLook(int index, bool chosen) {
 
 void TMainForm::LeftPanelClick(int index) {
     if (index < 1 || index > 9) return;
+    const PageId entered = static_cast<PageId>(index);
+    if (s_.db.DBLoadError()) {
+        // Nothing may be shown over data that did not load. Until the start
+        // step has run it is the one to report the load error and close; a
+        // close queued here would end the program before the person learns
+        // why.
+        if (startStepRun_ && !closing_) QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    // The page left writes what it changed; when it cannot, it has told the
+    // person and stays shown, so that nothing looks saved that is not.
+    if (entered != lastPage_ && pageShown_) {
+        if (Page* p = page(lastPage_); p && !p->left()) return;
+    }
     setButtonLook(lastLeftPanel_, false);
     setButtonLook(index, true);
     pcMain_->setCurrentIndex(index - 1);
     lastLeftPanel_ = index;
-    pc_mainChange();
-}
-
-void TMainForm::pc_mainChange() {
-    const PageId entered = static_cast<PageId>(pcMain_->currentIndex() + 1);
-    if (!pageChanged(s_, lastPage_, entered)) {
-        // Until the start step has run it is the one to report the load
-        // error and close; a close queued here would end the program before
-        // the person learns why.
-        if (startStepRun_ && !closing_) QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    if (Page* p = page(entered)) p->entered();
     lastPage_ = entered;
+    pageShown_ = true;
+    if (Page* p = page(entered)) p->entered();
 }
 
 void TMainForm::deferredStart() {

@@ -34,7 +34,8 @@ class TMainForm : public QMainWindow {
     explicit TMainForm(Session& s, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // LeftPanelClick: shows page `index` (1..9) and runs the page change.
+    // LeftPanelClick: leaves the shown page (its save point; a page that
+    // cannot be left stays) and shows page `index` (1..9).
     void LeftPanelClick(int index);
     int LastLeftPanel() const { return lastLeftPanel_; }
     QString LastPageName() const { return pageName(lastPage_); }
@@ -45,7 +46,7 @@ class TMainForm : public QMainWindow {
     // The deferred start step (run by the start timer once the window is up;
     // tests call it directly).
     void deferredStart();
-    // Builds the pages; called once after the data is loaded.
+    // Puts a built page in its place; called once for each page.
     void addPage(PageId id, Page* page);
 
   protected:
@@ -60,7 +61,6 @@ class TMainForm : public QMainWindow {
     void buildFrame();
     void buildPages();
     void setButtonLook(int index, bool chosen);
-    void pc_mainChange();
     void chooseAvatar();
 
     Session& s_;
@@ -72,6 +72,7 @@ class TMainForm : public QMainWindow {
     QTimer* timer_ = nullptr;
     int lastLeftPanel_ = 1;
     PageId lastPage_ = PageId::tsList;
+    bool pageShown_ = false;     // a page has been entered
     bool startStepRun_ = false;  // the deferred start step has begun
     bool placed_ = false;        // placed again at the first show
     bool closing_ = false;

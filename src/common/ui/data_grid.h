@@ -1,5 +1,5 @@
-// A grid bound to a view of a table: shows a TableModel, keeps its current
-// row and the current record of the model's view together, reports title clicks, and draws rows in
+// A grid bound to a view: shows a TableModel, keeps its current row and the
+// current record of the model's view together, reports title clicks, and draws rows in
 // the colours the model gives (also the selected row, when asked).
 #pragma once
 
@@ -15,7 +15,8 @@ class DataGrid : public QTableView {
   public:
     DataGrid(const QString& objectName, QWidget* parent = nullptr);
 
-    // Shows the model; the grid takes no ownership.
+    // Shows the model and follows the cursor of its view; the grid takes no
+    // ownership.
     void bind(TableModel* model);
     TableModel* tableModel() const { return model_; }
     // Whether typing or a double click starts editing a cell.

@@ -21,11 +21,13 @@ class DBNavigator : public QWidget {
   public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel };
 
-    // Moves the cursor of `view` (which outlives the bar); `grid` (may be
-    // null) is the grid whose cell editor Post and Cancel finish.
+    // Moves the cursor of `view` (owned by the page, outlives the bar);
+    // `grid` (may be null) is the grid whose cell editor Post and Cancel
+    // finish.
     DBNavigator(const QString& objectName, TableView& view, DataGrid* grid,
                 std::initializer_list<Button> buttons, QWidget* parent = nullptr);
-    // Over the table's built-in view (going away with it).
+    // Over the table's built-in view (for the pages not yet on views of their
+    // own).
     DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
                 std::initializer_list<Button> buttons, QWidget* parent = nullptr);
 

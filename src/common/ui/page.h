@@ -1,5 +1,7 @@
 // A page of the main window: its own widget over what it is given at
-// construction; the main window only switches between pages.
+// construction, with its own views of the tables and its own steps for being
+// entered and left. The main window only switches between pages: it asks
+// the page being left, then tells the page entered.
 #pragma once
 
 #include <QWidget>
@@ -13,8 +15,12 @@ class Page : public QWidget {
     explicit Page(const QString& objectName, QWidget* parent = nullptr) : QWidget(parent) {
         setObjectName(objectName);
     }
-    // The page became the shown one (after the data side of the switch).
+    // The page became the shown one: it sets what its own views show.
     virtual void entered() {}
+    // The page is about to be left for another: its save point. Returns
+    // false, after telling the person, when leaving must not happen (its
+    // changes could not be written); the page then stays shown.
+    virtual bool left() { return true; }
     // The data was loaded and the settings applied: show them.
     virtual void started() {}
 };

@@ -1,6 +1,6 @@
-// A grid model over a view of a table: row i of the grid is record i of the
-// view, read on demand (no record is ever copied into the grid). The view
-// belongs to whoever shows the grid and must outlive the model.
+// A grid model over a TableView: row i of the grid is record i of the view,
+// read on demand (no record is ever copied into the grid). The view is owned
+// by the page or dialog that shows it and must outlive the model.
 //
 // Columns are described by functions of the record; editable columns hand
 // the typed text to a rule that decides whether to take it. The model follows
@@ -67,11 +67,12 @@ class TableModel : public QAbstractTableModel {
     static constexpr int KeepWhenSelectedRole = Qt::UserRole + 1;
 
     TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent = nullptr);
-    // Over the table's built-in view (going away with it).
+    // Over the table's built-in view (for the pages not yet on views of their
+    // own).
     TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent = nullptr);
 
-    Table& table() { return view_.table(); }
-    TableView& view() { return view_; }
+    TableView& view() const { return view_; }
+    Table& table() const { return view_.table(); }
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setRowStyle(std::function<RowStyle(Row, int)> style) { style_ = std::move(style); }
     void setEditable(bool editable) { editable_ = editable; }

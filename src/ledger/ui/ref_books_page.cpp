@@ -407,8 +407,22 @@ QWidget* RefBooksPage::buildIncomeSources() {
 }
 
 void RefBooksPage::entered() {
+    db_.tbCat().setFilterOn(false);
+    db_.tbUnCat().setFilterOn(true);
+    db_.tbInData().setFilterOn(false);
     categoryMoved();
     showIncomeSourceColor();
+}
+
+bool RefBooksPage::left() {
+    return guarded(
+        [&] {
+            for (TableId id : {TableId::Cat, TableId::UnCat, TableId::InData}) {
+                Status st = db_.saveTable(id);
+                if (!st) throw StoreError(st.message());
+            }
+        },
+        this);
 }
 
 void RefBooksPage::started() {

@@ -52,6 +52,7 @@ class RefBooksPage : public Page {
     explicit RefBooksPage(const PageServices& s, QWidget* parent = nullptr);
     void entered() override;
     void started() override;
+    bool left() override;
 
     TableView& categories() { return catView_; }
     TableView& subcategories() { return subView_; }

@@ -30,7 +30,8 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
       db_(s.db),
       ui_(s.ui),
       clock_(s.clock),
-      reportRun_(s.reportRun) {
+      reportRun_(s.reportRun),
+      view_(s.db.tbUsers()) {
     Table& users = s.db.tbUsers();
     std::vector<GridColumn> cols;
     cols.push_back({QStringLiteral("Код"),
@@ -58,29 +59,26 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
                     },
                     {},
                     {}});
-    model_ = new TableModel(users, std::move(cols), this);
+    model_ = new TableModel(view_, std::move(cols), this);
     users_ = new DataGrid(QStringLiteral("grdUsers"), this);
     users_->bind(model_);
     users_->setEditable(true);
     connect(users_, &DataGrid::titleClicked, this, [this](int col, const QString&) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         guarded(
-            [&] {
-                db_.tbUsers().setSortName(col == 0 ? QStringLiteral("Code")
-                                                   : QStringLiteral("Name"));
-            },
+            [&] { view_.setSortName(col == 0 ? QStringLiteral("Code") : QStringLiteral("Name")); },
             this);
         QApplication::restoreOverrideCursor();
     });
 
     auto* nav = new DBNavigator(
-        QStringLiteral("DBNavigator4"), users, users_,
+        QStringLiteral("DBNavigator4"), view_, users_,
         {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
          DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
         this);
-    nav->onButton(DBNavigator::Insert, [this] { addUser(db_, clock_.today()); });
+    nav->onButton(DBNavigator::Insert, [this] { view_.setCurrentCode(addUser(db_)); });
     nav->onButton(DBNavigator::Delete, [this] {
-        if (auto r = db_.tbUsers().currentRow()) deleteUser(db_, ui_, reportRun_, *r);
+        if (auto code = view_.currentCode()) deleteUser(db_, ui_, *code);
     });
     auto* save = new QToolButton(this);
     save->setObjectName(QStringLiteral("SpeedButton7"));
@@ -92,8 +90,8 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
             [&] {
                 Status st = db_.saveTable(TableId::Users);
                 if (!st) throw StoreError(st.message());
-                db_.tbUsers().first();
-                db_.tbUsers().last();
+                view_.first();
+                view_.last();
             },
             this);
     });
@@ -101,8 +99,14 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     find->setObjectName(QStringLiteral("SpeedButton8"));
     find->setText(QStringLiteral("Поиск"));
     setHint(find, QStringLiteral("Поиск|Найти пользователя по первым буквам имени"));
-    connect(find, &QToolButton::clicked, this,
-            [this] { guarded([&] { findUser(db_, ui_); }, this); });
+    connect(find, &QToolButton::clicked, this, [this] {
+        guarded(
+            [&] {
+                if (auto code = findUser(db_.tbUsers(), ui_, view_.rows()))
+                    view_.setCurrentCode(*code);
+            },
+            this);
+    });
 
     auto* usersBox = new QGroupBox(QStringLiteral("Пользователи: "), this);
     usersBox->setObjectName(QStringLiteral("gbUsers"));
@@ -121,7 +125,7 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     bottom->addWidget(save);
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
-    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.reportRun, this);
+    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, s.reportRun, this);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(usersBox);
     split->addWidget(accounts_);
@@ -130,15 +134,34 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
 
-    connect(&users, &Table::currentChanged, this, [this](int) {
-        guarded([&] { showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow()); }, this);
-        accounts_->userChanged();
-    });
+    // The accounts follow the user current here, also after a commit moved
+    // it (the current user deleted).
+    connect(&view_, &TableView::currentChanged, this,
+            [this](int) { accounts_->showUser(view_.currentCode()); });
+    connect(&view_, &TableView::contentReset, this,
+            [this] { accounts_->showUser(view_.currentCode()); });
+    view_.first();
+    accounts_->showUser(view_.currentCode());
+}
+
+void CountsPage::started() {
+    accounts_->applyGridHeight();
 }
 
 void CountsPage::entered() {
-    showAccountsOf(db_, reportRun_, db_.tbUsers().currentRow());
+    accounts_->showUser(view_.currentCode());
     accounts_->showCurrent();
+}
+
+bool CountsPage::left() {
+    return guarded(
+        [&] {
+            for (TableId id : {TableId::Users, TableId::Counts}) {
+                Status st = db_.saveTable(id);
+                if (!st) throw StoreError(st.message());
+            }
+        },
+        this);
 }
 
 }  // namespace velmara

@@ -1,6 +1,7 @@
 // The accounts half of the page "Пользователи/Счета" driven through its
 // controls: amounts beyond the range of money are refused where they are
 // typed and where they are computed.
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -32,11 +33,31 @@ class AccountsPanelTest : public ::testing::Test {
     Row account(int code) { return *db.tbCounts().findCode(code); }
     // The grid line of an account of the shown user.
     int lineOf(int code) {
-        Table& c = db.tbCounts();
-        for (int i = 0; i < c.count(); ++i) {
-            if (c.intOr(c.rowAt(i), F::Counts::Code, 0) == code) return i;
+        TableView& v = grid->tableModel()->view();
+        for (int i = 0; i < v.count(); ++i) {
+            if (db.tbCounts().intOr(v.rowAt(i), F::Counts::Code, 0) == code) return i;
         }
         throw std::runtime_error("account not shown");
+    }
+    // The codes of the accounts in the grid, top to bottom.
+    std::vector<int> shownCodes() {
+        std::vector<int> out;
+        TableView& v = grid->tableModel()->view();
+        for (int i = 0; i < grid->model()->rowCount(); ++i)
+            out.push_back(db.tbCounts().intOr(v.rowAt(i), F::Counts::Code, 0));
+        return out;
+    }
+    // Makes the user `code` current in the users grid, as a click does.
+    void chooseUser(int code) {
+        DataGrid* users = child<DataGrid>(&page, "grdUsers");
+        TableView& v = users->tableModel()->view();
+        for (int i = 0; i < v.count(); ++i) {
+            if (db.tbUsers().intOr(v.rowAt(i), F::Users::Code, 0) == code) {
+                users->setCurrentIndex(users->model()->index(i, 1));
+                return;
+            }
+        }
+        FAIL() << "user not shown";
     }
     // Types `text` into a cell of the grid as the person does: the cell's
     // editor opens, gets the text and is closed keeping it.
@@ -110,6 +131,49 @@ TEST_F(AccountsPanelTest, AConvertedTotalBeyondTheRangeIsReported) {
                     child<QToolButton>(&page, "SpeedButton12")->click();
                 }).isEmpty());
     EXPECT_EQ(total->text(), (others + Money::fromUnits(92'500'000'000'000)).toString());
+}
+
+TEST_F(AccountsPanelTest, TheUsersGridChoosesWhoseAccountsAreShown) {
+    EXPECT_EQ(shownCodes(), (std::vector<int>{1, 2, 3}));
+    chooseUser(2);
+    EXPECT_EQ(shownCodes(), (std::vector<int>{4, 5}));
+    // Other views of the accounts are not touched.
+    EXPECT_FALSE(db.tbCounts().filterOn());
+    // While a report runs the list stays.
+    w.s().ReportRunFlag = true;
+    chooseUser(1);
+    EXPECT_EQ(shownCodes(), (std::vector<int>{4, 5}));
+    w.s().ReportRunFlag = false;
+    chooseUser(3);
+    EXPECT_EQ(shownCodes(), (std::vector<int>{6}));
+    chooseUser(1);
+    EXPECT_EQ(shownCodes(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AccountsPanelTest, ANewAccountBelongsToTheChosenUserAndBecomesCurrent) {
+    chooseUser(3);
+    const std::vector<int> before = shownCodes();
+    child<QToolButton>(&page, "nbInsert")->click();
+    const int code = db.tbCounts().maxCode();
+    EXPECT_EQ(db.tbCounts().intOr(*db.tbCounts().findCode(code), F::Counts::User, 0), 3);
+    EXPECT_EQ(shownCodes().size(), before.size() + 1);
+    EXPECT_EQ(grid->tableModel()->view().currentCode(), code);
+    EXPECT_EQ(grid->currentIndex().row(), lineOf(code));
+    EXPECT_TRUE(w.reopen()->tbCounts().findCode(code).has_value());
+}
+
+TEST_F(AccountsPanelTest, FindingAndOrdersMoveOnlyThisList) {
+    auto& v = grid->tableModel()->view();
+    // "По остатку (по убыванию)" from the context menu.
+    QAction* byBalance = page.findChild<QAction*>(QStringLiteral("mnC_sum_desc"));
+    ASSERT_TRUE(byBalance);
+    byBalance->trigger();
+    EXPECT_EQ(shownCodes(), (std::vector<int>{2, 1, 3}));
+    EXPECT_TRUE(db.tbCounts().sortName().isEmpty());
+    w.ui.answerPrompt(QStringLiteral("карта"));
+    child<QToolButton>(&page, "SpeedButton10")->click();
+    EXPECT_EQ(v.currentCode(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 }  // namespace

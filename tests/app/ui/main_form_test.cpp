@@ -1,18 +1,24 @@
 #include "app/ui/main_form.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "common/ui/data_grid.h"
 #include "common/ui/page.h"
+#include "support/faulty_vfs.h"
+#include "support/message_boxes.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -113,6 +119,111 @@ TEST_F(MainFormTest, PagesStayHiddenUntilThePasswordIsAccepted) {
     f->deferredStart();
     EXPECT_TRUE(pages->isVisible());
     EXPECT_TRUE(f->isVisible());
+}
+
+// The number of lines a grid of the window shows.
+int linesOf(TMainForm& f, const char* grid) {
+    auto* g = f.findChild<DataGrid*>(QString::fromLatin1(grid));
+    EXPECT_TRUE(g) << grid;
+    return g ? g->model()->rowCount() : -1;
+}
+
+TEST_F(MainFormTest, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
+    auto f = open();
+    QSignalSpy saved(w.db.get(), &Database::fileSaved);
+    const auto before = test::snapshotFolder(w.dataPath());
+    f->LeftPanelClick(2);
+    f->LeftPanelClick(4);
+    EXPECT_EQ(linesOf(*f, "grdCounts"), 3);  // the first user's accounts
+    f->LeftPanelClick(5);
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
+    // A change still pending when the reference books are left is committed.
+    w.db->tbCat().insert({{F::Cat::Code, 99}, {F::Cat::Name, QStringLiteral("Отпуск")}});
+    f->LeftPanelClick(1);
+    EXPECT_EQ(f->LastPageName(), QStringLiteral("tsList"));
+    EXPECT_FALSE(w.db->hasPendingChanges());
+    EXPECT_TRUE(w.reopen()->tbCat().findCode(99).has_value());
+    EXPECT_EQ(saved.count(), 0);
+}
+
+TEST_F(MainFormTest, APageWhoseChangesCannotBeWrittenIsNotLeft) {
+    test::FaultyVfs::install();
+    Database db(w.dataPath(), test::FaultyVfs::name());
+    Session s(db, w.clock, w.ui, w.dlg, w.programPath());
+    TMainForm f(s);
+    f.LeftPanelClick(4);
+    db.tbUsers().insert({{F::Users::Code, 50}, {F::Users::Name, QStringLiteral("Гость")}});
+    test::FaultyVfs::failAfter(0);
+    const QStringList told = test::answerMessageBoxes([&] { f.LeftPanelClick(1); });
+    test::FaultyVfs::heal();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(f.LastPageName(), QStringLiteral("tsCounts"));
+    EXPECT_EQ(f.pcMain()->currentWidget()->objectName(), QStringLiteral("tsCounts"));
+    EXPECT_FALSE(w.reopen()->tbUsers().findCode(50).has_value());
+    // Once the files take it, leaving works and the user is kept.
+    db.tbUsers().insert({{F::Users::Code, 50}, {F::Users::Name, QStringLiteral("Гость")}});
+    EXPECT_TRUE(test::answerMessageBoxes([&] { f.LeftPanelClick(1); }).isEmpty());
+    EXPECT_EQ(f.LastPageName(), QStringLiteral("tsList"));
+    EXPECT_TRUE(w.reopen()->tbUsers().findCode(50).has_value());
+}
+
+TEST_F(MainFormTest, TheListsStartAsTheStoredOptionsAsk) {
+    {
+        auto first = open(true);
+        Options& o = w.s().options;
+        o.cbSaveFilters = true;
+        o.cbOutListAll = false;  // only the current user's expenses
+        o.cbOutListFilter = false;
+        first->close();
+    }
+    auto f = open();
+    const auto ofUser1 = w.db->tbRash().rowsWhere(F::Rash::UserPoint, 1).size();
+    ASSERT_LT(ofUser1, static_cast<size_t>(w.db->tbRash().liveCount()));
+    EXPECT_EQ(linesOf(*f, "grdOutData"), static_cast<int>(ofUser1));
+    // A later start shows the file's order (only a first start shows the
+    // re-dated sample by date): the last line is the user's last record.
+    auto* g = f->findChild<DataGrid*>(QStringLiteral("grdOutData"));
+    TableView& v = g->tableModel()->view();
+    const auto mine = w.db->tbRash().rowsWhere(F::Rash::UserPoint, 1);
+    EXPECT_EQ(w.db->tbRash().intOr(v.rowAt(v.count() - 1), F::Rash::Code, -1),
+              w.db->tbRash().intOr(mine.back(), F::Rash::Code, -2));
+}
+
+TEST_F(MainFormTest, TheAccountsGridKeepsItsStoredHeight) {
+    {
+        auto first = open();
+        w.s().options.cbSaveFilters = true;
+        w.s().options.grdCountsHeight = 180;
+        first->close();
+    }
+    auto f = open();
+    f->resize(1200, 800);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->LeftPanelClick(4);
+    QApplication::processEvents();
+    auto* grid = f->findChild<DataGrid*>(QStringLiteral("grdCounts"));
+    EXPECT_EQ(grid->height(), 180);
+    // The person drags the divider below the grid: the new height is kept.
+    auto* split = f->findChild<QSplitter*>(QStringLiteral("splCounts"));
+    ASSERT_TRUE(split);
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(0, 60));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(0, 60));
+    QApplication::processEvents();
+    const int dragged = grid->height();
+    EXPECT_NE(dragged, 180);
+    f->close();
+    auto again = open();
+    again->resize(1200, 800);
+    again->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again.get()));
+    again->LeftPanelClick(4);
+    QApplication::processEvents();
+    EXPECT_EQ(again->findChild<DataGrid*>(QStringLiteral("grdCounts"))->height(), dragged);
+    EXPECT_EQ(w.s().options.grdCountsHeight, dragged);
 }
 
 TEST(SecondInstance, EndsQuietlyWhileTheFirstRuns) {

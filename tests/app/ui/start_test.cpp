@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ui/data_grid.h"
+
 #include "app/program.h"
 #include "app/session.h"
 #include "app/ui/main_form.h"
@@ -124,9 +126,9 @@ TEST(ProgramRun, ACrashInTheFirstSessionLeavesTheNextStartAnOrdinaryOne) {
         ui.onDialog(QStringLiteral("TdlgSovet"), [&](DialogValues&) {
             QTimer::singleShot(0, [&] {
                 EXPECT_TRUE(session->isFRun);
-                Table& rash = session->db.tbRash();
-                code = rash.currentRow() ? rash.intValue(*rash.currentRow(), F::Rash::Code)
-                                         : std::nullopt;
+                // The record the person edits is the one current in the list.
+                code =
+                    test::child<DataGrid>(form, "grdOutData")->tableModel()->view().currentCode();
                 test::child<QToolButton>(form, "sbREdit")->click();
                 QCoreApplication::exit(0);
             });

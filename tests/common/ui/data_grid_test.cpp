@@ -3,10 +3,12 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "common/ui/colors.h"
+#include "common/ui/db_navigator.h"
 #include "store/table.h"
 #include "support/qt_print.h"
 
@@ -135,6 +137,37 @@ TEST(DataGrid, TheSelectedDarkRowIsDrawnWithLightText) {
             light += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
     }
     EXPECT_GT(light, 10);  // the bold name in white on the near-black row
+}
+
+TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
+    Table table(schemaOf(TableId::Cat));
+    for (int i = 1; i <= 4; ++i)
+        table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+    table.acceptChanges();
+    TableView mine(table);
+    mine.setFilter(QStringLiteral("Code<>1 and Code<>2"));
+    TableModel model(mine, {GridColumn::shown(
+                               QStringLiteral("Наименование"),
+                               [&table](Row r) { return table.text(r, 1); }, 200)});
+    DataGrid grid(QStringLiteral("grdMine"));
+    grid.bind(&model);
+    DBNavigator nav(QStringLiteral("navMine"), mine, &grid,
+                    {DBNavigator::First, DBNavigator::Next});
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(&model.view(), &mine);
+    table.sharedView().setCurrentIndex(0);
+    nav.button(DBNavigator::First)->click();
+    nav.button(DBNavigator::Next)->click();
+    EXPECT_EQ(mine.currentCode(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    grid.setCurrentIndex(model.index(0, 0));
+    EXPECT_EQ(mine.currentCode(), 3);
+    EXPECT_EQ(table.sharedView().currentIndex(), 0);  // another view's cursor stays
+    // A new record reaches the grid once it is committed.
+    table.insert({{0, 5}, {1, QStringLiteral("Новая")}});
+    EXPECT_EQ(model.rowCount(), 2);
+    table.acceptChanges();
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/page_change.h"
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
@@ -30,7 +29,6 @@ class RefBooksPageTest : public ::testing::Test {
     RefBooksPageTest() : page(servicesOf(w.s())) {
         // What the main window does when the person opens the page.
         page.started();
-        pageChanged(w.s(), PageId::tsList, PageId::tsSprv);
         page.entered();
         page.resize(1000, 500);
         page.show();
