@@ -60,8 +60,6 @@ void redateSampleRecords(Session& s) {
 
 void createProgram(Session& s) {
     Database& db = s.db;
-    s.dlg = DialogValues{};
-    s.dlg.DlgUser = 1;
     db.loadAll();  // a failure sets DBLoadError, reported by deferredStart
     // The tips belong to the tips dialog; without them it shows nothing.
     if (!db.DBLoadError()) db.loadTips();

@@ -20,27 +20,26 @@ namespace velmara {
 
 class Database;
 class UserInteraction;
-struct DialogValues;
 struct Options;
 class Formats;
 
 enum class Ledger { Expenses, Incomes };
 
-// The list table of a ledger (tbRash or tbInList) and its dialog class.
+// The list table of a ledger (tbRash or tbInList).
 Table& ledgerTable(Database& db, Ledger l);
-QString entryDialogClass(Ledger l);
 
-// Add flow: opens the entry dialog in add mode for the current user; on
-// "Выбор" changes the chosen account's balance and creates the record with
-// the next Code. The list keeps its filter and order and moves to its last
-// record. Returns whether a record was added.
-bool addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
+// Add flow: asks the entry dialog (ExpenseEntryRequest, IncomeEntryRequest)
+// in add mode for the current user; on "Выбор" changes the chosen account's
+// balance and creates the record with the next Code, in one operation. The
+// list keeps its filter and order and moves to its last record. Returns
+// whether a record was added.
+bool addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l);
 
 // Edit flow for the current record (with an empty list it is the add flow,
 // as the list's edit button always was). Opens the dialog in edit mode; on
 // "Выбор" moves the balance by the change of the sum and writes the record
 // (its user and account stay).
-bool editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today, Ledger l);
+bool editRecord(Database& db, UserInteraction& ui, QDate today, Ledger l);
 
 // Delete flow for the current record: asks "Удалить запись?" and on Yes
 // deletes it, giving its sum back to (taking it off) its account.

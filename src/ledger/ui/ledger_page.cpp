@@ -17,9 +17,9 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/tips_request.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
@@ -107,7 +107,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     : Page(look.page, parent),
       db_(s.db),
       ui_(s.ui),
-      dlg_(s.dlg),
       formats_(s.formats),
       clock_(s.clock),
       options_(s.options),
@@ -195,7 +194,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
             [this](int, const QString& title) { sortByTitle(title); });
     // A double click or Enter on a row changes that record.
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
+        if (index.isValid()) run([this] { editRecord(db_, ui_, clock_.today(), ledger_); });
     });
     grid_->installEventFilter(this);
 
@@ -275,9 +274,9 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     });
     connect(total, &QToolButton::clicked, this, [this] { showTotal(); });
     connect(add, &QToolButton::clicked, this,
-            [this] { run([this] { addRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
+            [this] { run([this] { addRecord(db_, ui_, clock_.today(), ledger_); }); });
     connect(edit, &QToolButton::clicked, this,
-            [this] { run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); }); });
+            [this] { run([this] { editRecord(db_, ui_, clock_.today(), ledger_); }); });
     connect(remove, &QToolButton::clicked, this,
             [this] { run([this] { deleteCurrentRecord(db_, ui_, ledger_); }); });
     connect(find, &QToolButton::clicked, this,
@@ -288,7 +287,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         connect(tips, &QToolButton::clicked, this, [this] {
             run([this] {
                 options_.isSovetShow = true;
-                ui_.runDialog(QStringLiteral("TdlgSovet"), dlg_);
+                ui_.run(TipsRequest{});
             });
         });
     }
@@ -338,7 +337,7 @@ bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (model_->rowCount() > 0)
-                run([this] { editRecord(db_, ui_, dlg_, clock_.today(), ledger_); });
+                run([this] { editRecord(db_, ui_, clock_.today(), ledger_); });
             return true;
         }
     }

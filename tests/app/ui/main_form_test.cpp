@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "common/tips_request.h"
 #include "common/ui/page.h"
 #include "support/test_world.h"
 #include "users/password.h"
@@ -23,8 +24,7 @@ namespace {
 class MainFormTest : public ::testing::Test {
   protected:
     MainFormTest() : w(QDate(2013, 3, 15), false) {
-        w.ui.onDialog(
-            QStringLiteral("TdlgSovet"), [](DialogValues&) {}, true);
+        w.ui.onShown<TipsRequest>([] {}, true);
     }
     std::unique_ptr<TMainForm> open(bool firstStart = false) {
         w.s().isFRun = firstStart;

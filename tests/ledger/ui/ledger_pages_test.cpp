@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/session.h"
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
+#include "ledger/expense_entry.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
@@ -63,6 +65,17 @@ class LedgerPagesTest : public ::testing::Test {
         child<QSpinBox>(page, month)->setValue(m);
     }
 
+    // The next expense dialog is the real one over its request, driven by
+    // `drive`; it answers what the dialog hands back.
+    void throughExpenseDialog(std::function<void(TfmSelOutData&)> drive) {
+        w.ui.onDialog<ExpenseEntryRequest>([this, drive](const ExpenseEntryRequest& r) {
+            TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+            d.show();
+            drive(d);
+            return d.answer();
+        });
+    }
+
     test::TestWorld w;
     Database& db = *w.db;
 };
@@ -75,10 +88,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     const int before = rash.liveCount();
 
     // "Добавить" with the real dialog: 250 from Андрей's default account.
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -94,11 +104,8 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     EXPECT_EQ(rash.intOr(added, F::Rash::UserPoint, 0), 1);
 
     // "Изменить": the sum to 300, then only the note.
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
-        EXPECT_TRUE(v.EditMode);
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
+        EXPECT_TRUE(d.entry().editMode());
         d.sumEdit()->clear();
         QTest::keyClicks(d.sumEdit(), "300");
         QTest::keyClick(d.sumEdit(), Qt::Key_Return);
@@ -106,9 +113,10 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(balance(1), Money::fromUnits(700));
-    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
-        v.DlgInfo = QStringLiteral("Только примечание");
-        v.DlgOK = true;
+    w.ui.onDialog<ExpenseEntryRequest>([](const ExpenseEntryRequest& r) {
+        ExpenseEntryResult changed{r.record, r.record.DlgCat, r.record.DlgUnCat};
+        changed.expense.DlgInfo = QStringLiteral("Только примечание");
+        return changed;
     });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(balance(1), Money::fromUnits(700));
@@ -138,10 +146,7 @@ TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
     page.started();
     const int rows = page.model()->rowCount();
     const auto folder = test::snapshotFolder(w.dataPath());
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -170,24 +175,20 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     IncomePage page(servicesOf(w.s()));
     page.started();
     Table& in = db.tbInList();
-    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
-        EXPECT_FALSE(v.EditMode);
-        v.DlgUser = 2;
-        v.DlgCount = 4;
-        v.DlgInData = 1;
-        v.DlgSum = Money::fromUnits(5000);
-        v.DlgDate = QDate(2013, 3, 5);
-        v.DlgOK = true;
+    w.ui.onDialog<IncomeEntryRequest>([](const IncomeEntryRequest& r) {
+        EXPECT_FALSE(r.EditMode);
+        return IncomeEntryResult{{2, Money::fromUnits(5000), 4, 1, QDate(2013, 3, 5), {}}};
     });
     child<QToolButton>(&page, "SpeedButton43")->click();
     EXPECT_EQ(balance(4), Money::fromUnits(5200));
     EXPECT_EQ(in.intOr(*in.currentRow(), F::InList::DohodPont, 0), 1);
 
-    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
-        EXPECT_TRUE(v.EditMode);
-        EXPECT_EQ(v.DlgSum, Money::fromUnits(5000));
-        v.DlgSum = Money::fromUnits(4500);
-        v.DlgOK = true;
+    w.ui.onDialog<IncomeEntryRequest>([](const IncomeEntryRequest& r) {
+        EXPECT_TRUE(r.EditMode);
+        EXPECT_EQ(r.record.DlgSum, Money::fromUnits(5000));
+        IncomeEntryResult changed{r.record};
+        changed.income.DlgSum = Money::fromUnits(4500);
+        return changed;
     });
     child<QToolButton>(&page, "SpeedButton55")->click();
     EXPECT_EQ(balance(4), Money::fromUnits(4700));
@@ -206,10 +207,11 @@ TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
     ASSERT_EQ(page.model()->rowCount(), 0);
     const int before = db.tbRash().liveCount();
 
-    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
-        EXPECT_FALSE(v.EditMode);  // the add flow
-        v.DlgOK = false;
-    });
+    w.ui.onDialog<ExpenseEntryRequest>(
+        [](const ExpenseEntryRequest& r) -> std::optional<ExpenseEntryResult> {
+            EXPECT_FALSE(r.EditMode);  // the add flow
+            return std::nullopt;
+        });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
     EXPECT_EQ(db.tbRash().liveCount(), before);
@@ -225,11 +227,11 @@ TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
     page.resize(900, 400);
     page.show();
     int edits = 0;
-    w.ui.onDialog(
-        "TfmSelInData",
-        [&](DialogValues& v) {
-            EXPECT_TRUE(v.EditMode);
+    w.ui.onDialog<IncomeEntryRequest>(
+        [&](const IncomeEntryRequest& r) -> std::optional<IncomeEntryResult> {
+            EXPECT_TRUE(r.EditMode);
             ++edits;
+            return std::nullopt;
         },
         true);
     DataGrid* grid = page.grid();
