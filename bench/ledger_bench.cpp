@@ -8,7 +8,6 @@
 #include "app/session.h"
 #include "bench_data.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/interaction.h"
 #include "common/silent_interaction.h"
 #include "ledger/list_filters.h"
@@ -27,14 +26,13 @@ struct World {
         if (!db.loadAll()) std::abort();
         db.tbUs().insert({{F::Us::Code, 1}});
         db.tbUs().acceptChanges();
-        session = std::make_unique<Session>(db, clock, ui, dlg, QString());
+        session = std::make_unique<Session>(db, clock, ui, QString());
         list = std::make_unique<TableView>(db.tbRash());
         list->setSortName(QStringLiteral("Date"));
     }
     Database db;
     FixedClock clock;
     SilentInteraction ui;
-    DialogValues dlg;
     std::unique_ptr<Session> session;
     std::unique_ptr<TableView> list;
 };

@@ -14,7 +14,6 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/main_form.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/silent_interaction.h"
 #include "common/ui/qt_interaction.h"
 #include "store/sample_data.h"
@@ -64,8 +63,7 @@ int main(int argc, char** argv) {
     Database db(programPath + QStringLiteral("base/"));
     SystemClock clock;
     SilentInteraction ui;
-    DialogValues values;
-    Session session(db, clock, ui, values, programPath);
+    Session session(db, clock, ui, programPath);
     session.isFRun = true;
     TMainForm form(session);
     form.show();

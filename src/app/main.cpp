@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/instance_lock.h"
+#include "common/tips_request.h"
 #include "common/ui/qt_interaction.h"
 #include "reminders/ui/tips_dialog.h"
 #include "users/ui/password_dialog.h"
@@ -33,7 +34,6 @@ int main(int argc, char** argv) {
         registerDialogs(ui, session);
         ui.setParentWindow(&form);
         // The tips dialog lives as long as the window that owns it.
-        ui.registerPermanent(QStringLiteral("TdlgSovet"),
-                             new TdlgSovet(session.db, session.options, &form));
+        ui.registerPermanent<TipsRequest>(new TdlgSovet(session.db, session.options, &form));
     });
 }

@@ -52,8 +52,6 @@ void redateSampleRecords(Session& s) {
 
 void createProgram(Session& s) {
     Database& db = s.db;
-    s.dlg = DialogValues{};
-    s.dlg.DlgUser = 1;
     // A failure sets DBLoadError, which deferredStart reports.
     static_cast<void>(db.loadAll());
     // The tips belong to the tips dialog; without them it shows nothing, and

@@ -1,7 +1,6 @@
 // The main window's own bundle of everything one run of the program shares:
-// the data, the clock, the way to ask the person, the dialog exchange values,
-// the formats, the options with their change announcement and the current
-// user.
+// the data, the clock, the way to ask the person, the formats, the options with their change
+// announcement and the current user.
 //
 // main() creates the parts and the Session over them and hands the Session
 // to the main window, which gives each page and dialog the parts it uses
@@ -12,7 +11,6 @@
 #include <QString>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "settings/ini_file.h"
@@ -23,12 +21,10 @@
 namespace velmara {
 
 struct Session {
-    Session(Database& database, const Clock& c, UserInteraction& interaction, DialogValues& values,
-            QString program)
+    Session(Database& database, const Clock& c, UserInteraction& interaction, QString program)
         : db(database),
           clock(c),
           ui(interaction),
-          dlg(values),
           programPath(std::move(program)),
           optionsNotifier(options),
           currentUser(database) {}
@@ -38,7 +34,6 @@ struct Session {
     Database& db;
     const Clock& clock;
     UserInteraction& ui;
-    DialogValues& dlg;
     QString programPath;  // ends in '/'
     Formats formats;
     Options options;

@@ -15,6 +15,17 @@
 
 namespace velmara {
 
+// The calculator dialog TdlgCalc, asked from a sum field: it starts with
+// DlgSum and, on "OK", hands back the absolute value of its display.
+struct CalcResult {
+    Money DlgSum;
+};
+struct CalcRequest {
+    using Result = CalcResult;
+    static constexpr const char* dialogClass = "TdlgCalc";
+    Money DlgSum;
+};
+
 class Calculator {
   public:
     enum class Key {

@@ -4,18 +4,33 @@
 // interface. The program's implementation shows Qt message boxes and
 // dialogs; tests use a scripted implementation that answers from a list and
 // records what was shown.
+//
+// The program's own dialogs are asked through typed requests: a request type
+// names its result type (`Result`) and its dialog's class name
+// (`dialogClass`), and run() hands back the result, or nullopt when the
+// person cancelled. Asking for a dialog that has no request type does not
+// compile.
 #pragma once
 
 #include <QString>
 
+#include <any>
 #include <cstdint>
 #include <optional>
+#include <typeindex>
+#include <utility>
 
 namespace velmara {
 
-struct DialogValues;
-
 enum class MessageKind { Information, Warning, Error, Critical };
+
+// One dialog asked for, with its request type erased: what an interaction
+// implementation sees of run().
+struct DialogCall {
+    std::type_index type;
+    const char* dialogClass;  // "TfmSelOutData", "TdlgCalc", ...
+    const std::any& request;  // holds the request type itself
+};
 
 class UserInteraction {
   public:
@@ -37,12 +52,23 @@ class UserInteraction {
     // The colour dialog; a colour in the program's 0x00BBGGRR form, nullopt
     // when the person closed it without choosing.
     virtual std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) = 0;
-    // Opens the modal dialog of the given class ("TfmSelOutData", "TdlgCalc",
-    // ...) with the hourglass shown while it is created. The dialog reads and
-    // writes `values`.
-    virtual void runDialog(const QString& dialogClass, DialogValues& values) = 0;
     // Hands a file, folder or web address to the desktop's open action.
     virtual void openDocument(const QString& target) = 0;
+
+    // Opens the modal dialog that answers `request` (with the hourglass shown
+    // while it is created); its result, or nullopt when it was cancelled.
+    template <class Request>
+    std::optional<typename Request::Result> run(const Request& request) {
+        const std::any held(request);
+        std::any answer = runDialog(DialogCall{typeid(Request), Request::dialogClass, held});
+        if (!answer.has_value()) return std::nullopt;
+        return std::any_cast<typename Request::Result>(std::move(answer));
+    }
+
+  protected:
+    // Runs the dialog of `call`: an empty answer when it was cancelled,
+    // otherwise one holding the request type's Result.
+    virtual std::any runDialog(const DialogCall& call) = 0;
 };
 
 }  // namespace velmara

@@ -3,7 +3,6 @@
 // benchmarks that run the program's rules without a person.
 #pragma once
 
-#include "common/dialog_values.h"
 #include "common/interaction.h"
 
 namespace velmara {
@@ -23,8 +22,10 @@ class SilentInteraction : public UserInteraction {
         return std::nullopt;
     }
     std::optional<uint32_t> chooseColor(std::optional<uint32_t>) override { return std::nullopt; }
-    void runDialog(const QString&, DialogValues& v) override { v.DlgOK = false; }
     void openDocument(const QString&) override {}
+
+  protected:
+    std::any runDialog(const DialogCall&) override { return {}; }
 };
 
 }  // namespace velmara

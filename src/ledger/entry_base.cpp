@@ -1,25 +1,23 @@
 #include "ledger/entry_base.h"
 
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "ledger/balances.h"
 #include "store/database.h"
 
 namespace velmara {
 
-EntryBase::EntryBase(Database& db, DialogValues& dlg, const Formats& formats,
-                     const QString& captionBase, const QString& memoryFile)
-    : dlg_(dlg),
-      formats_(formats),
-      editMode_(dlg.EditMode),
+EntryBase::EntryBase(Database& db, const Formats& formats, const QString& captionBase,
+                     const QString& memoryFile, bool editMode, int user, const QString& userText)
+    : formats_(formats),
+      editMode_(editMode),
       users_(db.tbUsers().clone()),
       accounts_(db.tbCounts().clone()),
       memory_(db.filePath(memoryFile)),
       naCountList_(db.NACountList()) {
     caption_ = captionBase +
                (editMode_ ? QStringLiteral(" (редактирование)") : QStringLiteral(" (добавление)"));
-    userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + dlg_.DlgText : QString();
-    setUser(dlg_.DlgUser);
+    userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + userText : QString();
+    setUser(user);
 }
 
 void EntryBase::setUser(int user) {
@@ -67,16 +65,6 @@ EntryBase::Problem EntryBase::checkInput(const QString& sumText, bool ownerChose
     if (money < Money()) return {QStringLiteral("Сумма не может быть отрицательной!"), error};
     *sum = money;
     return {};
-}
-
-void EntryBase::handBack(Money sum, const QString& info, QDate date) {
-    DialogValues& d = dlg_;
-    d.DlgUser = user_;
-    d.DlgSum = sum;
-    if (!editMode_) d.DlgCount = *currentAccountCode();
-    d.DlgInfo = info;
-    d.DlgDate = date;
-    d.DlgOK = true;
 }
 
 }  // namespace velmara

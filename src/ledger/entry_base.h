@@ -4,7 +4,7 @@
 //
 // A dialog's logic lives in a model like this, free of widgets; the dialog
 // window shows the model's tables and calls its operations. The model reads
-// the exchange values when it is made and writes them when the person
+// its request when it is made and holds the result once the person
 // confirms; it never changes the program's tables.
 #pragma once
 
@@ -21,7 +21,6 @@
 namespace velmara {
 
 class Database;
-struct DialogValues;
 class Formats;
 
 class EntryBase {
@@ -62,8 +61,10 @@ class EntryBase {
     QDate initialDate() const { return date_; }
 
   protected:
-    EntryBase(Database& db, DialogValues& dlg, const Formats& formats, const QString& captionBase,
-              const QString& memoryFile);
+    // `user` is the user the dialog opens for, `userText` that user's name
+    // (shown in edit mode).
+    EntryBase(Database& db, const Formats& formats, const QString& captionBase,
+              const QString& memoryFile, bool editMode, int user, const QString& userText);
     // The checks of "Выбор" that both dialogs make, in their order: a sum is
     // given, the user has a shown account (a changed record keeps its own),
     // the category or source is chosen, the sum is a number within the range
@@ -71,10 +72,17 @@ class EntryBase {
     // (halves away from zero).
     Problem checkInput(const QString& sumText, bool ownerChosen, const QString& noOwner,
                        Money* sum);
-    // Writes what both dialogs hand back on "Выбор".
-    void handBack(Money sum, const QString& info, QDate date);
+    // Fills what both dialogs hand back on "Выбор" into `record`, which
+    // starts as the request's record: in edit mode it keeps its account.
+    template <class Record>
+    void handBack(Record& record, Money sum, const QString& info, QDate date) {
+        record.DlgUser = user_;
+        record.DlgSum = sum;
+        if (!editMode_) record.DlgCount = *currentAccountCode();
+        record.DlgInfo = info;
+        record.DlgDate = date;
+    }
 
-    DialogValues& dlg_;
     const Formats& formats_;
     bool editMode_;
     std::unique_ptr<Table> users_;

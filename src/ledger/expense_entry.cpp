@@ -1,22 +1,23 @@
 #include "ledger/expense_entry.h"
 
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "store/database.h"
 
 namespace velmara {
 
-ExpenseEntry::ExpenseEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today,
-                           bool reportRun)
-    : EntryBase(db, dlg, formats, QStringLiteral("Расходы"), QStringLiteral("memout.lst")),
+ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
+                           QDate today, bool reportRun)
+    : EntryBase(db, formats, QStringLiteral("Расходы"), QStringLiteral("memout.lst"),
+                request.EditMode, request.DlgUser, request.DlgText),
+      request_(request),
       reportRun_(reportRun),
       categories_(db.tbCat().clone()),
       subcategories_(db.tbUnCat().clone()) {
     categories_->setSortName(QStringLiteral("Code"));
     subcategories_->setSortName(QStringLiteral("Name"));
     accounts_->setSortName(QStringLiteral("Code"));
-    DialogValues& d = dlg_;
     if (editMode_) {
+        const Expense& d = request_.record;
         sum_ = d.DlgSum.toString(formats.decSep());
         selectAccount(d.DlgCount);
         if (auto c = categories_->findCode(d.DlgCat)) categories_->setCurrentRow(*c);
@@ -34,20 +35,19 @@ ExpenseEntry::ExpenseEntry(Database& db, DialogValues& dlg, const Formats& forma
     }
     date_ = today;
     categories_->first();
-    if (!d.PrefillSum.isEmpty()) {
-        setUser(d.PrefillUser);
+    if (const auto& p = request_.prefill; p && !p->PrefillSum.isEmpty()) {
+        setUser(p->PrefillUser);
         userChoiceEnabled_ = false;
-        sum_ = d.PrefillSum;
-        date_ = d.PrefillDate;
-        d.PrefillSum.clear();
+        sum_ = p->PrefillSum;
+        date_ = p->PrefillDate;
     }
-    if (d.MailPrefill) {
-        categories_->locate(F::Cat::Name, d.MailCat);
+    if (const auto& m = request_.mail) {
+        categories_->locate(F::Cat::Name, m->MailCat);
         categoryChanged();
-        if (!d.MailUnCat.isEmpty()) subcategories_->locate(F::UnCat::Name, d.MailUnCat);
-        sum_ = d.MailSum;
-        info_ = d.MailInfo;
-        date_ = d.MailDate;
+        if (!m->MailUnCat.isEmpty()) subcategories_->locate(F::UnCat::Name, m->MailUnCat);
+        sum_ = m->MailSum;
+        info_ = m->MailInfo;
+        date_ = m->MailDate;
     }
 }
 
@@ -62,8 +62,10 @@ void ExpenseEntry::categoryChanged() {
         subcategories_->setFilter(QStringLiteral("cat=%1").arg(*code), true);
     }
     if (editMode_) {
-        selectAccount(dlg_.DlgCount);
-        if (auto u = subcategories_->findCode(dlg_.DlgUnCat)) subcategories_->setCurrentRow(*u);
+        selectAccount(request_.record.DlgCount);
+        if (auto u = subcategories_->findCode(request_.record.DlgUnCat)) {
+            subcategories_->setCurrentRow(*u);
+        }
         return;
     }
     selectAccount(baseCount_);
@@ -81,15 +83,21 @@ void ExpenseEntry::shown() {
 }
 
 void ExpenseEntry::findCategory(const QString& prefix) {
-    if (prefix.isEmpty()) return;
     auto before = categories_->currentRow();
-    if (categories_->locate(F::Cat::Name, prefix) && categories_->currentRow() != before) {
-        categoryChanged();
+    if (prefix.isEmpty()) {
+        categories_->first();
+    } else if (!categories_->locate(F::Cat::Name, prefix)) {
+        return;
     }
+    if (categories_->currentRow() != before) categoryChanged();
 }
 
 void ExpenseEntry::findSubcategory(const QString& prefix) {
-    if (!prefix.isEmpty()) subcategories_->locate(F::UnCat::Name, prefix);
+    if (prefix.isEmpty()) {
+        subcategories_->first();
+    } else {
+        subcategories_->locate(F::UnCat::Name, prefix);
+    }
 }
 
 void ExpenseEntry::sortCategoriesByName() {
@@ -112,23 +120,22 @@ ExpenseEntry::Problem ExpenseEntry::confirm(const QString& sumText, const QStrin
     const Problem p = checkInput(sumText, categories_->hasCurrent(),
                                  QStringLiteral("Не указана категория расхода!"), &sum);
     if (p.any()) return p;
-    handBack(sum, info, date);
-    DialogValues& d = dlg_;
+    ExpenseEntryResult r;
+    r.expense = request_.record;
+    handBack(r.expense, sum, info, date);
+    Expense& d = r.expense;
     d.DlgCat = categories_->intOr(*categories_->currentRow(), F::Cat::Code, 0);
     auto sub = subcategories_->currentRow();
     d.DlgUnCat = sub ? subcategories_->intOr(*sub, F::UnCat::Code, 0) : 0;
-    d.LastCatCode = d.DlgCat;
-    d.LastUnCatCode = d.DlgUnCat;
-    d.MailPrefill = false;
+    r.LastCatCode = d.DlgCat;
+    r.LastUnCatCode = d.DlgUnCat;
+    result_ = std::move(r);
     rememberPair();
     return {};
 }
 
 void ExpenseEntry::cancel() {
-    DialogValues& d = dlg_;
-    d.DlgOK = false;
-    d.LastCatCode = d.LastUnCatCode = -1;
-    d.MailPrefill = false;
+    result_.reset();
     rememberPair();
 }
 

@@ -1,21 +1,21 @@
 // The logic of the expense entry dialog TfmSelOutData ("Расходы").
 //
-// Made from the exchange values (add or edit mode, the user, and in edit
-// mode the record's values; in add mode the prefills of a credit repayment
-// or the mail import). It keeps its own copies of categories,
-// subcategories, accounts and users, proposes per category the account last
-// used with it ("memout.lst"), and on confirm checks the input and writes the
-// exchange values.
+// Made from its request (add or edit mode, the user, and in edit mode the
+// record; in add mode the prefills of a credit repayment or the mail
+// import). It keeps its own copies of categories, subcategories, accounts
+// and users, proposes per category the account last used with it
+// ("memout.lst"), and on confirm checks the input and holds the result.
 #pragma once
 
 #include "ledger/entry_base.h"
+#include "ledger/entry_requests.h"
 
 namespace velmara {
 
 class ExpenseEntry : public EntryBase {
   public:
-    ExpenseEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today,
-                 bool reportRun);
+    ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
+                 QDate today, bool reportRun);
 
     Table& categories() { return *categories_; }
     Table& subcategories() { return *subcategories_; }
@@ -25,7 +25,8 @@ class ExpenseEntry : public EntryBase {
     // The dialog is being shown (add mode: the rule runs once more).
     void shown();
     // Quick search: the first category (subcategory) whose name begins with
-    // the text becomes current; nothing changes when none does.
+    // the text becomes current; nothing changes when none does. An empty
+    // text is the beginning of every name: the first one becomes current.
     void findCategory(const QString& prefix);
     void findSubcategory(const QString& prefix);
     // Title clicks.
@@ -33,20 +34,24 @@ class ExpenseEntry : public EntryBase {
     void sortSubcategoriesByName();
     void sortAccountsByName();
 
-    // "Выбор": checks the input; on success writes the exchange values,
-    // remembers the category's account and returns an empty text; otherwise
-    // returns the message to show (the dialog stays open).
+    // "Выбор": checks the input; on success holds the result, remembers the
+    // category's account and returns an empty text; otherwise returns the
+    // message to show (the dialog stays open).
     Problem confirm(const QString& sumText, const QString& info, QDate date);
-    // "Отказ" (also Esc and closing the window).
+    // "Отказ" (also Esc and closing the window): no result.
     void cancel();
+    // What the dialog hands back: set by a successful confirm() only.
+    const std::optional<ExpenseEntryResult>& result() const { return result_; }
 
   private:
     void rememberPair();
 
+    const ExpenseEntryRequest request_;
     bool reportRun_;
     std::unique_ptr<Table> categories_;
     std::unique_ptr<Table> subcategories_;
     int baseCount_ = 0;  // the user's default account at opening, 0 when none
+    std::optional<ExpenseEntryResult> result_;
 };
 
 }  // namespace velmara

@@ -1,18 +1,20 @@
 #include "ledger/income_entry.h"
 
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "store/database.h"
 
 namespace velmara {
 
-IncomeEntry::IncomeEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today)
-    : EntryBase(db, dlg, formats, QStringLiteral("Поступление"), QStringLiteral("mem.lst")),
+IncomeEntry::IncomeEntry(Database& db, const IncomeEntryRequest& request, const Formats& formats,
+                         QDate today)
+    : EntryBase(db, formats, QStringLiteral("Поступление"), QStringLiteral("mem.lst"),
+                request.EditMode, request.DlgUser, request.DlgText),
+      request_(request),
       sources_(db.tbInData().clone()) {
     sources_->setSortName(QStringLiteral("Code"));
     accounts_->setSortName(QStringLiteral("Code"));
-    DialogValues& d = dlg_;
     if (editMode_) {
+        const Income& d = request_.record;
         sum_ = d.DlgSum.toString(formats.decSep());
         if (auto src = sources_->findCode(d.DlgInData)) sources_->setCurrentRow(*src);
         selectAccount(d.DlgCount);
@@ -27,13 +29,15 @@ IncomeEntry::IncomeEntry(Database& db, DialogValues& dlg, const Formats& formats
     }
     date_ = today;
     sources_->first();
-    if (d.MailPrefill) {
-        sources_->locate(F::InData::Name, d.MailCat);
-        sum_ = d.MailSum;
-        date_ = d.MailDate;
-        info_ = d.MailInfo;
+    if (const auto& m = request_.mail) {
+        sources_->locate(F::InData::Name, m->MailCat);
+        sum_ = m->MailSum;
+        date_ = m->MailDate;
+        info_ = m->MailInfo;
     }
-    sourceChanged();
+    // The source rule does not run for the source made current here: at
+    // opening the user's default account stays current. It follows the
+    // person's choices from now on.
 }
 
 void IncomeEntry::sourceChanged() {
@@ -60,9 +64,11 @@ IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString&
     const Problem p = checkInput(sumText, sources_->hasCurrent(),
                                  QStringLiteral("Не указан источник дохода!"), &sum);
     if (p.any()) return p;
-    handBack(sum, info, date);
-    DialogValues& d = dlg_;
-    d.DlgInData = sources_->intOr(*sources_->currentRow(), F::InData::Code, 0);
+    IncomeEntryResult r;
+    r.income = request_.record;
+    handBack(r.income, sum, info, date);
+    r.income.DlgInData = sources_->intOr(*sources_->currentRow(), F::InData::Code, 0);
+    result_ = std::move(r);
     if (auto account = currentAccountCode()) {
         memory_.remember(sources_->text(*sources_->currentRow(), F::InData::Name), *account);
     }
@@ -71,7 +77,7 @@ IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString&
 }
 
 void IncomeEntry::cancel() {
-    dlg_.DlgOK = false;
+    result_.reset();
     memory_.save();
 }
 

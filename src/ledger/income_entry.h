@@ -6,25 +6,33 @@
 #pragma once
 
 #include "ledger/entry_base.h"
+#include "ledger/entry_requests.h"
 
 namespace velmara {
 
 class IncomeEntry : public EntryBase {
   public:
-    IncomeEntry(Database& db, DialogValues& dlg, const Formats& formats, QDate today);
+    IncomeEntry(Database& db, const IncomeEntryRequest& request, const Formats& formats,
+                QDate today);
 
     Table& sources() { return *sources_; }
 
-    // The source rule (add mode): run whenever another source became current.
+    // The source rule (add mode): run whenever the person made another
+    // source current; not for the source current at opening, so that the
+    // user's default account is proposed first.
     void sourceChanged();
     void sortSourcesByName();
     void sortAccountsByName();
 
     Problem confirm(const QString& sumText, const QString& info, QDate date);
     void cancel();
+    // What the dialog hands back: set by a successful confirm() only.
+    const std::optional<IncomeEntryResult>& result() const { return result_; }
 
   private:
+    const IncomeEntryRequest request_;
     std::unique_ptr<Table> sources_;
+    std::optional<IncomeEntryResult> result_;
 };
 
 }  // namespace velmara

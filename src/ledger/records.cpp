@@ -1,9 +1,9 @@
 #include "ledger/records.h"
 
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "ledger/balances.h"
+#include "ledger/entry_requests.h"
 #include "settings/options.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -32,12 +32,57 @@ int direction(Ledger l) {
     return l == Ledger::Expenses ? -1 : 1;
 }
 
-// The dialog shows the name of the user it is opened for.
-void prepareUser(Database& db, DialogValues& dlg, int user) {
+// The name of the user the dialog is opened for, which the dialog shows.
+QString prepareUser(Database& db, int user) {
     Table& users = db.tbUsers();
-    dlg.DlgUser = user;
-    dlg.DlgText.clear();
-    if (auto r = users.findCode(user)) dlg.DlgText = users.text(*r, F::Users::Name);
+    auto r = users.findCode(user);
+    if (!r) return QString();
+    return users.text(*r, F::Users::Name);
+}
+
+// The dialog of the ledger, asked for a new record (no `old`) or to change
+// `old`; the record as confirmed, nullopt when cancelled. Both kinds of
+// record travel as an Expense: an income's source is in DlgCat.
+std::optional<Expense> askEntry(UserInteraction& ui, Ledger l, int user, const QString& userName,
+                                const std::optional<Expense>& old) {
+    if (l == Ledger::Expenses) {
+        ExpenseEntryRequest req;
+        req.EditMode = old.has_value();
+        req.DlgUser = user;
+        req.DlgText = userName;
+        if (old) req.record = *old;
+        auto r = ui.run(req);
+        if (!r) return std::nullopt;
+        return r->expense;
+    }
+    IncomeEntryRequest req;
+    req.EditMode = old.has_value();
+    req.DlgUser = user;
+    req.DlgText = userName;
+    if (old) {
+        req.record = {old->DlgUser, old->DlgSum,  old->DlgCount,
+                      old->DlgCat,  old->DlgDate, old->DlgInfo};
+    }
+    auto r = ui.run(req);
+    if (!r) return std::nullopt;
+    const Income& i = r->income;
+    return Expense{i.DlgUser, i.DlgSum, i.DlgCount, i.DlgInData, 0, i.DlgDate, i.DlgInfo};
+}
+
+// The record's own fields of the ledger with the entered values (the sum,
+// account, note, date with its month and year, category or source).
+FieldValues entryValues(Ledger l, const Expense& d) {
+    const LedgerFields f = fieldsOf(l);
+    FieldValues values = {{f.sum, d.DlgSum},          {f.account, d.DlgCount},
+                          {f.info, d.DlgInfo},        {f.date, d.DlgDate},
+                          {f.year, d.DlgDate.year()}, {f.month, d.DlgDate.month()}};
+    if (l == Ledger::Expenses) {
+        values.push_back({F::Rash::CatPont, d.DlgCat});
+        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
+    } else {
+        values.push_back({F::InList::DohodPont, d.DlgCat});
+    }
+    return values;
 }
 
 }  // namespace
@@ -46,67 +91,50 @@ Table& ledgerTable(Database& db, Ledger l) {
     return l == Ledger::Expenses ? db.tbRash() : db.tbInList();
 }
 
-QString entryDialogClass(Ledger l) {
-    return l == Ledger::Expenses ? QStringLiteral("TfmSelOutData") : QStringLiteral("TfmSelInData");
-}
-
-std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg,
-                                 [[maybe_unused]] QDate today, Ledger l) {
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unused]] QDate today,
+                                 Ledger l) {
     db.PrepareNACount();
-    DialogValues& d = dlg;
-    d.DlgOK = false;
-    d.EditMode = false;
-    prepareUser(db, dlg, currentUserCode(db));
-    ui.runDialog(entryDialogClass(l), d);
-    if (!d.DlgOK) return std::nullopt;
+    const int user = currentUserCode(db);
+    const QString userName = prepareUser(db, user);
+    const auto d = askEntry(ui, l, user, userName, std::nullopt);
+    if (!d) return std::nullopt;
 
     const LedgerFields f = fieldsOf(l);
     Table& t = ledgerTable(db, l);
     Database::Operation op(db);
-    ChangeCountSum(db, d.DlgCount, direction(l) > 0 ? d.DlgSum : -d.DlgSum);
-    FieldValues values = {{f.sum, d.DlgSum},           {f.account, d.DlgCount},
-                          {f.user, d.DlgUser},         {f.info, d.DlgInfo},
-                          {f.date, d.DlgDate},         {f.year, d.DlgDate.year()},
-                          {f.month, d.DlgDate.month()}};
-    if (l == Ledger::Expenses) {
-        values.push_back({F::Rash::CatPont, d.DlgCat});
-        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
-    } else {
-        values.push_back({F::InList::DohodPont, d.DlgInData});
-    }
+    ChangeCountSum(db, d->DlgCount, direction(l) > 0 ? d->DlgSum : -d->DlgSum);
+    FieldValues values = entryValues(l, *d);
+    values.push_back({f.user, d->DlgUser});
     const Row r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList, values);
     const std::optional<int32_t> code = t.intValue(r, f.code);
     op.commit();
     return code;
 }
 
-std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
-                                  Ledger l, std::optional<int32_t> recordCode) {
+std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
+                                  std::optional<int32_t> recordCode) {
     Table& t = ledgerTable(db, l);
     const auto found = recordCode ? t.findCode(*recordCode) : std::nullopt;
-    if (!found) return addRecord(db, ui, dlg, today, l);
+    if (!found) return addRecord(db, ui, today, l);
     db.PrepareNACount();
     const LedgerFields f = fieldsOf(l);
     const Row r = *found;
     const int code = *recordCode;
-    DialogValues& d = dlg;
-    d.DlgOK = false;
-    d.EditMode = true;
-    const Money oldSum = t.money(r, f.sum);
-    d.DlgSum = oldSum;
-    d.DlgCount = t.intOr(r, f.account, 0);
+    Expense old;
+    old.DlgUser = t.intOr(r, f.user, 0);
+    old.DlgSum = t.money(r, f.sum);
+    old.DlgCount = t.intOr(r, f.account, 0);
     if (l == Ledger::Expenses) {
-        d.DlgCat = t.intOr(r, F::Rash::CatPont, 0);
-        d.DlgUnCat = t.intOr(r, F::Rash::UnCatPoint, 0);
+        old.DlgCat = t.intOr(r, F::Rash::CatPont, 0);
+        old.DlgUnCat = t.intOr(r, F::Rash::UnCatPoint, 0);
     } else {
-        d.DlgInData = t.intOr(r, F::InList::DohodPont, 0);
+        old.DlgCat = t.intOr(r, F::InList::DohodPont, 0);
     }
-    d.DlgDate = t.date(r, f.date);
-    d.DlgInfo = t.text(r, f.info);
-    prepareUser(db, dlg, t.intOr(r, f.user, 0));
-    ui.runDialog(entryDialogClass(l), d);
-    d.EditMode = false;
-    if (!d.DlgOK) return std::nullopt;
+    old.DlgDate = t.date(r, f.date);
+    old.DlgInfo = t.text(r, f.info);
+    const QString userName = prepareUser(db, old.DlgUser);
+    const auto d = askEntry(ui, l, old.DlgUser, userName, old);
+    if (!d) return std::nullopt;
 
     Database::Operation op(db);
     // The record may have moved while the dialog was open; find it again.
@@ -115,20 +143,14 @@ std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, DialogValue
         op.commit();
         return std::nullopt;
     }
-    if (d.DlgSum != oldSum) {
-        const Money change = d.DlgSum - oldSum;
-        ChangeCountSum(db, d.DlgCount, direction(l) > 0 ? change : -change);
+    // The record keeps its user and its account: the balance of the account
+    // it was entered on moves by the change of the sum.
+    const Money oldSum = t.money(*row, f.sum);
+    if (d->DlgSum != oldSum) {
+        const Money change = d->DlgSum - oldSum;
+        ChangeCountSum(db, d->DlgCount, direction(l) > 0 ? change : -change);
     }
-    FieldValues values = {{f.sum, d.DlgSum},          {f.account, d.DlgCount},
-                          {f.date, d.DlgDate},        {f.info, d.DlgInfo},
-                          {f.year, d.DlgDate.year()}, {f.month, d.DlgDate.month()}};
-    if (l == Ledger::Expenses) {
-        values.push_back({F::Rash::CatPont, d.DlgCat});
-        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
-    } else {
-        values.push_back({F::InList::DohodPont, d.DlgInData});
-    }
-    t.update(*row, values);
+    t.update(*row, entryValues(l, *d));
     op.commit();
     return code;
 }

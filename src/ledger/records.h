@@ -25,30 +25,28 @@ namespace velmara {
 
 class Database;
 class UserInteraction;
-struct DialogValues;
 struct Options;
 class Formats;
 
 enum class Ledger { Expenses, Incomes };
 
-// The list table of a ledger (tbRash or tbInList) and its dialog class.
+// The list table of a ledger (tbRash or tbInList).
 Table& ledgerTable(Database& db, Ledger l);
-QString entryDialogClass(Ledger l);
 
-// Add flow: opens the entry dialog in add mode for the current user; on
-// "Выбор" changes the chosen account's balance and creates the record with
-// the next Code. Returns the new record's Code (nullopt when nothing was
-// added); the list page makes it current in its own view.
-std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
-                                 Ledger l);
+// Add flow: asks the entry dialog (ExpenseEntryRequest, IncomeEntryRequest)
+// in add mode for the current user; on "Выбор" changes the chosen account's
+// balance and creates the record with the next Code, in one operation.
+// Returns the new record's Code (nullopt when nothing was added); the list
+// page makes it current in its own view.
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l);
 
 // Edit flow for the record with `code` (without one, e.g. on an empty list,
 // it is the add flow, as the list's edit button always was). Opens the
 // dialog in edit mode; on "Выбор" moves the balance by the change of the sum
 // and writes the record (its user and account stay). Returns the Code of the
 // record changed or added.
-std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, DialogValues& dlg, QDate today,
-                                  Ledger l, std::optional<int32_t> code);
+std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
+                                  std::optional<int32_t> code);
 
 // Delete flow for the record with `code`: asks "Удалить запись?" and on Yes
 // deletes it, giving its sum back to (taking it off) its account. Without a

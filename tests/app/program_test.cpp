@@ -146,7 +146,7 @@ TEST(ProgramStart, SettingsSurviveARestart) {
     closeProgram(w.s());
 
     Database db2(w.dataPath());
-    Session s2(db2, w.clock, w.ui, w.dlg, w.programPath());
+    Session s2(db2, w.clock, w.ui, w.programPath());
     s2.isFRun = false;
     createProgram(s2);
     EXPECT_EQ(s2.options.seMonthOut, 1);

@@ -13,9 +13,9 @@ namespace {
 class EntryTest : public ::testing::Test {
   protected:
     void openFor(int user, bool edit = false) {
-        w.dlg.DlgUser = user;
-        w.dlg.EditMode = edit;
-        w.dlg.DlgText = QStringLiteral("Марина");
+        out.DlgUser = in.DlgUser = user;
+        out.EditMode = in.EditMode = edit;
+        out.DlgText = in.DlgText = QStringLiteral("Марина");
         db.PrepareNACount();
     }
     int account(EntryBase& e) { return e.currentAccountCode().value_or(-1); }
@@ -29,11 +29,13 @@ class EntryTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    ExpenseEntryRequest out;  // the requests the dialogs are made from
+    IncomeEntryRequest in;
 };
 
 TEST_F(EntryTest, AddModeProposesTheDefaultAccountAndToday) {
     openFor(2);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (добавление)"));
     EXPECT_TRUE(e.userPanelText().isEmpty());
     EXPECT_TRUE(e.userChoiceVisible());
@@ -50,7 +52,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     writeTextLines(w.dataPath() + "memout.lst",
                    {"ПРОДУКТЫ", "5", "Транспорт", "0", "Связь и интернет", "x"});
     openFor(2);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     chooseCategory(e, 1);
     EXPECT_EQ(account(e), 5);  // the name matches in any letter case
     chooseCategory(e, 2);
@@ -59,7 +61,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     EXPECT_EQ(account(e), 4);  // not a number: ignored
     // An account that is not shown (another user's) cannot be chosen.
     writeTextLines(w.dataPath() + "memout.lst", {"Продукты", "2"});
-    ExpenseEntry e2(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e2(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     chooseCategory(e2, 1);
     EXPECT_EQ(account(e2), 4);
 }
@@ -67,28 +69,33 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
 TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     writeTextLines(w.dataPath() + "memout.lst", {"Транспорт", "1", "Продукты", "1"});
     openFor(1);
+    std::optional<ExpenseEntryResult> confirmed;
     {
-        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         chooseCategory(e, 2);
         ASSERT_TRUE(e.selectAccount(3));
         EXPECT_FALSE(
             e.confirm(QStringLiteral("99,99"), QStringLiteral("такси"), QDate(2013, 3, 1)).any());
+        confirmed = e.result();
     }
     EXPECT_EQ(memout(), (QStringList{"Продукты", "1", "Транспорт", "3"}));
-    EXPECT_TRUE(w.dlg.DlgOK);
-    EXPECT_EQ(w.dlg.DlgCat, 2);
-    EXPECT_EQ(w.dlg.DlgCount, 3);
-    EXPECT_EQ(w.dlg.LastCatCode, 2);
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->expense.DlgCat, 2);
+    EXPECT_EQ(confirmed->expense.DlgCount, 3);
+    EXPECT_EQ(confirmed->expense.DlgUser, 1);
+    EXPECT_EQ(confirmed->expense.DlgSum, *Money::parse(u"99,99"));
+    EXPECT_EQ(confirmed->expense.DlgInfo, QStringLiteral("такси"));
+    EXPECT_EQ(confirmed->expense.DlgDate, QDate(2013, 3, 1));
+    EXPECT_EQ(confirmed->LastCatCode, 2);
+    EXPECT_EQ(confirmed->LastUnCatCode, confirmed->expense.DlgUnCat);
     {
-        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         chooseCategory(e, 1);
         ASSERT_TRUE(e.selectAccount(2));
         e.cancel();
+        EXPECT_FALSE(e.result());  // a cancel hands nothing back
     }
     EXPECT_EQ(memout(), (QStringList{"Транспорт", "3", "Продукты", "2"}));
-    EXPECT_FALSE(w.dlg.DlgOK);
-    EXPECT_EQ(w.dlg.LastCatCode, -1);
-    EXPECT_EQ(w.dlg.LastUnCatCode, -1);
 }
 
 TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
@@ -120,16 +127,15 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
          0},
     };
     for (const Case& c : cases) {
-        w.dlg.DlgOK = false;
-        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         const auto p = e.confirm(QString::fromUtf8(c.typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QString::fromUtf8(c.problem)) << c.typed;
         if (!p.any()) {
-            EXPECT_TRUE(w.dlg.DlgOK);
-            EXPECT_EQ(w.dlg.DlgSum.raw(), c.raw) << c.typed;
+            ASSERT_TRUE(e.result()) << c.typed;
+            EXPECT_EQ(e.result()->expense.DlgSum.raw(), c.raw) << c.typed;
         } else {
             EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
-            EXPECT_FALSE(w.dlg.DlgOK);
+            EXPECT_FALSE(e.result()) << c.typed;
         }
     }
 }
@@ -139,16 +145,16 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
 TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
     openFor(1);
     for (const char* typed : {"-5", "-0,01", "-100000000000000"}) {
-        w.dlg.DlgOK = false;
-        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         const auto p = e.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QStringLiteral("Сумма не может быть отрицательной!")) << typed;
         EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
-        IncomeEntry i(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+        IncomeEntry i(w.s().db, in, w.s().formats, w.s().today());
         EXPECT_EQ(i.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1)).text,
                   QStringLiteral("Сумма не может быть отрицательной!"))
             << typed;
-        EXPECT_FALSE(w.dlg.DlgOK) << typed;
+        EXPECT_FALSE(e.result()) << typed;
+        EXPECT_FALSE(i.result()) << typed;
     }
 }
 
@@ -156,11 +162,11 @@ TEST_F(EntryTest, AUserWhoseOnlyAccountIsInactiveCannotConfirm) {
     db.SetNACount();
     db.setAccountInactiveMark(6, 1);
     openFor(3);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.accounts().count(), 0);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
-    IncomeEntry i(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    IncomeEntry i(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_EQ(i.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
 }
@@ -169,13 +175,9 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     db.SetNACount();
     db.setAccountInactiveMark(3, 1);  // the record's account is no longer shown
     openFor(1, true);
-    w.dlg.DlgSum = *Money::parse(u"12,5");
-    w.dlg.DlgCount = 3;
-    w.dlg.DlgCat = 2;
-    w.dlg.DlgUnCat = 7;
-    w.dlg.DlgInfo = QStringLiteral("было");
-    w.dlg.DlgDate = QDate(2013, 1, 2);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    out.record = Expense{1, *Money::parse(u"12,5"), 3, 2, 7, QDate(2013, 1, 2), "было"};
+    in.record = Income{1, *Money::parse(u"12,5"), 3, 1, QDate(2013, 1, 2), "было"};
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_EQ(e.userPanelText(), QStringLiteral("Пользователь: Марина"));
     EXPECT_FALSE(e.userChoiceVisible());
@@ -184,54 +186,55 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     EXPECT_EQ(e.initialDate(), QDate(2013, 1, 2));
     EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     ASSERT_FALSE(e.confirm(QStringLiteral("13"), QStringLiteral("стало"), QDate(2013, 1, 3)).any());
-    EXPECT_EQ(w.dlg.DlgCount, 3);
-    EXPECT_EQ(w.dlg.DlgUnCat, 7);
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(13));
+    ASSERT_TRUE(e.result());
+    EXPECT_EQ(e.result()->expense.DlgCount, 3);
+    EXPECT_EQ(e.result()->expense.DlgUnCat, 7);
+    EXPECT_EQ(e.result()->expense.DlgSum, Money::fromUnits(13));
+    EXPECT_EQ(e.result()->expense.DlgInfo, QStringLiteral("стало"));
     // Even when the user has no shown account left, the record can be changed.
     db.setAccountInactiveMark(1, 1);
     db.setAccountInactiveMark(2, 1);
     db.PrepareNACount();
-    ExpenseEntry noAccounts(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry noAccounts(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(noAccounts.accounts().count(), 0);
     EXPECT_FALSE(noAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
-    EXPECT_EQ(w.dlg.DlgCount, 3);
-    IncomeEntry incomeNoAccounts(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    EXPECT_EQ(noAccounts.result()->expense.DlgCount, 3);
+    IncomeEntry incomeNoAccounts(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_FALSE(
         incomeNoAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
+    EXPECT_EQ(incomeNoAccounts.result()->income.DlgCount, 3);
 }
 
 TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     openFor(1);
-    w.dlg.PrefillSum = QStringLiteral("1500");
-    w.dlg.PrefillUser = 2;
-    w.dlg.PrefillDate = QDate(2013, 2, 28);
+    out.prefill = RepaymentPrefill{QStringLiteral("1500"), 2, QDate(2013, 2, 28)};
     {
-        ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
         EXPECT_FALSE(e.userChoiceEnabled());
         EXPECT_EQ(e.chosenUser(), 2);
         EXPECT_EQ(account(e), 4);
         EXPECT_EQ(e.initialSum(), QStringLiteral("1500"));
         EXPECT_EQ(e.initialDate(), QDate(2013, 2, 28));
-        EXPECT_TRUE(w.dlg.PrefillSum.isEmpty());
+        ASSERT_FALSE(e.confirm(e.initialSum(), QString(), e.initialDate()).any());
+        EXPECT_EQ(e.result()->expense.DlgUser, 2);
     }
-    w.dlg.MailPrefill = true;
-    w.dlg.MailCat = QStringLiteral("трансп");
-    w.dlg.MailUnCat = QStringLiteral("так");
-    w.dlg.MailSum = QStringLiteral("350");
-    w.dlg.MailInfo = QStringLiteral("из письма");
-    w.dlg.MailDate = QDate(2013, 3, 2);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    out.prefill.reset();
+    out.mail = MailPrefill{QStringLiteral("трансп"), QStringLiteral("так"), QStringLiteral("350"),
+                           QStringLiteral("из письма"), QDate(2013, 3, 2)};
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 2);
     EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
+    EXPECT_TRUE(e.userChoiceEnabled());
     ASSERT_FALSE(e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any());
-    EXPECT_FALSE(w.dlg.MailPrefill);
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(350));
+    EXPECT_EQ(e.result()->expense.DlgSum, Money::fromUnits(350));
+    EXPECT_EQ(e.result()->expense.DlgUnCat, 7);
+    EXPECT_EQ(e.result()->expense.DlgDate, QDate(2013, 3, 2));
 }
 
 TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
     openFor(1);
-    ExpenseEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     e.findCategory(QStringLiteral("ком"));
     EXPECT_EQ(e.categories().text(*e.categories().currentRow(), F::Cat::Name),
               QStringLiteral("Коммунальные платежи"));
@@ -241,14 +244,26 @@ TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
               QStringLiteral("Вода"));
     e.findCategory(QStringLiteral("ничего"));
     EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 3);  // unchanged
+    // An empty text begins every name: the first subcategory, the first
+    // category with its own subcategories.
+    e.findSubcategory(QString());
+    EXPECT_EQ(e.subcategories().currentIndex(), 0);
+    e.findCategory(QString());
+    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 1);
+    for (Row r : e.subcategories().viewRows())
+        EXPECT_EQ(e.subcategories().intOr(r, F::UnCat::Cat, 0), 1);
 }
 
 TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
     openFor(2);
-    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_EQ(e.caption(), QStringLiteral("Поступление (добавление)"));
-    EXPECT_EQ(account(e), 5);  // first source "Зарплата" remembers 5
+    EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);  // "Зарплата"
+    EXPECT_EQ(account(e), 4);  // at opening the default, though "Зарплата" remembers 5
+    e.sources().setCurrentRow(*e.sources().findCode(1));
+    e.sourceChanged();
+    EXPECT_EQ(account(e), 5);  // chosen: the remembered account
     e.sources().setCurrentRow(*e.sources().findCode(3));
     e.sourceChanged();
     EXPECT_EQ(account(e), 4);  // unknown source: the first listed account
@@ -258,20 +273,22 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     const QByteArray before = test::readFile(w.dataPath() + "mem.lst");
     e.cancel();
     EXPECT_EQ(test::readFile(w.dataPath() + "mem.lst"), before);
-    IncomeEntry again(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    IncomeEntry again(w.s().db, in, w.s().formats, w.s().today());
     again.sources().setCurrentRow(*again.sources().findCode(3));
     ASSERT_TRUE(again.selectAccount(4));
     ASSERT_FALSE(again.confirm(QStringLiteral("100"), QString(), QDate(2013, 3, 3)).any());
     EXPECT_EQ(readTextLines(w.dataPath() + "mem.lst").value(),
               (QStringList{"Зарплата", "5", "Подработка", "4"}));
-    EXPECT_EQ(w.dlg.DlgInData, 3);
+    ASSERT_TRUE(again.result());
+    EXPECT_EQ(again.result()->income.DlgInData, 3);
+    EXPECT_EQ(again.result()->income.DlgCount, 4);
 }
 
 TEST_F(EntryTest, IncomeNeedsASource) {
     db.tbInData().clear();
     ASSERT_TRUE(db.commit());
     openFor(1);
-    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 3)).text,
               QStringLiteral("Не указан источник дохода!"));
     EXPECT_EQ(e.confirm(QStringLiteral(""), QString(), QDate(2013, 3, 3)).text,
@@ -280,13 +297,10 @@ TEST_F(EntryTest, IncomeNeedsASource) {
 
 TEST_F(EntryTest, IncomeMailPrefillWithAnUnknownSourceKeepsTheFirst) {
     openFor(1);
-    w.dlg.MailPrefill = true;
-    w.dlg.MailCat = QStringLiteral("Лотерея");
-    w.dlg.MailSum = QStringLiteral("77");
-    IncomeEntry e(w.s().db, w.s().dlg, w.s().formats, w.s().today());
+    in.mail = MailPrefill{QStringLiteral("Лотерея"), {}, QStringLiteral("77"), {}, {}};
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);
     EXPECT_EQ(e.initialSum(), QStringLiteral("77"));
-    EXPECT_TRUE(w.dlg.MailPrefill);  // the mail import clears it itself
 }
 
 }  // namespace

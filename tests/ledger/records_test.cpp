@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/text_file.h"
+#include "ledger/entry_requests.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "store/record_codes.h"
@@ -15,25 +16,35 @@
 namespace velmara {
 namespace {
 
-// What the entry dialog hands back when the person confirms.
-std::function<void(DialogValues&)> confirmWith(Money sum, int account, QDate date,
-                                               const QString& info = QString(), int user = 1) {
-    return [=](DialogValues& d) {
-        if (!d.EditMode) {
-            d.DlgCount = account;
-            d.DlgUser = user;
-            d.DlgCat = 1;
-            d.DlgUnCat = 2;
-            d.DlgInData = 1;
-        }
-        d.DlgSum = sum;
-        d.DlgDate = date;
-        d.DlgInfo = info;
-        d.DlgOK = true;
-    };
+// What the entry dialog hands back when the person confirms: in add mode
+// the given account, user, category 1 with subcategory 2 (source 1); in edit
+// mode the record keeps its user, account and category.
+ExpenseEntryResult confirmedExpense(const ExpenseEntryRequest& r, Money sum, int account,
+                                    QDate date, const QString& info, int user) {
+    Expense e = r.record;
+    if (!r.EditMode) e = Expense{user, {}, account, 1, 2, {}, {}};
+    e.DlgSum = sum;
+    e.DlgDate = date;
+    e.DlgInfo = info;
+    return {e, e.DlgCat, e.DlgUnCat};
 }
-void cancelDialog(DialogValues& d) {
-    d.DlgOK = false;
+
+void confirmWith(test::ScriptedInteraction& ui, Ledger l, Money sum, int account, QDate date,
+                 const QString& info = QString(), int user = 1) {
+    if (l == Ledger::Expenses) {
+        ui.onDialog<ExpenseEntryRequest>([=](const ExpenseEntryRequest& r) {
+            return confirmedExpense(r, sum, account, date, info, user);
+        });
+        return;
+    }
+    ui.onDialog<IncomeEntryRequest>([=](const IncomeEntryRequest& r) {
+        Income i = r.record;
+        if (!r.EditMode) i = Income{user, {}, account, 1, {}, {}};
+        i.DlgSum = sum;
+        i.DlgDate = date;
+        i.DlgInfo = info;
+        return IncomeEntryResult{i};
+    });
 }
 
 class RecordsTest : public ::testing::Test {
@@ -57,9 +68,8 @@ class RecordsTest : public ::testing::Test {
 TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     Table& rash = db.tbRash();
     const QDate day(2013, 2, 10);
-    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, day, "Хлеб", 2));
-    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses), 22);
-    EXPECT_FALSE(w.dlg.EditMode);
+    confirmWith(w.ui, Ledger::Expenses, Money::fromUnits(250), 1, day, "Хлеб", 2);
+    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses), 22);
     EXPECT_EQ(balance(1), Money::fromUnits(750));
     EXPECT_EQ(balanceOnDisk(1), Money::fromUnits(750));
     const Row r = *rash.findCode(22);
@@ -69,21 +79,25 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
     EXPECT_EQ(rash.intOr(r, F::Rash::UserPoint, 0), 2);
     EXPECT_EQ(rash.intOr(r, F::Rash::CountPoint, 0), 1);
 
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues& d) {
-        EXPECT_TRUE(d.EditMode);
-        EXPECT_EQ(d.DlgSum, Money::fromUnits(250));
-        EXPECT_EQ(d.DlgCount, 1);
-        EXPECT_EQ(d.DlgUser, 2);
-        EXPECT_EQ(d.DlgText, QStringLiteral("Марина"));
-        confirmWith(Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб")(d);
+    w.ui.onDialog<ExpenseEntryRequest>([&](const ExpenseEntryRequest& r) {
+        EXPECT_TRUE(r.EditMode);
+        EXPECT_EQ(r.record.DlgSum, Money::fromUnits(250));
+        EXPECT_EQ(r.record.DlgCount, 1);
+        EXPECT_EQ(r.record.DlgUser, 2);
+        EXPECT_EQ(r.record.DlgCat, 1);
+        EXPECT_EQ(r.record.DlgUnCat, 2);
+        EXPECT_EQ(r.record.DlgInfo, QStringLiteral("Хлеб"));
+        EXPECT_EQ(r.DlgUser, 2);
+        EXPECT_EQ(r.DlgText, QStringLiteral("Марина"));
+        return confirmedExpense(r, Money::fromUnits(300), 1, QDate(2013, 3, 1), "Хлеб", 1);
     });
-    EXPECT_EQ(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22), 22);
+    EXPECT_EQ(editRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses, 22), 22);
     EXPECT_EQ(balance(1), Money::fromUnits(700));
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::Month, 0), 3);
     EXPECT_EQ(rash.intOr(*rash.findCode(22), F::Rash::UserPoint, 0), 2);  // the user stays
 
-    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(300), 1, day, "Батон"));
-    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22));
+    confirmWith(w.ui, Ledger::Expenses, Money::fromUnits(300), 1, day, "Батон");
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses, 22));
     EXPECT_EQ(balance(1), Money::fromUnits(700));  // only the note changed
 
     w.ui.answerNo();
@@ -99,11 +113,11 @@ TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
 }
 
 TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
-    w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(5000), 2, QDate(2013, 3, 1)));
-    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes), 7);
+    confirmWith(w.ui, Ledger::Incomes, Money::fromUnits(5000), 2, QDate(2013, 3, 1));
+    EXPECT_EQ(addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Incomes), 7);
     EXPECT_EQ(balance(2), Money::fromUnits(5200));
-    w.ui.onDialog("TfmSelInData", confirmWith(Money::fromUnits(4500), 2, QDate(2013, 3, 1)));
-    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Incomes, 7));
+    confirmWith(w.ui, Ledger::Incomes, Money::fromUnits(4500), 2, QDate(2013, 3, 1));
+    ASSERT_TRUE(editRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Incomes, 7));
     EXPECT_EQ(balance(2), Money::fromUnits(4700));
     w.ui.answerYes();
     ASSERT_TRUE(deleteRecord(w.s().db, w.s().ui, Ledger::Incomes, 7));
@@ -113,30 +127,29 @@ TEST_F(RecordsTest, IncomeAddEditDeleteKeepTheBalance) {
 
 TEST_F(RecordsTest, CancellingLeavesNoTraceAndTheCodeFree) {
     const auto before = test::snapshotFolder(w.dataPath());
-    w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+    w.ui.answerDialog<ExpenseEntryRequest>(std::nullopt);
+    EXPECT_FALSE(addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses));
     EXPECT_EQ(db.tbRash().maxCode(), 21);
     EXPECT_EQ(balance(1), Money::fromUnits(1000));
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
-    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(1), 1, QDate(2013, 3, 1)));
-    addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
+    confirmWith(w.ui, Ledger::Expenses, Money::fromUnits(1), 1, QDate(2013, 3, 1));
+    addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses);
     EXPECT_TRUE(db.tbRash().findCode(22).has_value());
 
-    w.ui.onDialog("TfmSelOutData", cancelDialog);
-    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, 22));
+    w.ui.answerDialog<ExpenseEntryRequest>(std::nullopt);
+    EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses, 22));
     EXPECT_EQ(balance(1), Money::fromUnits(999));
-    EXPECT_FALSE(w.dlg.EditMode);
 }
 
 TEST_F(RecordsTest, EditingAnEmptyListAdds) {
     // An empty list hands no code; a record gone meanwhile is not found.
     for (std::optional<int32_t> code : {std::optional<int32_t>(), std::optional<int32_t>(999)}) {
-        w.ui.onDialog("TfmSelOutData", [](DialogValues& d) {
-            EXPECT_FALSE(d.EditMode);
-            d.DlgOK = false;
-        });
-        EXPECT_FALSE(
-            editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses, code));
+        w.ui.onDialog<ExpenseEntryRequest>(
+            [](const ExpenseEntryRequest& r) -> std::optional<ExpenseEntryResult> {
+                EXPECT_FALSE(r.EditMode);
+                return std::nullopt;
+            });
+        EXPECT_FALSE(editRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses, code));
         EXPECT_EQ(w.ui.dialogsRun().back(), "TfmSelOutData");
         const int before = db.tbRash().liveCount();
         w.ui.answerYes();
@@ -170,9 +183,9 @@ TEST_F(RecordsTest, TenHugeExpensesCannotWrapABalance) {
     int refused = 0;
     for (int i = 0; i < 10; ++i) {
         const auto folder = test::snapshotFolder(w.dataPath());
-        w.ui.onDialog("TfmSelOutData", confirmWith(huge, 1, QDate(2013, 3, 1)));
+        confirmWith(w.ui, Ledger::Expenses, huge, 1, QDate(2013, 3, 1));
         try {
-            ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses));
+            ASSERT_TRUE(addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses));
         } catch (const MoneyRangeError& e) {
             ++refused;
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Остаток счета")));
@@ -224,17 +237,16 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
         if (c.flow == Flow::Delete) {
             w.ui.answerYes();
         } else {
-            w.ui.onDialog(entryDialogClass(c.ledger), confirmWith(c.typed, 1, QDate(2013, 3, 1)));
+            confirmWith(w.ui, c.ledger, c.typed, 1, QDate(2013, 3, 1));
         }
         switch (c.flow) {
             case Flow::Add:
-                EXPECT_THROW(addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger),
+                EXPECT_THROW(addRecord(w.s().db, w.s().ui, w.s().today(), c.ledger),
                              MoneyRangeError);
                 break;
             case Flow::Edit:
-                EXPECT_THROW(
-                    editRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), c.ledger, 900),
-                    MoneyRangeError);
+                EXPECT_THROW(editRecord(w.s().db, w.s().ui, w.s().today(), c.ledger, 900),
+                             MoneyRangeError);
                 break;
             case Flow::Delete:
                 EXPECT_THROW(deleteRecord(w.s().db, w.s().ui, c.ledger, 900), MoneyRangeError);
@@ -309,9 +321,9 @@ TEST_F(RecordsTest, NoNewRecordAfterTheLargestCode) {
     ASSERT_TRUE(db.commit());
     const int count = db.tbRash().liveCount();
     const auto folder = test::snapshotFolder(w.dataPath());
-    w.ui.onDialog("TfmSelOutData", confirmWith(Money::fromUnits(250), 1, QDate(2013, 3, 1)));
+    confirmWith(w.ui, Ledger::Expenses, Money::fromUnits(250), 1, QDate(2013, 3, 1));
     try {
-        addRecord(w.s().db, w.s().ui, w.s().dlg, w.s().today(), Ledger::Expenses);
+        addRecord(w.s().db, w.s().ui, w.s().today(), Ledger::Expenses);
         ADD_FAILURE() << "a record was added after the largest code";
     } catch (const StoreError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Достигнут предел кодов записей таблицы "

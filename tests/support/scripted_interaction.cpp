@@ -4,11 +4,6 @@
 
 namespace velmara::test {
 
-void ScriptedInteraction::onDialog(const QString& dialogClass,
-                                   std::function<void(DialogValues&)> handler, bool repeat) {
-    dialogs_[dialogClass].push_back(Handler{std::move(handler), repeat});
-}
-
 QStringList ScriptedInteraction::messageTexts() const {
     QStringList out;
     for (const Shown& m : messages_)
@@ -103,17 +98,16 @@ std::optional<uint32_t> ScriptedInteraction::chooseColor(std::optional<uint32_t>
     return a;
 }
 
-void ScriptedInteraction::runDialog(const QString& dialogClass, DialogValues& values) {
-    dialogsRun_ << dialogClass;
-    auto it = dialogs_.find(dialogClass);
+std::any ScriptedInteraction::runDialog(const DialogCall& call) {
+    dialogsRun_ << QLatin1String(call.dialogClass);
+    auto it = dialogs_.find(call.type);
     if (it == dialogs_.end() || it->second.empty()) {
-        ADD_FAILURE() << "unscripted dialog: " << dialogClass.toStdString();
-        values.DlgOK = false;
-        return;
+        ADD_FAILURE() << "unscripted dialog: " << call.dialogClass;
+        return {};
     }
     Handler h = it->second.front();
     if (!h.repeat) it->second.pop_front();
-    h.fn(values);
+    return h.fn(call.request);
 }
 
 void ScriptedInteraction::openDocument(const QString& target) {

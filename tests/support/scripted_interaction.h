@@ -6,13 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <typeindex>
 #include <vector>
 
-#include "common/dialog_values.h"
 #include "common/interaction.h"
 
 namespace velmara::test {
@@ -32,11 +33,36 @@ class ScriptedInteraction : public UserInteraction {
     void answerOpenFile(std::optional<QString> path) { openFiles_.push_back(std::move(path)); }
     void answerSaveFile(std::optional<QString> path) { saveFiles_.push_back(std::move(path)); }
     void answerColor(std::optional<uint32_t> c) { colors_.push_back(c); }
-    // What a dialog of the class does with the exchange values when it runs.
-    // Handlers are used once each, in order; a handler added with
-    // `repeat` stays for every later run.
-    void onDialog(const QString& dialogClass, std::function<void(DialogValues&)> handler,
-                  bool repeat = false);
+    // How the dialog of a request type answers when it runs: the handler
+    // sees the request and returns the result, nullopt for a cancel.
+    // Handlers are used once each, in order; a handler added with `repeat`
+    // stays for every later run.
+    template <class Request>
+    void onDialog(std::function<std::optional<typename Request::Result>(const Request&)> handler,
+                  bool repeat = false) {
+        dialogs_[typeid(Request)].push_back(
+            Handler{[handler = std::move(handler)](const std::any& held) -> std::any {
+                        auto r = handler(std::any_cast<const Request&>(held));
+                        return r ? std::any(std::move(*r)) : std::any();
+                    },
+                    repeat});
+    }
+    // A dialog that hands nothing back (the tips): `shown` runs while it is
+    // up, then it closes.
+    template <class Request>
+    void onShown(std::function<void()> shown, bool repeat = false) {
+        onDialog<Request>(
+            [shown = std::move(shown)](const Request&) -> std::optional<typename Request::Result> {
+                shown();
+                return typename Request::Result{};
+            },
+            repeat);
+    }
+    // The dialog of the request type answers `result` (nullopt: cancelled).
+    template <class Request>
+    void answerDialog(std::optional<typename Request::Result> result, bool repeat = false) {
+        onDialog<Request>([result](const Request&) { return result; }, repeat);
+    }
 
     // ---- what happened
     const std::vector<Shown>& messages() const { return messages_; }
@@ -59,12 +85,14 @@ class ScriptedInteraction : public UserInteraction {
     std::optional<QString> saveFileName(const QString& caption, const QString& filter,
                                         const QString& proposed) override;
     std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) override;
-    void runDialog(const QString& dialogClass, DialogValues& values) override;
     void openDocument(const QString& target) override;
+
+  protected:
+    std::any runDialog(const DialogCall& call) override;
 
   private:
     struct Handler {
-        std::function<void(DialogValues&)> fn;
+        std::function<std::any(const std::any&)> fn;
         bool repeat;
     };
     std::deque<bool> questions_;
@@ -73,7 +101,7 @@ class ScriptedInteraction : public UserInteraction {
     std::deque<std::optional<QString>> openFiles_;
     std::deque<std::optional<QString>> saveFiles_;
     std::deque<std::optional<uint32_t>> colors_;
-    std::map<QString, std::deque<Handler>> dialogs_;
+    std::map<std::type_index, std::deque<Handler>> dialogs_;
 
     std::vector<Shown> messages_;
     std::vector<Shown> asked_;

@@ -12,7 +12,7 @@ TestWorld::TestWorld(QDate today, bool load) : clock(today) {
     if (!createDataFolder(dataPath())) throw std::runtime_error("sample data folder");
     db = std::make_unique<Database>(dataPath());
     if (load && !db->loadAll()) throw std::runtime_error("loading the sample");
-    session = std::make_unique<Session>(*db, clock, ui, dlg, dir.path());
+    session = std::make_unique<Session>(*db, clock, ui, dir.path());
     session->formats = Formats(QLocale(QLocale::Russian, QLocale::Russia));
     if (load) {
         db->tbUs().insert({{F::Us::Code, 1}});

@@ -7,7 +7,6 @@
 
 #include "app/session.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "store/database.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_folder.h"
@@ -28,7 +27,6 @@ class TestWorld {
     TempFolder dir;
     FixedClock clock;
     ScriptedInteraction ui;
-    DialogValues dlg;
     std::unique_ptr<Database> db;
     std::unique_ptr<Session> session;
     Session& s() { return *session; }

@@ -16,7 +16,6 @@
 
 #include "accounts/accounts.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"

@@ -1,4 +1,5 @@
-// Registers the program's modal dialogs with the launcher.
+// Registers the program's modal dialogs with the launcher: each part
+// registers its own.
 #pragma once
 
 namespace velmara {

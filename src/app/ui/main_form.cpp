@@ -24,6 +24,7 @@
 #include "app/session.h"
 #include "app/ui/later_page.h"
 #include "app/ui/services.h"
+#include "common/tips_request.h"
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -234,7 +235,7 @@ void TMainForm::deferredStart() {
     }
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
-    if (showTips) s_.ui.runDialog(QStringLiteral("TdlgSovet"), s_.dlg);
+    if (showTips) s_.ui.run(TipsRequest{});
 }
 
 void TMainForm::placeOnScreen() {

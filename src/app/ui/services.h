@@ -7,17 +7,9 @@
 namespace velmara {
 
 inline PageServices servicesOf(Session& s) {
-    return PageServices{s.db,
-                        s.ui,
-                        s.dlg,
-                        s.clock,
-                        s.formats,
-                        s.options,
-                        s.optionsNotifier,
-                        s.currentUser,
-                        s.programPath,
-                        s.ReportRunFlag,
-                        s.isFRun};
+    return PageServices{
+        s.db,          s.ui,          s.clock,         s.formats, s.options, s.optionsNotifier,
+        s.currentUser, s.programPath, s.ReportRunFlag, s.isFRun};
 }
 
 }  // namespace velmara

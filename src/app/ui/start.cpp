@@ -5,7 +5,6 @@
 
 #include "app/session.h"
 #include "app/ui/main_form.h"
-#include "common/dialog_values.h"
 #include "common/files.h"
 #include "store/sample_data.h"
 
@@ -27,8 +26,7 @@ int runProgram(const QString& programPath, const Clock& clock, UserInteraction& 
     }
 
     Database db(DataPath(programPath));
-    DialogValues values;
-    Session session(db, clock, ui, values, programPath);
+    Session session(db, clock, ui, programPath);
     session.formats = Formats::fromSystem();
     // The layout file is written as soon as a first start has brought the
     // data in (createProgram), so a crash later in that run does not make

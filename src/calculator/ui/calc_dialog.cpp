@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/ui/qt_interaction.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
@@ -27,14 +27,13 @@ Key digitKey(int d) {
 
 }  // namespace
 
-TdlgCalc::TdlgCalc(DialogValues& dlg, const Formats& formats, UserInteraction& ui, QWidget* parent)
+TdlgCalc::TdlgCalc(const CalcRequest& request, const Formats& formats, UserInteraction& ui,
+                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(ui),
-      dlg_(dlg),
-      calc_(dlg.DlgSum, formats.decSep()) {
-    setObjectName(QStringLiteral("TdlgCalc"));
+      calc_(request.DlgSum, formats.decSep()) {
+    setObjectName(QLatin1String(CalcRequest::dialogClass));
     setWindowTitle(QStringLiteral("Калькулятор..."));
-    dlg_.DlgOK = true;
 
     eRes_ = new QLineEdit(calc_.display(), this);
     eRes_->setObjectName(QStringLiteral("eRes"));
@@ -126,12 +125,12 @@ void TdlgCalc::confirm() {
         ui_.message(calc_.lastError(), QStringLiteral("Ошибка"), MessageKind::Error);
         return;
     }
-    dlg_.DlgSum = *result;
+    answer_ = CalcResult{*result};
     QDialog::accept();
 }
 
 void TdlgCalc::reject() {
-    dlg_.DlgOK = false;
+    answer_.reset();
     QDialog::reject();
 }
 
@@ -200,6 +199,12 @@ void TdlgCalc::keyPressEvent(QKeyEvent* e) {
 bool TdlgCalc::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) return handleKey(static_cast<QKeyEvent*>(e));
     return QDialog::eventFilter(watched, e);
+}
+
+void registerCalculatorDialog(QtInteraction& qt, UserInteraction& ui, const Formats& formats) {
+    qt.registerDialog<CalcRequest>([&ui, &formats](const CalcRequest& request, QWidget* parent) {
+        return std::make_unique<TdlgCalc>(request, formats, ui, parent);
+    });
 }
 
 }  // namespace velmara

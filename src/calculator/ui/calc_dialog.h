@@ -1,11 +1,12 @@
 // TdlgCalc ("Калькулятор..."): the calculator opened from the sum fields.
-// It starts with DlgSum and on "OK" hands back the absolute value of its
-// display in DlgSum; "Отказ" (or Esc) leaves DlgSum as it was.
+// It starts with the request's DlgSum and on "OK" hands back the absolute
+// value of its display; "Отказ" (or Esc) hands back nothing.
 #pragma once
 
 #include <QDialog>
 
 #include <map>
+#include <optional>
 
 #include "calculator/calculator.h"
 
@@ -15,14 +16,14 @@ class QPushButton;
 namespace velmara {
 
 class Formats;
+class QtInteraction;
 class UserInteraction;
-struct DialogValues;
 
 class TdlgCalc : public QDialog {
     Q_OBJECT
 
   public:
-    TdlgCalc(DialogValues& dlg, const Formats& formats, UserInteraction& ui,
+    TdlgCalc(const CalcRequest& request, const Formats& formats, UserInteraction& ui,
              QWidget* parent = nullptr);
 
     const Calculator& calculator() const { return calc_; }
@@ -30,10 +31,12 @@ class TdlgCalc : public QDialog {
 
     // A key of the dialog (also what its buttons do).
     void press(Calculator::Key k);
-    // "OK": the result goes to DlgSum and the dialog closes; a display that
-    // is no number is reported and the dialog stays.
+    // "OK": the display becomes the answer and the dialog closes; a display
+    // that is no number is reported and the dialog stays.
     void confirm();
     void reject() override;
+    // What the dialog hands back once closed: nullopt unless "OK" took it.
+    const std::optional<CalcResult>& answer() const { return answer_; }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -45,9 +48,13 @@ class TdlgCalc : public QDialog {
     bool handleKey(QKeyEvent* e);
 
     UserInteraction& ui_;
-    DialogValues& dlg_;
     Calculator calc_;
+    std::optional<CalcResult> answer_;
     QLineEdit* eRes_;
 };
+
+// Registers the calculator with the program's dialogs; its messages go
+// through `ui`.
+void registerCalculatorDialog(QtInteraction& qt, UserInteraction& ui, const Formats& formats);
 
 }  // namespace velmara

@@ -17,12 +17,10 @@ class Formats;
 struct Options;
 class OptionsNotifier;
 class UserInteraction;
-struct DialogValues;
 
 struct PageServices {
     Database& db;
     UserInteraction& ui;
-    DialogValues& dlg;
     const Clock& clock;
     const Formats& formats;
     Options& options;

@@ -10,13 +10,16 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "common/dialog_values.h"
 #include "common/ui/colors.h"
 
 namespace velmara {
 
-void QtInteraction::registerDialog(const QString& dialogClass, DialogFactory factory) {
-    factories_[dialogClass] = std::move(factory);
+QtInteraction::HourGlass::HourGlass() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+QtInteraction::HourGlass::~HourGlass() {
+    QApplication::restoreOverrideCursor();
 }
 
 void QtInteraction::message(const QString& text, const QString& caption, MessageKind kind) {
@@ -75,28 +78,15 @@ std::optional<uint32_t> QtInteraction::chooseColor(std::optional<uint32_t> initi
     return fromQColor(c);
 }
 
-void QtInteraction::runDialog(const QString& dialogClass, DialogValues& values) {
-    if (auto p = permanent_.find(dialogClass); p != permanent_.end() && p->second) {
-        p->second->exec();
-        return;
-    }
-    auto it = factories_.find(dialogClass);
-    if (it == factories_.end()) {
-        values.DlgOK = false;
-        message(QStringLiteral("Окно \"%1\" недоступно в этой версии программы.").arg(dialogClass),
+std::any QtInteraction::runDialog(const DialogCall& call) {
+    auto it = runners_.find(call.type);
+    if (it == runners_.end()) {
+        message(QStringLiteral("Окно \"%1\" недоступно в этой версии программы.")
+                    .arg(QLatin1String(call.dialogClass)),
                 QStringLiteral("Ошибка"), MessageKind::Error);
-        return;
+        return {};
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<QDialog> dialog;
-    try {
-        dialog = it->second(parent_);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    dialog->exec();
+    return it->second(call.request);
 }
 
 void QtInteraction::openDocument(const QString& target) {

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "calculator/calculator.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"
@@ -38,9 +38,9 @@ const QString kTotalHint = QStringLiteral(
 
 }  // namespace
 
-EntryDialog::EntryDialog(UserInteraction& ui, DialogValues& dlg, const Formats& formats,
-                         const Clock& clock, QWidget* parent)
-    : QDialog(parent), ui_(ui), dlg_(dlg), formats_(formats), clock_(clock) {
+EntryDialog::EntryDialog(UserInteraction& ui, const Formats& formats, const Clock& clock,
+                         QWidget* parent)
+    : QDialog(parent), ui_(ui), formats_(formats), clock_(clock) {
     content_ = new QWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -300,9 +300,14 @@ void EntryDialog::openCalculator() {
         }
         start = *parsed.money;
     }
-    dlg_.DlgSum = start;
-    guarded([this] { ui_.runDialog(QStringLiteral("TdlgCalc"), dlg_); }, this);
-    eSumm_->setText(dlg_.DlgSum.toString(sep));
+    // A cancelled calculator leaves the number read from the field.
+    Money shown = start;
+    guarded(
+        [&] {
+            if (auto r = ui_.run(CalcRequest{start})) shown = r->DlgSum;
+        },
+        this);
+    eSumm_->setText(shown.toString(sep));
 }
 
 bool EntryDialog::sumKeyAllowed(const QString& text) const {

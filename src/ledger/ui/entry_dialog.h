@@ -31,7 +31,6 @@ class Clock;
 class Database;
 class Formats;
 class UserInteraction;
-struct DialogValues;
 class EntryBase;
 class DataGrid;
 class TableModel;
@@ -59,8 +58,7 @@ class EntryDialog : public QDialog {
     void openCalculator();
 
   protected:
-    EntryDialog(UserInteraction& ui, DialogValues& dlg, const Formats& formats, const Clock& clock,
-                QWidget* parent);
+    EntryDialog(UserInteraction& ui, const Formats& formats, const Clock& clock, QWidget* parent);
 
     // Takes the model and builds the shared controls over it (the account
     // group titled `accountTitle`); the derived dialog then builds its own
@@ -97,7 +95,6 @@ class EntryDialog : public QDialog {
     DataGrid* nameGrid(const QString& objectName, Table& t, int nameField, int colorField);
 
     UserInteraction& ui_;
-    DialogValues& dlg_;
     const Formats& formats_;
     const Clock& clock_;
     QWidget* content_;  // everything shown; deleted before the model

@@ -51,12 +51,12 @@ QGroupBox* singleGroup(QWidget* parent, const QString& title, const QString& nam
 
 }  // namespace
 
-TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, DialogValues& dlg,
+TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
                              const Formats& formats, const Clock& clock, bool reportRun,
                              QWidget* parent)
-    : EntryDialog(ui, dlg, formats, clock, parent) {
-    setObjectName(QStringLiteral("TfmSelOutData"));
-    auto model = std::make_unique<ExpenseEntry>(db, dlg, formats, clock.today(), reportRun);
+    : EntryDialog(ui, formats, clock, parent) {
+    setObjectName(QLatin1String(ExpenseEntryRequest::dialogClass));
+    auto model = std::make_unique<ExpenseEntry>(db, request, formats, clock.today(), reportRun);
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Списать со счета: "));
 
@@ -129,6 +129,10 @@ EntryDialog::Answer TfmSelOutData::confirmModel(const QString& sum, const QStrin
                                                 QDate date) {
     const ExpenseEntry::Problem p = entry_->confirm(sum, info, date);
     return {p.text, p.caption};
+}
+
+const std::optional<ExpenseEntryResult>& TfmSelOutData::answer() const {
+    return entry_->result();
 }
 
 void TfmSelOutData::cancelModel() {

@@ -2,6 +2,7 @@
 // "Расходы (редактирование)") over ExpenseEntry.
 #pragma once
 
+#include "ledger/entry_requests.h"
 #include "ledger/ui/entry_dialog.h"
 
 namespace velmara {
@@ -12,8 +13,13 @@ class TfmSelOutData : public EntryDialog {
     Q_OBJECT
 
   public:
-    TfmSelOutData(Database& db, UserInteraction& ui, DialogValues& dlg, const Formats& formats,
-                  const Clock& clock, bool reportRun, QWidget* parent = nullptr);
+    TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
+                  const Formats& formats, const Clock& clock, bool reportRun,
+                  QWidget* parent = nullptr);
+
+    // What the dialog hands back once closed: nullopt unless "Выбор" took
+    // the input.
+    const std::optional<ExpenseEntryResult>& answer() const;
 
     ExpenseEntry& entry() { return *entry_; }
     QLineEdit* categoryFind() const { return eCatFind_; }

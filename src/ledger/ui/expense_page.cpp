@@ -1,7 +1,6 @@
 #include "ledger/ui/expense_page.h"
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "settings/options.h"

@@ -15,11 +15,11 @@
 
 namespace velmara {
 
-TfmSelInData::TfmSelInData(Database& db, UserInteraction& ui, DialogValues& dlg,
+TfmSelInData::TfmSelInData(Database& db, UserInteraction& ui, const IncomeEntryRequest& request,
                            const Formats& formats, const Clock& clock, QWidget* parent)
-    : EntryDialog(ui, dlg, formats, clock, parent) {
-    setObjectName(QStringLiteral("TfmSelInData"));
-    auto model = std::make_unique<IncomeEntry>(db, dlg, formats, clock.today());
+    : EntryDialog(ui, formats, clock, parent) {
+    setObjectName(QLatin1String(IncomeEntryRequest::dialogClass));
+    auto model = std::make_unique<IncomeEntry>(db, request, formats, clock.today());
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Зачислить на счет: "));
 
@@ -78,6 +78,10 @@ EntryDialog::Answer TfmSelInData::confirmModel(const QString& sum, const QString
                                                QDate date) {
     const IncomeEntry::Problem p = entry_->confirm(sum, info, date);
     return {p.text, p.caption};
+}
+
+const std::optional<IncomeEntryResult>& TfmSelInData::answer() const {
+    return entry_->result();
 }
 
 void TfmSelInData::cancelModel() {

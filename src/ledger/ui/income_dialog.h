@@ -2,6 +2,7 @@
 // "Поступление (редактирование)") over IncomeEntry.
 #pragma once
 
+#include "ledger/entry_requests.h"
 #include "ledger/ui/entry_dialog.h"
 
 namespace velmara {
@@ -12,8 +13,12 @@ class TfmSelInData : public EntryDialog {
     Q_OBJECT
 
   public:
-    TfmSelInData(Database& db, UserInteraction& ui, DialogValues& dlg, const Formats& formats,
-                 const Clock& clock, QWidget* parent = nullptr);
+    TfmSelInData(Database& db, UserInteraction& ui, const IncomeEntryRequest& request,
+                 const Formats& formats, const Clock& clock, QWidget* parent = nullptr);
+
+    // What the dialog hands back once closed: nullopt unless "Выбор" took
+    // the input.
+    const std::optional<IncomeEntryResult>& answer() const;
 
     IncomeEntry& entry() { return *entry_; }
     DataGrid* sourceGrid() const { return sources_; }

@@ -3,7 +3,6 @@
 #include <QColor>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/table_model.h"

@@ -17,9 +17,9 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/tips_request.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
@@ -107,7 +107,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     : Page(look.page, parent),
       db_(s.db),
       ui_(s.ui),
-      dlg_(s.dlg),
       formats_(s.formats),
       clock_(s.clock),
       options_(s.options),
@@ -201,7 +200,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid()) return;
         run([this] {
-            showRecord(editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+            showRecord(editRecord(db_, ui_, clock_.today(), ledger_, view_.currentCode()));
         });
     });
     grid_->installEventFilter(this);
@@ -286,12 +285,11 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         showChoices();
     });
     connect(total, &QToolButton::clicked, this, [this] { showTotal(); });
-    connect(add, &QToolButton::clicked, this, [this] {
-        run([this] { showRecord(addRecord(db_, ui_, dlg_, clock_.today(), ledger_)); });
-    });
+    connect(add, &QToolButton::clicked, this,
+            [this] { run([this] { showRecord(addRecord(db_, ui_, clock_.today(), ledger_)); }); });
     connect(edit, &QToolButton::clicked, this, [this] {
         run([this] {
-            showRecord(editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+            showRecord(editRecord(db_, ui_, clock_.today(), ledger_, view_.currentCode()));
         });
     });
     connect(remove, &QToolButton::clicked, this,
@@ -311,7 +309,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         connect(tips, &QToolButton::clicked, this, [this] {
             run([this] {
                 options_.isSovetShow = true;
-                ui_.runDialog(QStringLiteral("TdlgSovet"), dlg_);
+                ui_.run(TipsRequest{});
             });
         });
     }
@@ -392,8 +390,7 @@ bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (model_->rowCount() > 0) {
                 run([this] {
-                    showRecord(
-                        editRecord(db_, ui_, dlg_, clock_.today(), ledger_, view_.currentCode()));
+                    showRecord(editRecord(db_, ui_, clock_.today(), ledger_, view_.currentCode()));
                 });
             }
             return true;

@@ -105,7 +105,6 @@ class LedgerPage : public Page {
 
     Database& db_;
     UserInteraction& ui_;
-    DialogValues& dlg_;
     const Formats& formats_;
     const Clock& clock_;
     Options& options_;

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"

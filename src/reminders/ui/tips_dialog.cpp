@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/guard.h"

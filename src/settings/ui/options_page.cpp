@@ -14,7 +14,6 @@
 
 #include "backup/backup.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/interaction.h"

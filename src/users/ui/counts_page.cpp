@@ -9,7 +9,6 @@
 
 #include "accounts/ui/accounts_panel.h"
 #include "common/clock.h"
-#include "common/dialog_values.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"

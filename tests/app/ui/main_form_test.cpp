@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "common/tips_request.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/page.h"
 #include "support/faulty_vfs.h"
@@ -29,8 +30,7 @@ namespace {
 class MainFormTest : public ::testing::Test {
   protected:
     MainFormTest() : w(QDate(2013, 3, 15), false) {
-        w.ui.onDialog(
-            QStringLiteral("TdlgSovet"), [](DialogValues&) {}, true);
+        w.ui.onShown<TipsRequest>([] {}, true);
     }
     std::unique_ptr<TMainForm> open(bool firstStart = false) {
         w.s().isFRun = firstStart;
@@ -149,7 +149,7 @@ TEST_F(MainFormTest, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
 TEST_F(MainFormTest, APageWhoseChangesCannotBeWrittenIsNotLeft) {
     test::FaultyVfs::install();
     Database db(w.dataPath(), test::FaultyVfs::name());
-    Session s(db, w.clock, w.ui, w.dlg, w.programPath());
+    Session s(db, w.clock, w.ui, w.programPath());
     TMainForm f(s);
     f.LeftPanelClick(4);
     db.tbUsers().insert({{F::Users::Code, 50}, {F::Users::Name, QStringLiteral("Гость")}});

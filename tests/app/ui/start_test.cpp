@@ -17,7 +17,9 @@
 #include "app/session.h"
 #include "app/ui/main_form.h"
 #include "common/clock.h"
+#include "common/tips_request.h"
 #include "common/ui/qt_interaction.h"
+#include "ledger/entry_requests.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
 #include "support/screen.h"
@@ -119,11 +121,13 @@ TEST(ProgramRun, ACrashInTheFirstSessionLeavesTheNextStartAnOrdinaryOne) {
         test::ScriptedInteraction ui;
         TMainForm* form = nullptr;
         Session* session = nullptr;
-        ui.onDialog(QStringLiteral("TfmSelOutData"), [&](DialogValues& v) {
-            v.DlgDate = edited;
-            v.DlgOK = true;
+        ui.onDialog<ExpenseEntryRequest>([&](const ExpenseEntryRequest& r) {
+            EXPECT_TRUE(r.EditMode);
+            ExpenseEntryResult changed{r.record, r.record.DlgCat, r.record.DlgUnCat};
+            changed.expense.DlgDate = edited;
+            return changed;
         });
-        ui.onDialog(QStringLiteral("TdlgSovet"), [&](DialogValues&) {
+        ui.onShown<TipsRequest>([&] {
             QTimer::singleShot(0, [&] {
                 EXPECT_TRUE(session->isFRun);
                 // The record the person edits is the one current in the list.
@@ -149,7 +153,7 @@ TEST(ProgramRun, ACrashInTheFirstSessionLeavesTheNextStartAnOrdinaryOne) {
     std::vector<int> planMonths;
     TMainForm* form = nullptr;
     Session* session = nullptr;
-    ui.onDialog(QStringLiteral("TdlgSovet"), [&](DialogValues&) {
+    ui.onShown<TipsRequest>([&] {
         firstStart = session->isFRun;
         Table& rash = session->db.tbRash();
         editedDate = rash.date(*rash.findCode(*code), F::Rash::Date);
@@ -180,7 +184,7 @@ TEST(ProgramRun, CaptionsAreExactlyTheProgramsOwn) {
     test::ScriptedInteraction ui;
     TMainForm* form = nullptr;
     QStringList captions;
-    ui.onDialog(QStringLiteral("TdlgSovet"), [&](DialogValues&) {
+    ui.onShown<TipsRequest>([&] {
         captions << shownCaption(form->windowTitle());
         // A message as the program shows it, closed as soon as it is up.
         QtInteraction qt;
@@ -230,7 +234,7 @@ TEST(ProgramRun, TheWindowFitsA1280x720ScreenAndIsCentredOnIt) {
         TMainForm* form = nullptr;
         QSize minimum, size;
         QRect frame;
-        ui.onDialog(QStringLiteral("TdlgSovet"), [&](DialogValues&) {
+        ui.onShown<TipsRequest>([&] {
             minimum = form->minimumSizeHint().expandedTo(form->minimumSize());
             size = form->size();
             frame = form->frameGeometry();

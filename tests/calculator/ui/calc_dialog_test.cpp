@@ -30,13 +30,12 @@ class CalcDialogTest : public ::testing::Test {
 };
 
 TEST_F(CalcDialogTest, KeypadAndTheEqualsKey) {
-    w.dlg.DlgSum = Money::fromUnits(100);
-    w.dlg.DlgOK = false;
-    TdlgCalc d(w.s().dlg, w.s().formats, w.s().ui);
+    TdlgCalc d(CalcRequest{Money::fromUnits(100)}, w.s().formats, w.s().ui);
     d.show();
+    EXPECT_EQ(d.objectName(), QStringLiteral("TdlgCalc"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Калькулятор..."));
     EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(w.dlg.DlgOK);  // raised when the calculator opens
+    EXPECT_FALSE(d.answer());  // nothing handed back before "OK"
     EXPECT_EQ(d.display()->text(), QStringLiteral("100"));
     pad(&d, Qt::Key_Asterisk);
     pad(&d, Qt::Key_3);
@@ -62,12 +61,12 @@ TEST_F(CalcDialogTest, KeypadAndTheEqualsKey) {
     EXPECT_EQ(d.display()->text(), QStringLiteral("1,"));
     button(&d, "bOK")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(1));
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->DlgSum, Money::fromUnits(1));
 }
 
 TEST_F(CalcDialogTest, OkHandsBackTheAbsoluteValueOrReportsNoNumber) {
-    w.dlg.DlgSum = Money();
-    TdlgCalc d(w.s().dlg, w.s().formats, w.s().ui);
+    TdlgCalc d(CalcRequest{Money()}, w.s().formats, w.s().ui);
     d.show();
     for (const char* name : {"b3", "bMinus", "b5", "bEq"})
         button(&d, name)->click();
@@ -76,19 +75,19 @@ TEST_F(CalcDialogTest, OkHandsBackTheAbsoluteValueOrReportsNoNumber) {
     button(&d, "bOK")->click();
     EXPECT_EQ(w.ui.messages().size(), 1u);
     EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.answer());
     button(&d, "bCE")->click();
     button(&d, "b2")->click();
     button(&d, "bOK")->click();
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(2));
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->DlgSum, Money::fromUnits(2));
 
-    w.dlg.DlgSum = Money::fromUnits(7);
-    TdlgCalc c(w.s().dlg, w.s().formats, w.s().ui);
+    TdlgCalc c(CalcRequest{Money::fromUnits(7)}, w.s().formats, w.s().ui);
     c.show();
     pad(&c, Qt::Key_9);
     QTest::keyClick(&c, Qt::Key_Escape);  // "Отказ"
     EXPECT_EQ(c.result(), QDialog::Rejected);
-    EXPECT_FALSE(w.dlg.DlgOK);
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(7));
+    EXPECT_FALSE(c.answer());  // cancelled: the caller keeps its sum
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The expense and income entry dialogs driven through their widgets.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -15,6 +16,8 @@
 #include <stdexcept>
 
 #include "app/session.h"
+#include "calculator/calculator.h"
+#include "common/text_file.h"
 #include "common/ui/data_grid.h"
 #include "ledger/expense_entry.h"
 #include "ledger/income_entry.h"
@@ -46,26 +49,23 @@ void typeText(QWidget* w, const QString& text) {
 class EntryDialogsTest : public ::testing::Test {
   protected:
     void openAdd(int user) {
-        w.dlg.EditMode = false;
-        w.dlg.DlgUser = user;
-        w.dlg.DlgOK = false;
+        out = ExpenseEntryRequest{};
+        in = IncomeEntryRequest{};
+        out.DlgUser = in.DlgUser = user;
     }
     void openEdit() {
-        w.dlg.EditMode = true;
-        w.dlg.DlgUser = 1;
-        w.dlg.DlgText = QStringLiteral("Андрей");
-        w.dlg.DlgSum = Money::fromUnits(250);
-        w.dlg.DlgCount = 2;
-        w.dlg.DlgCat = 2;
-        w.dlg.DlgUnCat = 7;
-        w.dlg.DlgInData = 3;
-        w.dlg.DlgDate = QDate(2013, 2, 10);
-        w.dlg.DlgInfo = QStringLiteral("такси");
+        out.EditMode = in.EditMode = true;
+        out.DlgUser = in.DlgUser = 1;
+        out.DlgText = in.DlgText = QStringLiteral("Андрей");
+        out.record = Expense{1, Money::fromUnits(250), 2, 2, 7, QDate(2013, 2, 10), "такси"};
+        in.record = Income{1, Money::fromUnits(250), 2, 3, QDate(2013, 2, 10), "такси"};
     }
     static void ok(QDialog& d) { child<QPushButton>(&d, "bOK")->click(); }
 
     test::TestWorld w;
     Database& db = *w.db;
+    ExpenseEntryRequest out;  // the requests the dialogs are made from
+    IncomeEntryRequest in;
 };
 
 TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
@@ -82,15 +82,14 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
     };
     for (const Case& c : cases) {
         openAdd(1);
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
+        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
         d.show();
         QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
         ok(d);
         EXPECT_EQ(d.result(), QDialog::Accepted) << c.typed;
-        EXPECT_TRUE(w.dlg.DlgOK);
-        EXPECT_EQ(w.dlg.DlgSum.raw(), c.raw) << c.typed;
+        ASSERT_TRUE(d.answer()) << c.typed;
+        EXPECT_EQ(d.answer()->expense.DlgSum.raw(), c.raw) << c.typed;
     }
     EXPECT_TRUE(w.ui.messages().empty());
 }
@@ -98,8 +97,7 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
 TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     openAdd(1);
     {
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
+        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
         d.show();
         ok(d);  // nothing typed
         d.sumEdit()->setText(QStringLiteral("0"));
@@ -111,14 +109,13 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
         QTest::keyClick(d.sumEdit(), Qt::Key_Escape);  // "Отказ"
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), QDialog::Rejected);
-        EXPECT_FALSE(w.dlg.DlgOK);
-        EXPECT_EQ(w.dlg.LastCatCode, -1);
+        EXPECT_FALSE(d.answer());
     }
     // A user whose only account is not active has no account to pay from.
     w.ui.clearRecords();
     db.NACountList() = QStringList{"6|1"};
     openAdd(3);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -149,10 +146,10 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
             openAdd(1);
             std::unique_ptr<EntryDialog> d;
             if (income) {
-                d = std::make_unique<TfmSelInData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                d = std::make_unique<TfmSelInData>(w.s().db, w.s().ui, in, w.s().formats,
                                                    w.s().clock);
             } else {
-                d = std::make_unique<TfmSelOutData>(w.s().db, w.s().ui, w.s().dlg, w.s().formats,
+                d = std::make_unique<TfmSelOutData>(w.s().db, w.s().ui, out, w.s().formats,
                                                     w.s().clock, w.s().ReportRunFlag);
             }
             d->show();
@@ -166,26 +163,31 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
             EXPECT_EQ(w.ui.messageTexts(), QStringList{c.message}) << c.text;
             EXPECT_EQ(w.ui.messages().at(0).caption, QStringLiteral("Ошибка"));
             EXPECT_TRUE(d->isVisible()) << c.text;
-            EXPECT_FALSE(w.dlg.DlgOK) << c.text;
+            if (income) {
+                EXPECT_FALSE(static_cast<TfmSelInData&>(*d).answer()) << c.text;
+            } else {
+                EXPECT_FALSE(static_cast<TfmSelOutData&>(*d).answer()) << c.text;
+            }
             EXPECT_EQ(sum->text(), QString::fromUtf8(c.text));
         }
     }
     // At the bound itself the sum is taken.
     w.ui.clearRecords();
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "100000000000000");
     ok(d);
     EXPECT_TRUE(w.ui.messages().empty());
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->expense.DlgSum, Money::fromUnits(Money::kMaxUnits));
 }
 
 // The calculator button reads the field as a typed sum: one beyond the range
 // is refused before the calculator opens.
 TEST_F(EntryDialogsTest, TheCalculatorButtonRefusesASumBeyondTheRange) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     QTest::keyClicks(d.sumEdit(), "1000000000000000");
     child<QToolButton>(&d, "sbCalc")->click();
@@ -203,7 +205,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
     c.setValue(*c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     const QStringList shown =
         test::answerMessageBoxes([&] { child<QToolButton>(&d, "sbSumOst")->click(); });
@@ -213,7 +215,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
@@ -227,16 +229,82 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     typeText(d.subcategoryFind(), QStringLiteral("так"));
     QTest::keyClicks(d.sumEdit(), "99");
     ok(d);
-    ASSERT_TRUE(w.dlg.DlgOK);
-    EXPECT_EQ(w.dlg.DlgCat, 2);
-    EXPECT_EQ(w.dlg.DlgUnCat, 7);
-    EXPECT_EQ(w.dlg.DlgCount, 1);  // Андрей's default account
-    EXPECT_EQ(w.dlg.DlgDate, QDate(2013, 3, 15));
+    ASSERT_TRUE(d.answer());
+    const ExpenseEntryResult& r = *d.answer();
+    EXPECT_EQ(r.expense.DlgCat, 2);
+    EXPECT_EQ(r.expense.DlgUnCat, 7);
+    EXPECT_EQ(r.expense.DlgCount, 1);  // Андрей's default account
+    EXPECT_EQ(r.expense.DlgUser, 1);
+    EXPECT_EQ(r.expense.DlgSum, Money::fromUnits(99));
+    EXPECT_EQ(r.expense.DlgDate, QDate(2013, 3, 15));
+    EXPECT_EQ(r.LastCatCode, 2);
+    EXPECT_EQ(r.LastUnCatCode, 7);
+}
+
+// Clearing a quick-search field is a search for the empty text, which
+// every name begins with: the first category (subcategory) becomes current.
+TEST_F(EntryDialogsTest, ClearingAQuickSearchShowsTheFirstCategory) {
+    openAdd(1);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    d.show();
+    Table& cats = d.entry().categories();
+    Table& subs = d.entry().subcategories();
+    typeText(d.categoryFind(), QStringLiteral("тра"));
+    ASSERT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
+    typeText(d.subcategoryFind(), QStringLiteral("так"));
+    ASSERT_EQ(subs.intOr(*subs.currentRow(), F::UnCat::Code, 0), 7);
+    d.subcategoryFind()->selectAll();
+    QTest::keyClick(d.subcategoryFind(), Qt::Key_Backspace);
+    EXPECT_EQ(subs.currentIndex(), 0);
+    d.categoryFind()->selectAll();
+    QTest::keyClick(d.categoryFind(), Qt::Key_Backspace);
+    EXPECT_TRUE(d.categoryFind()->text().isEmpty());
+    EXPECT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 1);
+    // The category rule ran: the subcategories are the first category's.
+    int own = 0;
+    for (Row r : db.tbUnCat().allRows())
+        own += db.tbUnCat().intOr(r, F::UnCat::Cat, 0) == 1;
+    EXPECT_EQ(d.subcategoryGrid()->model()->rowCount(), own);
+    QTest::keyClicks(d.sumEdit(), "10");
+    ok(d);
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->expense.DlgCat, 1);
+}
+
+// The income dialog opens on the user's default account, even when the
+// source current at opening has another account remembered; choosing a
+// source proposes its remembered account.
+TEST_F(EntryDialogsTest, TheIncomeDialogOpensOnTheDefaultAccount) {
+    writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
+    openAdd(2);  // Марина: accounts 4 (default) and 5
+    TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
+    d.show();
+    Table& sources = d.entry().sources();
+    Table& accounts = d.entry().accounts();
+    ASSERT_EQ(sources.intOr(*sources.currentRow(), F::InData::Code, 0), 1);  // "Зарплата"
+    EXPECT_EQ(accounts.intOr(*accounts.currentRow(), F::Counts::Code, 0), 4);
+    EXPECT_TRUE(child<QCheckBox>(&d, "cbMain")->isChecked());
+    QTest::keyClicks(d.sumEdit(), "100");
+    ok(d);
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->income.DlgCount, 4);
+
+    // Choosing "Подработка" and "Зарплата" again (the confirm above
+    // remembered 4 for "Зарплата").
+    writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
+    openAdd(2);
+    TfmSelInData again(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
+    again.show();
+    Table& src = again.entry().sources();
+    Table& acc = again.entry().accounts();
+    src.setCurrentRow(*src.findCode(3));
+    src.setCurrentRow(*src.findCode(1));
+    EXPECT_EQ(acc.intOr(*acc.currentRow(), F::Counts::Code, 0), 5);
 }
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     openEdit();
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -249,26 +317,27 @@ TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     d.sumEdit()->clear();
     QTest::keyClicks(d.sumEdit(), "300");
     ok(d);
-    ASSERT_TRUE(w.dlg.DlgOK);
-    EXPECT_EQ(w.dlg.DlgCount, 2);
-    EXPECT_EQ(w.dlg.DlgUnCat, 7);
-    EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(300));
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->expense.DlgCount, 2);
+    EXPECT_EQ(d.answer()->expense.DlgUnCat, 7);
+    EXPECT_EQ(d.answer()->expense.DlgSum, Money::fromUnits(300));
+    EXPECT_EQ(d.answer()->expense.DlgInfo, QStringLiteral("такси"));
 }
 
 TEST_F(EntryDialogsTest, TheCalculatorButton) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
-    w.ui.onDialog("TdlgCalc", [](DialogValues& v) {
-        EXPECT_EQ(v.DlgSum, Money::fromUnits(100));
-        v.DlgSum = Money::fromRaw(3005000);  // 300.5
+    w.ui.onDialog<CalcRequest>([](const CalcRequest& r) {
+        EXPECT_EQ(r.DlgSum, Money::fromUnits(100));
+        return CalcResult{Money::fromRaw(3005000)};  // 300.5
     });
     QTest::keyClicks(d.sumEdit(), "100");
     child<QToolButton>(&d, "sbCalc")->click();
     EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("300,5"));
     // A cancelled calculator leaves the number: an empty field then shows 0.
     d.sumEdit()->clear();
-    w.ui.onDialog("TdlgCalc", [](DialogValues& v) { v.DlgOK = false; });
+    w.ui.answerDialog<CalcRequest>(std::nullopt);
     child<QToolButton>(&d, "sbCalc")->click();
     EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("0"));
 }
@@ -276,26 +345,28 @@ TEST_F(EntryDialogsTest, TheCalculatorButton) {
 TEST_F(EntryDialogsTest, TfmSelInData) {
     openAdd(1);
     {
-        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
+        TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (добавление)"));
         EXPECT_EQ(d.sourceGrid()->objectName(), QStringLiteral("grdInData"));
         QTest::keyClicks(d.sumEdit(), "5000");
         QTest::keyClick(d.sumEdit(), Qt::Key_Enter);
         EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_EQ(w.dlg.DlgInData, 1);
-        EXPECT_EQ(w.dlg.DlgCount, 1);
-        EXPECT_EQ(w.dlg.DlgSum, Money::fromUnits(5000));
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->income.DlgInData, 1);
+        EXPECT_EQ(d.answer()->income.DlgCount, 1);
+        EXPECT_EQ(d.answer()->income.DlgSum, Money::fromUnits(5000));
     }
     openEdit();
     {
-        TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
+        TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поступление (редактирование)"));
         EXPECT_FALSE(d.accountGroup()->isEnabled());
         ok(d);
-        EXPECT_EQ(w.dlg.DlgCount, 2);
-        EXPECT_EQ(w.dlg.DlgInData, 3);
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->income.DlgCount, 2);
+        EXPECT_EQ(d.answer()->income.DlgInData, 3);
     }
     // Without any income source nothing can be confirmed.
     Table& sources = db.tbInData();
@@ -303,7 +374,7 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
         sources.remove(r);
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelInData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock);
+    TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "10");
     ok(d);

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tips_request.h"
+
+#include <functional>
 #include <stdexcept>
 
 #include "app/session.h"
@@ -21,6 +24,7 @@
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
+#include "ledger/expense_entry.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
@@ -65,6 +69,17 @@ class LedgerPagesTest : public ::testing::Test {
         child<QSpinBox>(page, month)->setValue(m);
     }
 
+    // The next expense dialog is the real one over its request, driven by
+    // `drive`; it answers what the dialog hands back.
+    void throughExpenseDialog(std::function<void(TfmSelOutData&)> drive) {
+        w.ui.onDialog<ExpenseEntryRequest>([this, drive](const ExpenseEntryRequest& r) {
+            TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+            d.show();
+            drive(d);
+            return d.answer();
+        });
+    }
+
     test::TestWorld w;
     Database& db = *w.db;
 };
@@ -77,10 +92,7 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     const int before = rash.liveCount();
 
     // "Добавить" with the real dialog: 250 from Андрей's default account.
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -96,11 +108,8 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     EXPECT_EQ(rash.intOr(added, F::Rash::UserPoint, 0), 1);
 
     // "Изменить": the sum to 300, then only the note.
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues& v) {
-        EXPECT_TRUE(v.EditMode);
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
+        EXPECT_TRUE(d.entry().editMode());
         d.sumEdit()->clear();
         QTest::keyClicks(d.sumEdit(), "300");
         QTest::keyClick(d.sumEdit(), Qt::Key_Return);
@@ -108,9 +117,10 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
     });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(balance(1), Money::fromUnits(700));
-    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
-        v.DlgInfo = QStringLiteral("Только примечание");
-        v.DlgOK = true;
+    w.ui.onDialog<ExpenseEntryRequest>([](const ExpenseEntryRequest& r) {
+        ExpenseEntryResult changed{r.record, r.record.DlgCat, r.record.DlgUnCat};
+        changed.expense.DlgInfo = QStringLiteral("Только примечание");
+        return changed;
     });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(balance(1), Money::fromUnits(700));
@@ -141,10 +151,7 @@ TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
     page.started();
     const int rows = page.model()->rowCount();
     const auto folder = test::snapshotFolder(w.dataPath());
-    w.ui.onDialog("TfmSelOutData", [&](DialogValues&) {
-        TfmSelOutData d(w.s().db, w.s().ui, w.s().dlg, w.s().formats, w.s().clock,
-                        w.s().ReportRunFlag);
-        d.show();
+    throughExpenseDialog([](TfmSelOutData& d) {
         QTest::keyClicks(d.sumEdit(), "250");
         child<QPushButton>(&d, "bOK")->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -173,24 +180,20 @@ TEST_F(LedgerPagesTest, IncomeButtonsKeepTheBalanceRight) {
     IncomePage page(servicesOf(w.s()));
     page.started();
     Table& in = db.tbInList();
-    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
-        EXPECT_FALSE(v.EditMode);
-        v.DlgUser = 2;
-        v.DlgCount = 4;
-        v.DlgInData = 1;
-        v.DlgSum = Money::fromUnits(5000);
-        v.DlgDate = QDate(2013, 3, 5);
-        v.DlgOK = true;
+    w.ui.onDialog<IncomeEntryRequest>([](const IncomeEntryRequest& r) {
+        EXPECT_FALSE(r.EditMode);
+        return IncomeEntryResult{{2, Money::fromUnits(5000), 4, 1, QDate(2013, 3, 5), {}}};
     });
     child<QToolButton>(&page, "SpeedButton43")->click();
     EXPECT_EQ(balance(4), Money::fromUnits(5200));
     EXPECT_EQ(in.intOr(*page.view().currentRow(), F::InList::DohodPont, 0), 1);
 
-    w.ui.onDialog("TfmSelInData", [](DialogValues& v) {
-        EXPECT_TRUE(v.EditMode);
-        EXPECT_EQ(v.DlgSum, Money::fromUnits(5000));
-        v.DlgSum = Money::fromUnits(4500);
-        v.DlgOK = true;
+    w.ui.onDialog<IncomeEntryRequest>([](const IncomeEntryRequest& r) {
+        EXPECT_TRUE(r.EditMode);
+        EXPECT_EQ(r.record.DlgSum, Money::fromUnits(5000));
+        IncomeEntryResult changed{r.record};
+        changed.income.DlgSum = Money::fromUnits(4500);
+        return changed;
     });
     child<QToolButton>(&page, "SpeedButton55")->click();
     EXPECT_EQ(balance(4), Money::fromUnits(4700));
@@ -209,10 +212,11 @@ TEST_F(LedgerPagesTest, AnEmptyListMakesEditAnAddAndDeleteNothing) {
     ASSERT_EQ(page.model()->rowCount(), 0);
     const int before = db.tbRash().liveCount();
 
-    w.ui.onDialog("TfmSelOutData", [](DialogValues& v) {
-        EXPECT_FALSE(v.EditMode);  // the add flow
-        v.DlgOK = false;
-    });
+    w.ui.onDialog<ExpenseEntryRequest>(
+        [](const ExpenseEntryRequest& r) -> std::optional<ExpenseEntryResult> {
+            EXPECT_FALSE(r.EditMode);  // the add flow
+            return std::nullopt;
+        });
     child<QToolButton>(&page, "sbREdit")->click();
     EXPECT_EQ(w.ui.dialogsRun(), QStringList{"TfmSelOutData"});
     EXPECT_EQ(db.tbRash().liveCount(), before);
@@ -228,11 +232,11 @@ TEST_F(LedgerPagesTest, EnterAndDoubleClickOnARowChangeIt) {
     page.resize(900, 400);
     page.show();
     int edits = 0;
-    w.ui.onDialog(
-        "TfmSelInData",
-        [&](DialogValues& v) {
-            EXPECT_TRUE(v.EditMode);
+    w.ui.onDialog<IncomeEntryRequest>(
+        [&](const IncomeEntryRequest& r) -> std::optional<IncomeEntryResult> {
+            EXPECT_TRUE(r.EditMode);
             ++edits;
+            return std::nullopt;
         },
         true);
     DataGrid* grid = page.grid();
@@ -412,8 +416,7 @@ TEST_F(LedgerPagesTest, FindByNoteAndExport) {
 class LedgerWindowTest : public ::testing::Test {
   protected:
     LedgerWindowTest() : w(QDate(2013, 3, 15), false) {
-        w.ui.onDialog(
-            QStringLiteral("TdlgSovet"), [](DialogValues&) {}, true);
+        w.ui.onShown<TipsRequest>([] {}, true);
     }
     std::unique_ptr<TMainForm> open(bool firstStart) {
         w.s().isFRun = firstStart;
@@ -468,7 +471,7 @@ TEST_F(LedgerWindowTest, OnlyTheFirstStartShowsTheListsByDate) {
         f.reset();
         // What the next start finds.
         w.db = w.reopen();
-        w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.dlg, w.programPath());
+        w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
     }
 }
 
@@ -501,7 +504,7 @@ TEST_F(LedgerWindowTest, TheCloseStoresTheColumnWidthsTheGridsShow) {
 
     // The next start shows them again.
     w.db = std::move(db);
-    w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.dlg, w.programPath());
+    w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
     auto again = open(false);
     auto* shown = again->findChild<ExpensePage*>();
     EXPECT_EQ(shown->grid()->columnWidth(2), 133);

@@ -1,0 +1,21 @@
+#include "ledger/ui/ledger_dialogs.h"
+
+#include "common/ui/qt_interaction.h"
+#include "ledger/ui/expense_dialog.h"
+#include "ledger/ui/income_dialog.h"
+
+namespace velmara {
+
+void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
+                           const Formats& formats, const Clock& clock, const bool& reportRun) {
+    qt.registerDialog<ExpenseEntryRequest>(
+        [&db, &ui, &formats, &clock, &reportRun](const ExpenseEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, reportRun, parent);
+        });
+    qt.registerDialog<IncomeEntryRequest>(
+        [&db, &ui, &formats, &clock](const IncomeEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent);
+        });
+}
+
+}  // namespace velmara

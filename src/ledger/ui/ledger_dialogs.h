@@ -1,0 +1,20 @@
+// Registers the entry dialogs of the expense and income lists with the
+// program's dialogs.
+#pragma once
+
+namespace velmara {
+
+class Clock;
+class Database;
+class Formats;
+class QtInteraction;
+class UserInteraction;
+
+// TfmSelOutData answers ExpenseEntryRequest, TfmSelInData answers
+// IncomeEntryRequest. The dialogs read their choices from `db`, show their
+// messages through `ui` and stay quiet while `reportRun` is raised.
+// Everything given outlives the registration.
+void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
+                           const Formats& formats, const Clock& clock, const bool& reportRun);
+
+}  // namespace velmara
