@@ -62,9 +62,11 @@ void createProgram(Session& s) {
     Database& db = s.db;
     s.dlg = DialogValues{};
     s.dlg.DlgUser = 1;
-    db.loadAll();  // a failure sets DBLoadError, reported by deferredStart
-    // The tips belong to the tips dialog; without them it shows nothing.
-    if (!db.DBLoadError()) db.loadTips();
+    // A failure sets DBLoadError, which deferredStart reports.
+    static_cast<void>(db.loadAll());
+    // The tips belong to the tips dialog; without them it shows nothing, and
+    // nothing else depends on them.
+    if (!db.DBLoadError()) static_cast<void>(db.loadTips());
     const QDate today = s.today();
     if (s.isFRun && !db.DBLoadError() && db.tbRash().liveCount() < 22 &&
         db.tbInList().liveCount() < 7) {
@@ -156,7 +158,10 @@ void closeProgram(Session& s) {
         // the close is never refused; the tables below are saved still
     }
     SaveIni(s.iniPath(), s.layout);
-    s.db.saveAtClose();
+    // The close goes on, but a failure is never passed over in silence.
+    if (Status st = s.db.saveAtClose(); !st) {
+        s.ui.message(st.message(), QStringLiteral("Ошибка"), MessageKind::Error);
+    }
 }
 
 }  // namespace velmara

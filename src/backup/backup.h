@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/status.h"
+#include "common/status.h"
 
 namespace velmara {
 

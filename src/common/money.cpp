@@ -82,10 +82,7 @@ ParseOutcome parseNumber(QStringView text, QChar decSep, Money* out) {
 
 }  // namespace
 
-MoneyRangeError::MoneyRangeError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
-MoneyRangeError::MoneyRangeError() : MoneyRangeError(moneyRangeMessage()) {}
+MoneyRangeError::MoneyRangeError() : Error(moneyRangeMessage()) {}
 
 QString moneyBoundText() {
     QString digits = QString::number(Money::kMaxUnits);

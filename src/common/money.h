@@ -24,6 +24,8 @@
 // value unchecked: it is how the store hands over what a file holds.
 #pragma once
 
+#include "common/status.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -37,14 +39,10 @@ namespace velmara {
 // The refusal of an amount that would leave the range of money; the message
 // is for the person. Thrown inside a Database::Operation it rolls back
 // everything the operation changed.
-class MoneyRangeError : public std::runtime_error {
+class MoneyRangeError : public Error {
   public:
-    explicit MoneyRangeError(const QString& message);
+    using Error::Error;
     MoneyRangeError();  // with moneyRangeMessage()
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
 };
 
 class Money {

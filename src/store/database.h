@@ -33,21 +33,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/status.h"
 #include "store/schema.h"
-#include "store/status.h"
 #include "store/table.h"
 
 namespace velmara {
 
 // A store failure that ends an operation; the message is for the person.
-class StoreError : public std::runtime_error {
+class StoreError : public Error {
   public:
-    explicit StoreError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    using Error::Error;
 };
 
 // The accounts that lines of "nac.adb" mark not active: the text before the

@@ -696,7 +696,8 @@ void FileStore::detach(const QString& fileName) {
     const QString schema = it->second.schema;
     attached_.erase(it);
     if (schema != QLatin1String("main") && conn_.isOpen()) {
-        conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(schema));
+        // Best effort: the file is let go in any case.
+        static_cast<void>(conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(schema)));
     }
 }
 
@@ -769,14 +770,16 @@ Status FileStore::ensureAttached(const std::vector<Table*>& tables) {
                 QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL")
                     .arg(a.schema));
             if (!s) {
-                conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema));
+                // Already failing: the first error is the one reported.
+                static_cast<void>(conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema)));
                 return s;
             }
         }
         Status s = prepareStatements(a, *t);
         if (!s) {
             if (a.schema != QLatin1String("main")) {
-                conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema));
+                // Already failing: the first error is the one reported.
+                static_cast<void>(conn_.exec(QStringLiteral("DETACH DATABASE %1").arg(a.schema)));
             }
             return damaged(path, s.message());
         }
@@ -829,14 +832,16 @@ Status FileStore::commit(const std::vector<Table*>& tables) {
             sqlite3_clear_bindings(st);
             if (rc != SQLITE_DONE) {
                 const QString why = conn_.lastError();
-                conn_.exec(QStringLiteral("ROLLBACK"));
+                // Already failing: the first error is the one reported.
+                static_cast<void>(conn_.exec(QStringLiteral("ROLLBACK")));
                 return failed(why);
             }
         }
     }
     s = conn_.exec(QStringLiteral("COMMIT"));
     if (!s) {
-        conn_.exec(QStringLiteral("ROLLBACK"));
+        // Already failing: the first error is the one reported.
+        static_cast<void>(conn_.exec(QStringLiteral("ROLLBACK")));
         // After a failed commit the connection may be in any state; start over.
         close();
         return failed(s.message());

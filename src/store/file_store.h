@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "store/sqlite.h"
-#include "store/status.h"
+#include "common/status.h"
 
 namespace velmara {
 

@@ -15,6 +15,8 @@
 // throws FilterError naming the expression.
 #pragma once
 
+#include "common/status.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,14 +28,9 @@
 
 namespace velmara {
 
-class FilterError : public std::runtime_error {
+class FilterError : public Error {
   public:
-    explicit FilterError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    using Error::Error;
 };
 
 struct FilterCondition {

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "store/status.h"
+#include "common/status.h"
 
 namespace velmara {
 

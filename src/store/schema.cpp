@@ -194,6 +194,26 @@ int TableSchema::lookupIndex(QStringView lookupName) const {
     return -1;
 }
 
+const std::vector<Reference>& references() {
+    static const std::vector<Reference> all = {
+        {TableId::UnCat, F::UnCat::Cat, TableId::Cat},
+        {TableId::Counts, F::Counts::User, TableId::Users},
+        {TableId::InList, F::InList::DohodPont, TableId::InData},
+        {TableId::InList, F::InList::UserPoint, TableId::Users},
+        {TableId::InList, F::InList::CountPoint, TableId::Counts},
+        {TableId::Rash, F::Rash::CatPont, TableId::Cat},
+        {TableId::Rash, F::Rash::UnCatPoint, TableId::UnCat},
+        {TableId::Rash, F::Rash::UserPoint, TableId::Users},
+        {TableId::Rash, F::Rash::CountPoint, TableId::Counts},
+        {TableId::Credit, F::Credit::UserPoint, TableId::Users},
+        {TableId::CrList, F::CrList::CreditPoint, TableId::Credit},
+        {TableId::IC, F::IC::UserPoint, TableId::Users},
+        {TableId::RashPlan, F::Plan::CatPont, TableId::Cat},
+        {TableId::DohodPlan, F::Plan::CatPont, TableId::InData},
+    };
+    return all;
+}
+
 const TableSchema& schemaOf(TableId id) {
     return all()[static_cast<size_t>(id)];
 }

@@ -68,6 +68,16 @@ struct TableSchema {
 };
 
 const TableSchema& schemaOf(TableId id);
+
+// A field that holds the Code of a record of another table: that record owns
+// this one (an expense belongs to its account, its category, its user).
+struct Reference {
+    TableId table;  // the table of the referring records
+    int field;      // the field holding the owner's Code
+    TableId owner;  // the table of the owners
+};
+// Every reference between the program's tables.
+const std::vector<Reference>& references();
 // The table whose variable name is `name` ("tbRash"); nullptr when none.
 const TableSchema* schemaByName(QStringView name);
 

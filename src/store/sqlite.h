@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "store/status.h"
+#include "common/status.h"
 
 namespace velmara::sql {
 

@@ -23,6 +23,8 @@
 // moved to views of their own yet.
 #pragma once
 
+#include "common/status.h"
+
 #include <QObject>
 #include <QString>
 
@@ -46,14 +48,9 @@ using FieldValues = std::vector<std::pair<int, Value>>;
 
 // A value that does not fit its field (text longer than the field's width,
 // a number of the wrong kind). The message is meant for the person.
-class FieldError : public std::runtime_error {
+class FieldError : public Error {
   public:
-    explicit FieldError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    using Error::Error;
 };
 
 class Table : public QObject {

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -118,6 +119,17 @@ TEST(ProgramStart, StartAndCloseKeepEverything) {
         EXPECT_TRUE(QFile::exists(st.w.dataPath() + "nac.adb"));
         EXPECT_TRUE(GetIniParam(*again, QStringLiteral("cbSaveFilters")).found);
     }
+}
+
+TEST(ProgramStart, AFailureToSaveAtCloseIsShownNotPassedOver) {
+    Start st(false);
+    // "nac.adb" cannot be written where a folder stands in its place.
+    QFile::remove(st.w.dataPath() + "nac.adb");
+    ASSERT_TRUE(QDir().mkpath(st.w.dataPath() + "nac.adb/x"));
+    closeProgram(st.w.s());
+    ASSERT_EQ(st.w.ui.messages().size(), 1u);
+    EXPECT_TRUE(st.w.ui.messages()[0].text.contains(QStringLiteral("nac.adb")));
+    EXPECT_EQ(st.w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
 }
 
 TEST(ProgramStart, SettingsSurviveARestart) {

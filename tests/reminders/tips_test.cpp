@@ -11,7 +11,7 @@ class TipsTest : public ::testing::Test {
   protected:
     TipsTest() {
         Table& s = w.db->tbS();
-        w.db->loadTips();
+        EXPECT_TRUE(w.db->loadTips());
         s.clear();
         for (int i = 1; i <= 3; ++i) {
             s.insert({{F::S::Code, i},
@@ -35,7 +35,7 @@ TEST_F(TipsTest, RoundsOfTips) {
     tips.closed(false);
     // The marks are on disk: a restart continues the round.
     auto again = w.reopen();
-    again->loadTips();
+    EXPECT_TRUE(again->loadTips());
     for (Row r : again->tbS().allRows())
         EXPECT_TRUE(again->tbS().boolean(r, F::S::Viewed));
     tips.shown();  // all seen: a new round

@@ -100,7 +100,7 @@ TEST_F(MainFormTest, PagesStayHiddenUntilThePasswordIsAccepted) {
         Options o;
         o.cbInPWD = true;
         o.startPassword = hashStartPassword(QStringLiteral("пароль"), "salt", 100);
-        w.db->loadAll();
+        ASSERT_TRUE(w.db->loadAll());
         w.s().options = o;
         saveOptions(w.s().db, w.s().options, w.s().formats.shortDateFormat());
     }

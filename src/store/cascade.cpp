@@ -1,0 +1,49 @@
+#include "store/cascade.h"
+
+#include <stdexcept>
+
+#include "store/database.h"
+
+namespace velmara {
+
+namespace {
+
+int referenceField(TableId owner, TableId table) {
+    for (const Reference& r : references()) {
+        if (r.owner == owner && r.table == table) return r.field;
+    }
+    throw std::logic_error("no reference between these tables");
+}
+
+}  // namespace
+
+std::vector<Row> ownedBy(const Database& db, TableId owner, int32_t code, TableId table) {
+    return db.table(table).rowsWhere(referenceField(owner, table), Value(static_cast<int>(code)));
+}
+
+void deleteWithOwned(Database& db, TableId owner, int32_t code,
+                     const std::vector<OwnedRecords>& owned, bool deleteOwner) {
+    for (const OwnedRecords& kind : owned) {
+        const int field = referenceField(owner, kind.table);
+        Table& t = db.table(kind.table);
+        for (Row r : t.rowsWhere(field, Value(static_cast<int>(code)))) {
+            switch (kind.action) {
+                case OwnedRecords::Action::Remove:
+                    t.remove(r);
+                    break;
+                case OwnedRecords::Action::Clear:
+                    t.setValue(r, field, 0);
+                    break;
+                case OwnedRecords::Action::Rule:
+                    kind.rule(db, r);
+                    break;
+            }
+        }
+    }
+    if (deleteOwner) {
+        Table& t = db.table(owner);
+        if (auto r = t.findCode(code)) t.remove(*r);
+    }
+}
+
+}  // namespace velmara
