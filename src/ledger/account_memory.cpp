@@ -31,6 +31,9 @@ void AccountMemory::remember(const QString& name, int account) {
             break;
         }
     }
+    // A lone last name line (a file cut short) has no account; kept, it
+    // would shift every pair appended after it onto the wrong lines.
+    if (lines_.size() % 2 != 0) lines_.removeLast();
     lines_ << name << QString::number(account);
 }
 

@@ -29,5 +29,16 @@ TEST(AccountMemory, ANameIsNeverFoundInAnAccountLine) {
     EXPECT_EQ(again.accountFor("еда"), 3);
 }
 
+TEST(AccountMemory, ALoneLastNameDoesNotShiftTheNextPair) {
+    test::TempFolder dir;
+    const QString path = dir.file("mem.lst");
+    ASSERT_TRUE(writeTextLines(path, {"Зарплата", "5", "Премия"}));
+    AccountMemory memory(path);
+    EXPECT_EQ(memory.accountFor("Премия"), std::nullopt);
+    memory.remember("Подарок", 2);
+    EXPECT_EQ(memory.accountFor("Подарок"), 2);
+    EXPECT_EQ(memory.lines(), (QStringList{"Зарплата", "5", "Подарок", "2"}));
+}
+
 }  // namespace
 }  // namespace velmara
