@@ -11,7 +11,7 @@ PACKAGES="build-essential cmake pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
 libsqlite3-dev sqlite3
 libgtest-dev libgmock-dev googletest libbenchmark-dev
-clang-format
+clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils
 fonts-dejavu-core fonts-liberation2
 libgl-dev"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace velmara {
 
@@ -89,6 +90,12 @@ bool Calculator::press(Key k) {
                 r = *a - *b;
             } else {
                 r = *a + *b;
+            }
+            // A result beyond the range of double has no number to show
+            // (it would read "inf"); the operation stays pending.
+            if (std::fabs(r) > std::numeric_limits<double>::max()) {
+                error_ = moneyRangeMessage();
+                return false;
             }
             f2_ = display_;
             display_ = format(r);

@@ -52,8 +52,9 @@ class Calculator {
     // Starts with `start` shown in the shortest general form.
     explicit Calculator(Money start, QChar decSep = QLatin1Char(','));
 
-    // Presses a key. False when "=" found a display that is no number (the
-    // message is in lastError(); nothing changed).
+    // Presses a key. False when "=" found a display that is no number or a
+    // result too large to show (the message is in lastError(); nothing
+    // changed).
     bool press(Key k);
     // Presses the keys of a text: digits, the separator (',' or '.'),
     // + - * / =, 'B' for Backspace and 'C' for CE.

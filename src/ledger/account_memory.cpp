@@ -11,8 +11,10 @@ AccountMemory::AccountMemory(QString path) : path_(std::move(path)) {
     if (auto lines = readTextLines(path_)) lines_ = *lines;
 }
 
+// Only the name lines of the pairs are compared: a name such as "3" must not
+// be found in the account line of another pair.
 std::optional<int> AccountMemory::accountFor(const QString& name) const {
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
+    for (qsizetype i = 0; i < lines_.size(); i += 2) {
         if (lines_[i].compare(name, Qt::CaseInsensitive) != 0) continue;
         if (i + 1 >= lines_.size()) return std::nullopt;
         bool ok = false;
@@ -23,12 +25,15 @@ std::optional<int> AccountMemory::accountFor(const QString& name) const {
 }
 
 void AccountMemory::remember(const QString& name, int account) {
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
+    for (qsizetype i = 0; i < lines_.size(); i += 2) {
         if (lines_[i].compare(name, Qt::CaseInsensitive) == 0) {
             lines_.remove(i, std::min<qsizetype>(2, lines_.size() - i));
             break;
         }
     }
+    // A lone last name line (a file cut short) has no account; kept, it
+    // would shift every pair appended after it onto the wrong lines.
+    if (lines_.size() % 2 != 0) lines_.removeLast();
     lines_ << name << QString::number(account);
 }
 

@@ -95,6 +95,18 @@ TEST(Calculator, OkHandsBackOnlyWhatTheProgramCanHold) {
     }
 }
 
+TEST(Calculator, AResultTooLargeToShowIsRefusedAndStaysPending) {
+    Calculator c{Money()};
+    const QString huge(200, QLatin1Char('9'));  // typed digits have no limit
+    ASSERT_TRUE(c.type(huge + "*" + huge));
+    EXPECT_FALSE(c.press(Calculator::Key::Equals));
+    EXPECT_EQ(c.lastError(), moneyRangeMessage());
+    EXPECT_EQ(c.display(), huge);
+    EXPECT_EQ(c.pendingOperator(), QStringLiteral("*"));
+    ASSERT_TRUE(c.type(QStringLiteral("C0=")));
+    EXPECT_EQ(c.display(), QStringLiteral("0"));
+}
+
 TEST(Calculator, OtherDecimalSeparators) {
     Calculator c(*Money::parse(u"1,5"), QLatin1Char('.'));
     EXPECT_EQ(c.display(), QStringLiteral("1.5"));

@@ -1,0 +1,44 @@
+#include "ledger/account_memory.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "support/qt_print.h"
+#include "support/temp_folder.h"
+
+namespace velmara {
+namespace {
+
+// A category may be named like an account code; only name lines are names.
+TEST(AccountMemory, ANameIsNeverFoundInAnAccountLine) {
+    test::TempFolder dir;
+    const QString path = dir.file("memout.lst");
+    ASSERT_TRUE(writeTextLines(path, {"Еда", "3", "3", "7"}));
+    AccountMemory memory(path);
+    EXPECT_EQ(memory.accountFor("3"), 7);
+    EXPECT_EQ(memory.accountFor("Еда"), 3);
+    EXPECT_EQ(memory.accountFor("7"), std::nullopt);
+
+    memory.remember("3", 9);
+    EXPECT_EQ(memory.lines(), (QStringList{"Еда", "3", "3", "9"}));
+    memory.remember("Еда", 3);
+    EXPECT_EQ(memory.lines(), (QStringList{"3", "9", "Еда", "3"}));
+    memory.save();
+    AccountMemory again(path);
+    EXPECT_EQ(again.accountFor("3"), 9);
+    EXPECT_EQ(again.accountFor("еда"), 3);
+}
+
+TEST(AccountMemory, ALoneLastNameDoesNotShiftTheNextPair) {
+    test::TempFolder dir;
+    const QString path = dir.file("mem.lst");
+    ASSERT_TRUE(writeTextLines(path, {"Зарплата", "5", "Премия"}));
+    AccountMemory memory(path);
+    EXPECT_EQ(memory.accountFor("Премия"), std::nullopt);
+    memory.remember("Подарок", 2);
+    EXPECT_EQ(memory.accountFor("Подарок"), 2);
+    EXPECT_EQ(memory.lines(), (QStringList{"Зарплата", "5", "Подарок", "2"}));
+}
+
+}  // namespace
+}  // namespace velmara
