@@ -1,5 +1,7 @@
 #include "accounts/accounts.h"
 
+#include "store/cascade.h"
+
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "ledger/records.h"
@@ -38,10 +40,10 @@ bool deleteAccount(Database& db, UserInteraction& ui, int accountCode) {
     // the deletion of the account it belongs to.
     counts.remove(*counts.findCode(accountCode));
     db.setAccountInactiveMark(accountCode, std::nullopt);
-    for (Row r : db.tbInList().rowsWhere(F::InList::CountPoint, accountCode))
-        deleteIncomeRecord(db, r);
-    for (Row r : db.tbRash().rowsWhere(F::Rash::CountPoint, accountCode))
-        deleteExpenseRecord(db, r);
+    deleteWithOwned(db, TableId::Counts, accountCode,
+                    {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord},
+                     {TableId::Rash, OwnedRecords::Action::Rule, deleteExpenseRecord}},
+                    /*deleteOwner=*/false);
     op.commit();
     return true;
 }

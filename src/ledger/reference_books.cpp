@@ -1,5 +1,6 @@
 #include "ledger/reference_books.h"
 
+#include "store/cascade.h"
 #include "store/record_codes.h"
 
 #include <set>
@@ -160,17 +161,10 @@ bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> co
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    auto r = db.tbCat().findCode(*code);
-    if (!r) return false;
+    if (!db.tbCat().findCode(*code)) return false;
     Database::Operation op(db);
     // The money of these expenses stays spent: no balance changes.
-    Table& rash = db.tbRash();
-    for (Row e : rash.rowsWhere(F::Rash::CatPont, *code))
-        rash.remove(e);
-    Table& unCat = db.tbUnCat();
-    for (Row sub : unCat.rowsWhere(F::UnCat::Cat, *code))
-        unCat.remove(sub);
-    db.tbCat().remove(*r);
+    deleteWithOwned(db, TableId::Cat, *code, {{TableId::Rash}, {TableId::UnCat}});
     op.commit();
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::Cat);
@@ -192,14 +186,10 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
         return false;
     }
-    r = unCat.findCode(*code);
-    if (!r) return false;
+    if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
-    Table& rash = db.tbRash();
-    for (Row e : rash.rowsWhere(F::Rash::UnCatPoint, *code)) {
-        rash.setValue(e, F::Rash::UnCatPoint, 0);
-    }
-    unCat.remove(*r);
+    // Its expenses stay in the category, without a subcategory.
+    deleteWithOwned(db, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});
     op.commit();
     return true;
 }
@@ -211,14 +201,11 @@ bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t
                      QStringLiteral("Предупреждение"))) {
         return false;
     }
-    auto r = db.tbInData().findCode(*code);
-    if (!r) return false;
+    if (!db.tbInData().findCode(*code)) return false;
     Database::Operation op(db);
     // Each income goes by its own rule: its sum leaves its account.
-    Table& in = db.tbInList();
-    for (Row i : in.rowsWhere(F::InList::DohodPont, *code))
-        deleteIncomeRecord(db, i);
-    db.tbInData().remove(*r);
+    deleteWithOwned(db, TableId::InData, *code,
+                    {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord}});
     op.commit();
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::InData);

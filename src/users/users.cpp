@@ -1,5 +1,7 @@
 #include "users/users.h"
 
+#include "store/cascade.h"
+
 #include "common/interaction.h"
 #include "settings/options.h"
 #include "store/database.h"
@@ -19,15 +21,10 @@ bool deleteUser(Database& db, UserInteraction& ui, int userCode) {
     const int code = userCode;
     {
         Database::Operation op(db);
-        const std::pair<TableId, int> owned[] = {{TableId::Counts, F::Counts::User},
-                                                 {TableId::InList, F::InList::UserPoint},
-                                                 {TableId::Rash, F::Rash::UserPoint}};
-        for (const auto& [id, field] : owned) {
-            Table& t = db.table(id);
-            for (Row r : t.rowsWhere(field, code))
-                t.remove(r);
-        }
-        db.tbUsers().remove(*db.tbUsers().findCode(code));
+        // No balance moves: the accounts go with their records. The user's
+        // credits, debts and reminders stay.
+        deleteWithOwned(db, TableId::Users, code,
+                        {{TableId::Counts}, {TableId::InList}, {TableId::Rash}});
         op.commit();
     }
     if (!db.DBLoadError()) {
