@@ -25,10 +25,13 @@ std::optional<int> AccountMemory::accountFor(const QString& name) const {
 }
 
 void AccountMemory::remember(const QString& name, int account) {
-    for (qsizetype i = 0; i < lines_.size(); i += 2) {
+    // Every pair of the name goes (a hand-edited file may hold two): one
+    // left behind would still answer for the name with its old account.
+    for (qsizetype i = 0; i < lines_.size();) {
         if (lines_[i].compare(name, Qt::CaseInsensitive) == 0) {
             lines_.remove(i, std::min<qsizetype>(2, lines_.size() - i));
-            break;
+        } else {
+            i += 2;
         }
     }
     // A lone last name line (a file cut short) has no account; kept, it

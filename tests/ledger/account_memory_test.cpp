@@ -29,6 +29,18 @@ TEST(AccountMemory, ANameIsNeverFoundInAnAccountLine) {
     EXPECT_EQ(again.accountFor("еда"), 3);
 }
 
+// A hand-edited file may name a category twice; what is remembered last is
+// what the name gives afterwards.
+TEST(AccountMemory, RememberingANameNamedTwiceReplacesBothPairs) {
+    test::TempFolder dir;
+    const QString path = dir.file("memout.lst");
+    ASSERT_TRUE(writeTextLines(path, {"Еда", "3", "Кафе", "4", "еда", "5"}));
+    AccountMemory memory(path);
+    memory.remember("Еда", 7);
+    EXPECT_EQ(memory.accountFor("Еда"), 7);
+    EXPECT_EQ(memory.lines(), (QStringList{"Кафе", "4", "Еда", "7"}));
+}
+
 TEST(AccountMemory, ALoneLastNameDoesNotShiftTheNextPair) {
     test::TempFolder dir;
     const QString path = dir.file("mem.lst");
