@@ -19,12 +19,11 @@ std::optional<QStringList> readTextLines(const QString& path) {
     QString text = decodeText(bytes);
     QStringList lines;
     if (text.isEmpty()) return lines;
+    // Lines end in CR LF (or a lone LF). A CR that is not followed by LF is
+    // part of its line, so that writing the lines back gives them unchanged.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    }
     return lines;
 }
 

@@ -162,6 +162,13 @@ TEST_F(FileHelpers, TextFilesAreUtf8WithCrLfAndReadWindows1251) {
     EXPECT_EQ(*readTextLines(dir.file("bom.lst")), (QStringList{"a", "b"}));
     EXPECT_FALSE(readTextLines(dir.file("missing.lst")).has_value());
     EXPECT_TRUE(readTextLines(dir.file("bom.lst"))->size() == 2);
+    // A CR without its LF belongs to its line, so the lines come back
+    // unchanged after writing them again.
+    test::writeFile(dir.file("cr.lst"), "L\r\r");
+    const auto withCr = readTextLines(dir.file("cr.lst"));
+    ASSERT_TRUE(withCr.has_value());
+    ASSERT_TRUE(writeTextLines(dir.file("cr2.lst"), *withCr));
+    EXPECT_EQ(*readTextLines(dir.file("cr2.lst")), *withCr);
 }
 
 TEST_F(FileHelpers, ProgramPathFollowsVelmaraHome) {
