@@ -14,6 +14,7 @@
 //   - a double turned into money and back moves by at most the rounding.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "common/money.h"
@@ -52,7 +53,9 @@ std::optional<Money> parsed(QStringView text, QChar sep) {
             FUZZ_CHECK(abs128(static_cast<__int128>(r.raw()) - m->raw()) * 2 <= step);
         }
     }
-    // Doubles hold every amount up to 2^50 ten-thousandths exactly enough.
+    // A double holds every amount up to 2^50 ten-thousandths closely enough
+    // to come back as the same amount; above that it cannot, by its nature,
+    // so the round trip is asked only there.
     if (m->raw() >= -(int64_t{1} << 50) && m->raw() <= (int64_t{1} << 50)) {
         FUZZ_CHECK(Money::fromDouble(m->toDouble()) == m);
     }
@@ -118,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::optional<Money> m = Money::fromDouble(d);
         if (m) {
             FUZZ_CHECK(m->inRange());
-            FUZZ_CHECK(std::fabs(m->toDouble() - d) <= 0.00005 + std::fabs(d) * 1e-15);
+            // The nearest ten-thousandth: at most half of one away from d, give
+            // or take the rounding of the double arithmetic itself.
+            const double slack = std::fabs(d) * 4 * std::numeric_limits<double>::epsilon();
+            FUZZ_CHECK(std::fabs(m->toDouble() - d) <= 0.00005 + slack);
         }
     }
     return 0;
