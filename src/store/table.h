@@ -263,16 +263,11 @@ class Table : public QObject {
     TableView shared_;               // declared last: built over the storage above
 };
 
-// Switches a table's display link off for the lifetime of the object.
-class DisplayLinkOff {
+// Switches the display link of a table's built-in view off for the lifetime
+// of the object.
+class DisplayLinkOff : public ViewLinkOff {
   public:
-    explicit DisplayLinkOff(Table& t) : t_(t) { t_.disableControls(); }
-    ~DisplayLinkOff() { t_.enableControls(); }
-    DisplayLinkOff(const DisplayLinkOff&) = delete;
-    DisplayLinkOff& operator=(const DisplayLinkOff&) = delete;
-
-  private:
-    Table& t_;
+    explicit DisplayLinkOff(Table& t) : ViewLinkOff(t.sharedView()) {}
 };
 
 }  // namespace velmara
