@@ -23,6 +23,10 @@ class Page : public QWidget {
     virtual bool left() { return true; }
     // The data was loaded and the settings applied: show them.
     virtual void started() {}
+    // Another part asks the page to bring one of its records into sight
+    // and make it current (a warning at start that names a credit). A page
+    // without such records ignores it.
+    virtual void showCode(int code) { (void)code; }
 };
 
 }  // namespace velmara
