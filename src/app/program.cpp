@@ -72,8 +72,6 @@ void createProgram(Session& s) {
     db.tbUs().clear();
     db.tbUs().insert({{F::Us::Code, 1}});
     db.tbUs().acceptChanges();
-    db.tbRash().first();
-    db.tbRash().last();
     Options& o = s.options;
     o.seMonthOut = o.seMonthIn = today.month();
     o.seYearOut = o.seYearIn = today.year();

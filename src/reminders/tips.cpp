@@ -4,24 +4,24 @@
 
 namespace velmara {
 
-Tips::Tips(Database& db) : db_(db) {}
+Tips::Tips(Database& db) : db_(db), unseen_(db.tbS()) {
+    unseen_.setSortName(QStringLiteral("Code"));
+}
 
 void Tips::shown() {
     Table& t = db_.tbS();
-    t.setSortName(QStringLiteral("Code"));
-    t.setFilter(QStringLiteral("Viewed=false"), true);
-    if (t.count() == 0 && t.liveCount() > 0) {
+    unseen_.setFilter(QStringLiteral("Viewed=false"), true);
+    if (unseen_.count() == 0 && t.liveCount() > 0) {
         Database::Operation op(db_);
         for (Row r : t.allRows())
             t.setValue(r, F::S::Viewed, false);
         op.commit();
     }
-    t.first();
+    unseen_.first();
 }
 
 std::optional<Row> Tips::displayed() const {
-    const Table& t = db_.tbS();
-    return t.currentRow();
+    return unseen_.currentRow();
 }
 
 QString Tips::caption() const {
@@ -40,7 +40,7 @@ void Tips::markDisplayedSeen() {
     Database::Operation op(db_);
     db_.tbS().setValue(*r, F::S::Viewed, true);
     op.commit();
-    db_.tbS().first();
+    unseen_.first();
 }
 
 void Tips::next() {

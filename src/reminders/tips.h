@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/table.h"
+#include "store/table_view.h"
 
 namespace velmara {
 
@@ -31,6 +32,7 @@ class Tips {
   private:
     void markDisplayedSeen();
     Database& db_;
+    TableView unseen_;  // the tips not yet seen, in Code order
 };
 
 }  // namespace velmara

@@ -94,13 +94,6 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     // ... then the frame and the pages that show it.
     buildFrame();
     buildPages();
-    // The credits have no page yet; their filter follows the user here.
-    if (!s_.db.DBLoadError()) {
-        guarded([&] { creditsFollowUser(s_.db, s_.options, s_.currentUser.code()); }, this);
-    }
-    connect(&s_.currentUser, &CurrentUser::changed, this, [this](int user) {
-        guarded([&] { creditsFollowUser(s_.db, s_.options, user); }, this);
-    });
     for (int i = 1; i <= 9; ++i)
         setButtonLook(i, false);
     pcMain_->setCurrentIndex(0);

@@ -337,16 +337,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
 }
 
 void LedgerPage::entered() {
-    // The lists' lookups show every subcategory, income source and account.
-    if (ledger_ == Ledger::Expenses) {
-        db_.tbUnCat().setFilterOn(false);
-    } else {
-        db_.tbInData().setFilterOn(false);
-    }
-    db_.tbCounts().setFilterOn(false);
-    Table& t = ledgerTable(db_, ledger_);
-    t.first();
-    t.last();
     fillUsers();
     showChoices();
     view_.last();
@@ -356,16 +346,6 @@ void LedgerPage::entered() {
 void LedgerPage::started() {
     // The list shows what the options and the current user ask for, at its
     // end.
-    run([this] {
-        Table& t = ledgerTable(db_, ledger_);
-        if (ledger_ == Ledger::Expenses) {
-            applyExpenseListFilter(db_, options_);
-        } else {
-            applyIncomeListFilter(db_, options_);
-        }
-        t.first();
-        t.last();
-    });
     fillUsers();
     showChoices();
     applyFilter();

@@ -406,9 +406,6 @@ QWidget* RefBooksPage::buildIncomeSources() {
 }
 
 void RefBooksPage::entered() {
-    db_.tbCat().setFilterOn(false);
-    db_.tbUnCat().setFilterOn(true);
-    db_.tbInData().setFilterOn(false);
     categoryMoved();
     showIncomeSourceColor();
 }
