@@ -33,6 +33,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "reminders/ui/help_page.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -63,7 +64,7 @@ const PageEntry kPages[] = {
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
     {PageId::tsMainRep, nullptr, u"Отчеты"},
-    {PageId::tsHelp, nullptr, u"Справка"},
+    {PageId::tsHelp, make<HelpPage>, nullptr},
     {PageId::tsPlan, nullptr, u"Планирование"},
 };
 
@@ -177,7 +178,8 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    const PageServices services = servicesOf(s_);
+    PageServices services = servicesOf(s_);
+    services.runHelp = [this](int hlpIndex) { RunHelp(hlpIndex); };
     for (const PageEntry& e : kPages) {
         addPage(e.id, e.make
                           ? e.make(services, pcMain_)
@@ -222,6 +224,13 @@ void TMainForm::LeftPanelClick(int index) {
     lastPage_ = entered;
     pageShown_ = true;
     if (Page* p = page(entered)) p->entered();
+}
+
+void TMainForm::RunHelp(int hlpIndex) {
+    LeftPanelClick(static_cast<int>(PageId::tsHelp));
+    // The page shown before may have refused to be left.
+    if (lastPage_ != PageId::tsHelp) return;
+    if (auto* help = qobject_cast<HelpPage*>(page(PageId::tsHelp))) help->showHelp(hlpIndex);
 }
 
 void TMainForm::deferredStart() {
