@@ -138,7 +138,13 @@ QGroupBox* TdlgSovet::buildEditor() {
     auto* refresh = new QToolButton(box);
     refresh->setObjectName(QStringLiteral("SpeedButton1"));
     refresh->setText(QStringLiteral("<->"));
-    setHint(refresh, QStringLiteral("Обновить"));
+    setHint(refresh, QStringLiteral("Обновить|Записать набранный текст и снова показать в списке "
+                                    "только непросмотренные советы"));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        keepEditedText();
+        editorView_.setFilterOn(true);
+        showEditedText();
+    });
     auto* all = new QToolButton(box);
     all->setObjectName(QStringLiteral("SpeedButton2"));
     all->setText(QStringLiteral("-"));
@@ -214,7 +220,10 @@ bool TdlgSovet::eventFilter(QObject* watched, QEvent* e) {
 void TdlgSovet::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     guarded([&] { tips_.shown(); }, this);
+    keepEditedText();
     editorView_.setFilterOn(true);
+    if (!editorView_.hasCurrent()) editorView_.first();
+    showEditedText();
     showTip();
     dontShow_->setFocus();
 }

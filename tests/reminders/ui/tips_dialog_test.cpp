@@ -95,10 +95,14 @@ TEST_F(TipsDialogTest, TheHiddenEditorKeepsTheTips) {
 
     TableView& v = d.editorView();
     EXPECT_EQ(v.count(), 3);
+    EXPECT_EQ(test::child<QPlainTextEdit>(&d, "DBMemo1")->toPlainText(), QStringLiteral("Текст 1"));
     next(d);  // tip 1 seen: the unseen ones are listed
     EXPECT_EQ(v.count(), 2);
     test::child<QToolButton>(&d, "SpeedButton2")->click();  // "-"
     EXPECT_EQ(v.count(), 3);
+    test::child<QToolButton>(&d, "SpeedButton1")->click();  // "<->": the unseen ones again
+    EXPECT_EQ(v.count(), 2);
+    test::child<QToolButton>(&d, "SpeedButton2")->click();
 
     auto* nav = test::child<DBNavigator>(&d, "DBNavigator1");
     nav->button(DBNavigator::Insert)->click();
