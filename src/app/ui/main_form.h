@@ -38,7 +38,8 @@ class TMainForm : public QMainWindow {
     // cannot be left stays) and shows page `index` (1..9).
     void LeftPanelClick(int index);
     // Shows the help page of a section (common/help_topics.h) on the page
-    // "Справка", as its left-panel button would, then the section's page.
+    // "Справка", as its left-panel button would, then the section's page
+    // (none for 0: the contents stay).
     void RunHelp(int hlpIndex);
     int LastLeftPanel() const { return lastLeftPanel_; }
     QString LastPageName() const { return pageName(lastPage_); }

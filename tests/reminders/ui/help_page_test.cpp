@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -88,6 +89,26 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
     ASSERT_TRUE(back->isEnabled());
     back->click();
     EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("11.htm"));
+}
+
+// F1 shows the help page of the page shown; on the help itself, the
+// contents.
+TEST_F(HelpTest, F1ShowsTheHelpOfThePageShown) {
+    copyHelp(w.programPath() + QStringLiteral("help/"));
+    auto f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const struct {
+        int leftPanel;
+        const char* file;
+    } cases[] = {{1, "1.htm"}, {4, "4.htm"}, {5, "5.htm"}, {9, "11.htm"}, {8, "index.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        f->LeftPanelClick(c.leftPanel);
+        QTest::keyClick(f.get(), Qt::Key_F1);
+        EXPECT_EQ(shownPage(*f), QStringLiteral("tsHelp"));
+        EXPECT_EQ(browser(*f)->source().fileName(), QString::fromLatin1(c.file));
+    }
 }
 
 // A link of a page followed in the viewer leads to the page it names.
