@@ -136,5 +136,21 @@ TEST_F(HelpTest, AMissingPageIsSaidSo) {
     EXPECT_TRUE(text.contains(w.programPath() + QStringLiteral("help/1.htm")));
 }
 
+// With only the contents there, a missing page is reported in the viewer,
+// and "Содержание" brings the contents back.
+TEST_F(HelpTest, TheContentsComeBackAfterAMissingPage) {
+    const QString folder = w.programPath() + QStringLiteral("help/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMARA_HELP_DIR "/index.html"),
+                            folder + QStringLiteral("index.html")));
+    auto f = open();
+    f->RunHelp(2);
+    EXPECT_TRUE(browser(*f)->toPlainText().contains(QStringLiteral("Страница справки не найдена")));
+    test::child<QToolButton>(f.get(), "sbHelpIndex")->click();
+    EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("index.html"));
+    EXPECT_FALSE(browser(*f)->toPlainText().contains(QStringLiteral("не найдена")));
+    EXPECT_TRUE(browser(*f)->toPlainText().contains(QStringLiteral("Разделы программы")));
+}
+
 }  // namespace
 }  // namespace velmara
