@@ -217,11 +217,11 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     });
 
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(navigator_);
-    top->addWidget(find);
-    top->addWidget(refresh);
-    layout->addWidget(new ScrollingRow(top, this));
+    top_ = new QHBoxLayout;
+    top_->addWidget(navigator_);
+    top_->addWidget(find);
+    top_->addWidget(refresh);
+    layout->addWidget(new ScrollingRow(top_, this));
     // The grid keeps its height ("grdCounts.Height") and the controls sit
     // below it; the divider lets the person give the grid another height.
     auto* belowBox = new QWidget(this);
@@ -253,6 +253,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     showUser(std::nullopt);
     applyGridHeight();
     showCurrent();
+}
+
+void AccountsPanel::addButton(QWidget* b) {
+    top_->addWidget(b);
 }
 
 void AccountsPanel::run(const std::function<void()>& step) {

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QHBoxLayout;
 class QSplitter;
 class QToolButton;
 
@@ -49,6 +50,9 @@ class AccountsPanel : public QGroupBox {
     void showCurrent();
     // Gives the grid the height stored in the options.
     void applyGridHeight();
+    // A button of the page that holds the panel, at the end of the row of
+    // the panel's own buttons (the help button).
+    void addButton(QWidget* b);
 
   private:
     void sortBy(const QString& order);
@@ -73,6 +77,7 @@ class AccountsPanel : public QGroupBox {
     QLineEdit* sumOst_;
     QMenu* menu_;
     QSplitter* split_;
+    QHBoxLayout* top_;
     bool showing_ = false;
 };
 

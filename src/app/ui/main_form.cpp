@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -24,6 +25,7 @@
 #include "app/session.h"
 #include "app/ui/later_page.h"
 #include "app/ui/services.h"
+#include "common/help_topics.h"
 #include "common/tips_request.h"
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
@@ -33,6 +35,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "reminders/ui/help_page.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -63,9 +66,35 @@ const PageEntry kPages[] = {
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
     {PageId::tsMainRep, nullptr, u"Отчеты"},
-    {PageId::tsHelp, nullptr, u"Справка"},
+    {PageId::tsHelp, make<HelpPage>, nullptr},
     {PageId::tsPlan, nullptr, u"Планирование"},
 };
+
+// The help page of each page of the window; the help itself shows its
+// contents.
+int helpIndexOf(PageId id) {
+    switch (id) {
+        case PageId::tsList:
+            return help::Expenses;
+        case PageId::tsInList:
+            return help::Incomes;
+        case PageId::tsCredit:
+            return help::Credits;
+        case PageId::tsCounts:
+            return help::Accounts;
+        case PageId::tsSprv:
+            return help::RefBooks;
+        case PageId::tsOptions:
+            return help::Options;
+        case PageId::tsMainRep:
+            return help::Reports;
+        case PageId::tsHelp:
+            return 0;
+        case PageId::tsPlan:
+            return help::Plan;
+    }
+    return 0;
+}
 
 const char16_t* kButtonHints[] = {
     u"Расход|Список расходов: добавление, изменение, поиск и итог за месяц",
@@ -105,6 +134,11 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
         panelLeft_->setVisible(false);
     }
     if (!s_.options.avatarFN.isEmpty()) showAvatar(s_.programPath + s_.options.avatarFN);
+
+    // F1: the help page of the page shown, as its help button would.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this,
+            [this] { guarded([&] { RunHelp(helpIndexOf(lastPage_)); }, this); });
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer"));
@@ -170,7 +204,8 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    const PageServices services = servicesOf(s_);
+    PageServices services = servicesOf(s_);
+    services.runHelp = [this](int hlpIndex) { RunHelp(hlpIndex); };
     for (const PageEntry& e : kPages) {
         addPage(e.id, e.make
                           ? e.make(services, pcMain_)
@@ -215,6 +250,14 @@ void TMainForm::LeftPanelClick(int index) {
     lastPage_ = entered;
     pageShown_ = true;
     if (Page* p = page(entered)) p->entered();
+}
+
+void TMainForm::RunHelp(int hlpIndex) {
+    LeftPanelClick(static_cast<int>(PageId::tsHelp));
+    // The page shown before may have refused to be left.
+    if (lastPage_ != PageId::tsHelp) return;
+    auto* help = qobject_cast<HelpPage*>(page(PageId::tsHelp));
+    if (help && hlpIndex != 0) help->showHelp(hlpIndex);
 }
 
 void TMainForm::deferredStart() {

@@ -37,6 +37,10 @@ class TMainForm : public QMainWindow {
     // LeftPanelClick: leaves the shown page (its save point; a page that
     // cannot be left stays) and shows page `index` (1..9).
     void LeftPanelClick(int index);
+    // Shows the help page of a section (common/help_topics.h) on the page
+    // "Справка", as its left-panel button would, then the section's page
+    // (none for 0: the contents stay).
+    void RunHelp(int hlpIndex);
     int LastLeftPanel() const { return lastLeftPanel_; }
     QString LastPageName() const { return pageName(lastPage_); }
     Page* page(PageId id) const { return pages_[static_cast<size_t>(id) - 1]; }

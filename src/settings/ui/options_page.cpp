@@ -16,8 +16,10 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -64,7 +66,8 @@ OptionsPage::OptionsPage(const PageServices& s, QWidget* parent)
       clock_(s.clock),
       options_(s.options),
       programPath_(s.programPath),
-      notifier_(s.optionsNotifier) {}
+      notifier_(s.optionsNotifier),
+      runHelp_(s.runHelp) {}
 
 void OptionsPage::started() {
     Options& o = options_;
@@ -176,6 +179,10 @@ void OptionsPage::started() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    bar->addWidget(helpButton(QStringLiteral("SpeedButton42"), help::Options, runHelp_, this));
+    layout->addLayout(bar);
     layout->addWidget(scroll);
     loading_ = false;
 }
