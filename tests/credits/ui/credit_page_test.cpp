@@ -1,0 +1,279 @@
+// The page "Кредит/Долги" in the real main window and the two credit
+// dialogs, driven through their named controls; the account choice and the
+// expense question are scripted.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "accounts/account_choice_request.h"
+#include "app/ui/main_form.h"
+#include "common/tips_request.h"
+#include "common/ui/data_grid.h"
+#include "credits/credit_requests.h"
+#include "credits/ui/credit_dialog.h"
+#include "credits/ui/credit_page.h"
+#include "credits/ui/repayment_dialog.h"
+#include "support/test_world.h"
+#include "support/widgets.h"
+
+namespace velmara {
+namespace {
+
+using test::child;
+
+QToolButton* navButton(QObject* page, const char* navigator, const char* name) {
+    return child<QToolButton>(child<QWidget>(page, navigator), name);
+}
+
+class CreditPageTest : public ::testing::Test {
+  protected:
+    CreditPageTest() : w(QDate(2013, 3, 15), false) {
+        w.ui.onShown<TipsRequest>([] {}, true);
+    }
+
+    // The next credit dialog is the real one, driven by `drive`.
+    void throughCreditDialog(std::function<void(TfmAddCredit&)> drive) {
+        w.ui.onDialog<CreditDialogRequest>([this, drive](const CreditDialogRequest& r) {
+            TfmAddCredit d(*w.db, w.ui, w.s().formats, w.clock, r);
+            d.show();
+            drive(d);
+            return d.answer();
+        });
+    }
+    void throughRepaymentDialog(std::function<void(TfmCreditList&)> drive) {
+        w.ui.onDialog<RepaymentRequest>([this, drive](const RepaymentRequest& r) {
+            TfmCreditList d(w.ui, w.s().formats, r);
+            d.show();
+            drive(d);
+            return d.answer();
+        });
+    }
+    Money balance(int account) {
+        return w.db->tbCounts().money(*w.db->tbCounts().findCode(account), F::Counts::Sum);
+    }
+
+    test::TestWorld w;
+};
+
+TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
+    TMainForm f(w.s());
+    f.show();
+    f.deferredStart();
+    child<QToolButton>(&f, "pl3")->click();
+    auto* page = child<CreditPage>(&f, "tsCredit");
+    ASSERT_TRUE(page->isVisible());
+    auto* grid = child<DataGrid>(page, "grdCredit");
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(child<QCheckBox>(page, "cbAllCredit")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(page, "cbNoCredit")->isChecked());
+
+    // A credit typed into the real dialog: the monthly payment is rounded.
+    throughCreditDialog([](TfmAddCredit& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Кредит/долг (добавление)"));
+        QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Телевизор"));
+        child<QLineEdit>(&d, "eSum2")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "eSum2"), "1500,456");
+        child<QLineEdit>(&d, "eMonthCount")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "eMonthCount"), "2");
+        child<QDateEdit>(&d, "crDate")->setDate(QDate(2013, 3, 14));
+        child<QPushButton>(&d, "BitBtn1")->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    navButton(page, "DBNavigatorCredit", "nbInsert")->click();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QModelIndex row0 = grid->model()->index(0, 0);
+    EXPECT_EQ(row0.data().toString(), QStringLiteral("Телевизор"));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Андрей"));
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(
+        child<QLabel>(page, "pcr")->text(),
+        QStringLiteral(" Это кредит. Ежемесячная сумма: 1500,46. Осталось выплачивать: 2 мес."));
+    // The next payment was yesterday: the row is red, the text not bold.
+    EXPECT_EQ(row0.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(row0.data(Qt::FontRole).value<QFont>().bold());
+
+    // A repayment through the real dialog, not booked as an expense.
+    throughRepaymentDialog([](TfmCreditList& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Погашение кредита"));
+        EXPECT_EQ(child<QLabel>(&d, "pInfo")->text(), QStringLiteral("Телевизор"));
+        EXPECT_FALSE(child<QLabel>(&d, "lfirst")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(&d, "eSumDolg")->text(), QStringLiteral("1500,46"));
+        QTest::keyClick(child<QLineEdit>(&d, "eSumDolg"), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    w.ui.answerNo();
+    navButton(page, "DBNavigatorCrList", "nbInsert")->click();
+    auto* repayments = child<DataGrid>(page, "DBGrid1");
+    ASSERT_EQ(repayments->model()->rowCount(), 1);
+    EXPECT_EQ(repayments->model()->index(0, 0).data().toString(), QStringLiteral("15.03.2013"));
+    EXPECT_EQ(child<QLabel>(page, "pCrListSum")->text(), QStringLiteral("  Итого: 1500,46"));
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("14.04.2013"));
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("1"));
+    EXPECT_FALSE(grid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+
+    // A debt, bold, with its money on the account chosen.
+    throughCreditDialog([](TfmAddCredit& d) {
+        child<QRadioButton>(&d, "rbDolg")->click();
+        EXPECT_EQ(child<QTabWidget>(&d, "pCredit")->currentIndex(), 1);
+        child<QTabWidget>(&d, "pCredit")->setCurrentIndex(0);  // the tab follows the type
+        EXPECT_EQ(child<QTabWidget>(&d, "pCredit")->currentIndex(), 1);
+        QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Соседу"));
+        QTest::keyClicks(child<QLineEdit>(&d, "eSumDolg"), "8x00");  // the letter is dropped
+        child<QPushButton>(&d, "BitBtn1")->click();
+    });
+    const Money before = balance(2);
+    w.ui.answerDialog<AccountChoiceRequest>(AccountChoiceResult{1, Money::fromUnits(800), 2});
+    navButton(page, "DBNavigatorCredit", "nbInsert")->click();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(grid->model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(child<QLabel>(page, "pcr")->text(),
+              QStringLiteral(" Это долг (я должен). Сумма долга: 800"));
+    EXPECT_EQ(balance(2), before + Money::fromUnits(800));
+
+    // Hiding the repaid ones: the credit paid off with its last month goes.
+    page->creditView().first();
+    throughRepaymentDialog([](TfmCreditList& d) { child<QPushButton>(&d, "bOK")->click(); });
+    w.ui.answerNo();
+    navButton(page, "DBNavigatorCrList", "nbInsert")->click();
+    EXPECT_EQ(child<QLabel>(page, "pcr")->text(), QStringLiteral(" Этот кредит уже погашен."));
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(0x80, 0x80, 0x80));
+    child<QCheckBox>(page, "cbNoCredit")->click();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(w.s().options.cbNoCredit);
+    // Another part asks for the repaid credit: the filter gives way.
+    page->showCode(1);
+    EXPECT_EQ(page->creditView().currentCode(), 1);
+    EXPECT_FALSE(child<QCheckBox>(page, "cbNoCredit")->isChecked());
+
+    // Lending 300 from account 1.
+    const Money wallet = balance(1);
+    w.ui.answerDialog<AccountChoiceRequest>(AccountChoiceResult{1, Money::fromUnits(300), 1});
+    child<QToolButton>(page, "SpeedButton49")->click();
+    auto* loans = child<DataGrid>(page, "grdDolg");
+    ASSERT_EQ(loans->model()->rowCount(), 1);
+    EXPECT_EQ(loans->model()->index(0, 5).data().toString(), QStringLiteral("300"));
+    EXPECT_EQ(loans->model()->index(0, 3).data().toString(), QStringLiteral("15.04.2013"));
+    EXPECT_EQ(balance(1), wallet - Money::fromUnits(300));
+    EXPECT_TRUE(w.ui.allAnswersUsed());
+    f.close();
+
+    // After the close and a restart everything is there.
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbCredit().liveCount(), 2);
+    EXPECT_EQ(again->tbCrList().liveCount(), 2);
+    EXPECT_EQ(again->tbIC().liveCount(), 1);
+    EXPECT_EQ(again->tbCounts().money(*again->tbCounts().findCode(2), F::Counts::Sum),
+              before + Money::fromUnits(800));
+}
+
+TEST_F(CreditPageTest, TheCreditDialogRefusesBadInputAndStaysOpen) {
+    ASSERT_TRUE(w.db->loadAll());
+    CreditDialogRequest add;
+    add.DlgUser = 2;
+    TfmAddCredit d(*w.db, w.ui, w.s().formats, w.clock, add);
+    d.show();
+    EXPECT_EQ(child<QComboBox>(&d, "l2")->currentText(), QStringLiteral("Марина"));
+    EXPECT_EQ(child<QLineEdit>(&d, "eSum1")->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QDateEdit>(&d, "crDate")->date(), QDate(2013, 4, 15));
+    EXPECT_EQ(child<QDateEdit>(&d, "dDolg")->date(), QDate(2013, 4, 15));
+    QTest::keyClicks(child<QLineEdit>(&d, "eSum2"), ",5,");  // "0,5," - two separators
+    QTest::keyClicks(child<QLineEdit>(&d, "eMonthCount"), "a3");
+    EXPECT_EQ(child<QLineEdit>(&d, "eMonthCount")->text(), QStringLiteral("03"));
+    QTest::keyClick(child<QLineEdit>(&d, "eRecName"), Qt::Key_Return);
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Наименование записи не задано!"));
+    QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Ноутбук"));
+    child<QPushButton>(&d, "BitBtn1")->click();
+    ASSERT_EQ(w.ui.messages().size(), 2u);
+    EXPECT_EQ(w.ui.messages()[1].text, QStringLiteral("\"0,5,\" не является числом."));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.answer());
+    // The close box is a cancel.
+    d.close();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.answer());
+    EXPECT_EQ(w.db->tbCredit().liveCount(), 0);
+}
+
+TEST_F(CreditPageTest, TheEditModeShowsTheRecordAndLocksTypeAndOwner) {
+    ASSERT_TRUE(w.db->loadAll());
+    CreditDialogRequest edit;
+    edit.EditMode = true;
+    edit.DlgUser = 2;
+    edit.DlgText = QStringLiteral("Марина");
+    edit.values.CredIsCredit = false;
+    edit.values.CredName = QStringLiteral("Долг");
+    edit.values.CredDolgSum = Money::fromRaw(12345000);
+    edit.values.CredMonthCount = 1;
+    edit.values.CredMonthOut = 3;
+    edit.values.CredDate = QDate(2013, 1, 5);
+    edit.values.CredDateStart = QDate(2013, 5, 5);
+    edit.values.CredDateDolg = QDate(2013, 5, 5);
+    TfmAddCredit d(*w.db, w.ui, w.s().formats, w.clock, edit);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Кредит/долг (редактирование)"));
+    EXPECT_FALSE(child<QComboBox>(&d, "l2")->isVisible());
+    EXPECT_EQ(child<QLabel>(&d, "lOwner")->text(), QStringLiteral("Пользователь: Марина"));
+    EXPECT_TRUE(child<QRadioButton>(&d, "rbDolg")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(&d, "rbCredit")->isEnabled());
+    EXPECT_EQ(child<QTabWidget>(&d, "pCredit")->currentIndex(), 1);
+    EXPECT_EQ(child<QLineEdit>(&d, "eSumDolg")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(child<QLineEdit>(&d, "eMonthCount")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QDateEdit>(&d, "Dd")->date(), QDate(2013, 1, 5));
+    // A new due date is both the next payment and the debt's date.
+    child<QDateEdit>(&d, "dDolg")->setDate(QDate(2013, 7, 1));
+    child<QPushButton>(&d, "BitBtn1")->click();
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->DlgUser, 2);
+    EXPECT_EQ(d.answer()->values.CredDateStart, QDate(2013, 7, 1));
+    EXPECT_EQ(d.answer()->values.CredDateDolg, QDate(2013, 7, 1));
+    EXPECT_EQ(d.answer()->values.CredMonthCount, 3);
+}
+
+TEST_F(CreditPageTest, TheRepaymentDialogKeepsTheSumAsTypedAndRefusesAnEmptyOne) {
+    RepaymentRequest r;
+    r.PayIsCredit = false;
+    r.PayName = QStringLiteral("Долг Ивану");
+    r.PayDolgSum = Money::fromUnits(600);
+    r.PaySum = Money::fromUnits(1);
+    r.PayDate = QDate(2013, 3, 15);
+    TfmCreditList d(w.ui, w.s().formats, r);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Погашение долга"));
+    auto* sum = child<QLineEdit>(&d, "eSumDolg");
+    EXPECT_EQ(sum->text(), QStringLiteral("600"));
+    sum->clear();
+    child<QPushButton>(&d, "bOK")->click();
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Сумма погашения не задана!"));
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClicks(sum, "1500,456");
+    child<QPushButton>(&d, "bOK")->click();
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->PaySum, Money::fromRaw(15004560));
+
+    RepaymentRequest first;
+    first.PayFirst = true;
+    first.PaySum = Money::fromUnits(5000);
+    first.PayDate = QDate(2013, 3, 15);
+    TfmCreditList f(w.ui, w.s().formats, first);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Погашение кредита"));
+    EXPECT_TRUE(child<QLabel>(&f, "lfirst")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(&f, "eSumDolg")->text(), QStringLiteral("5000"));
+    QTest::keyClick(child<QLineEdit>(&f, "eSumDolg"), Qt::Key_Escape);
+    EXPECT_FALSE(f.answer());
+}
+
+}  // namespace
+}  // namespace velmara
