@@ -3,6 +3,7 @@
 // expense question are scripted.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +17,11 @@
 
 #include "accounts/account_choice_request.h"
 #include "app/ui/main_form.h"
+#include "app/ui/services.h"
 #include "common/tips_request.h"
 #include "common/ui/data_grid.h"
 #include "credits/credit_requests.h"
+#include "credits/credits.h"
 #include "credits/ui/credit_dialog.h"
 #include "credits/ui/credit_page.h"
 #include "credits/ui/repayment_dialog.h"
@@ -79,7 +82,7 @@ TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
     // A credit typed into the real dialog: the monthly payment is rounded.
     throughCreditDialog([](TfmAddCredit& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Кредит/долг (добавление)"));
-        QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Телевизор"));
+        child<QLineEdit>(&d, "eRecName")->setText(QStringLiteral("Телевизор"));
         child<QLineEdit>(&d, "eSum2")->clear();
         QTest::keyClicks(child<QLineEdit>(&d, "eSum2"), "1500,456");
         child<QLineEdit>(&d, "eMonthCount")->clear();
@@ -126,7 +129,7 @@ TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
         EXPECT_EQ(child<QTabWidget>(&d, "pCredit")->currentIndex(), 1);
         child<QTabWidget>(&d, "pCredit")->setCurrentIndex(0);  // the tab follows the type
         EXPECT_EQ(child<QTabWidget>(&d, "pCredit")->currentIndex(), 1);
-        QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Соседу"));
+        child<QLineEdit>(&d, "eRecName")->setText(QStringLiteral("Соседу"));
         QTest::keyClicks(child<QLineEdit>(&d, "eSumDolg"), "8x00");  // the letter is dropped
         child<QPushButton>(&d, "BitBtn1")->click();
     });
@@ -192,7 +195,7 @@ TEST_F(CreditPageTest, TheCreditDialogRefusesBadInputAndStaysOpen) {
     QTest::keyClick(child<QLineEdit>(&d, "eRecName"), Qt::Key_Return);
     ASSERT_EQ(w.ui.messages().size(), 1u);
     EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Наименование записи не задано!"));
-    QTest::keyClicks(child<QLineEdit>(&d, "eRecName"), QStringLiteral("Ноутбук"));
+    child<QLineEdit>(&d, "eRecName")->setText(QStringLiteral("Ноутбук"));
     child<QPushButton>(&d, "BitBtn1")->click();
     ASSERT_EQ(w.ui.messages().size(), 2u);
     EXPECT_EQ(w.ui.messages()[1].text, QStringLiteral("\"0,5,\" не является числом."));
@@ -273,6 +276,58 @@ TEST_F(CreditPageTest, TheRepaymentDialogKeepsTheSumAsTypedAndRefusesAnEmptyOne)
     EXPECT_EQ(child<QLineEdit>(&f, "eSumDolg")->text(), QStringLiteral("5000"));
     QTest::keyClick(child<QLineEdit>(&f, "eSumDolg"), Qt::Key_Escape);
     EXPECT_FALSE(f.answer());
+}
+
+TEST_F(CreditPageTest, TheListFollowsTheUserFindsByNameAndTakesAMonthsCountTyped) {
+    ASSERT_TRUE(w.db->loadAll());
+    w.db->tbUs().insert({{F::Us::Code, 1}});
+    w.db->tbUs().acceptChanges();
+    w.s().options.cbAllCredit = false;
+    auto addFor = [this](int owner, const QString& name) {
+        CreditValues v;
+        v.CredName = name;
+        v.CredMonthSum = Money::fromUnits(100);
+        v.CredMonthCount = 5;
+        v.CredMonthOut = 5;
+        v.CredDate = QDate(2013, 3, 1);
+        v.CredDateStart = QDate(2013, 4, 1);
+        v.CredDateDolg = QDate(2013, 4, 1);
+        w.ui.answerDialog<CreditDialogRequest>(CreditDialogResult{owner, v});
+        return *addCredit(*w.db, w.ui, 1);
+    };
+    addFor(1, QStringLiteral("Машина"));
+    addFor(2, QStringLiteral("Шуба"));
+    const int32_t mine = addFor(1, QStringLiteral("Дача"));
+    CreditPage page(servicesOf(w.s()));
+    page.started();
+    page.entered();
+    auto* grid = child<DataGrid>(&page, "grdCredit");
+    EXPECT_FALSE(child<QCheckBox>(&page, "cbAllCredit")->isChecked());
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(page.creditView().currentCode(), mine);
+    w.s().currentUser.set(2);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(child<QComboBox>(&page, "cbCreditUser")->currentText(), QStringLiteral("Марина"));
+    child<QCheckBox>(&page, "cbAllCredit")->click();
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+
+    // Find: the first name beginning with the answer, any letter case.
+    w.ui.answerPrompt(QStringLiteral("маш"));
+    child<QToolButton>(&page, "sbCreditFind")->click();
+    EXPECT_EQ(page.creditView().currentCode(), 1);
+    // Sorting by name puts "Дача" first.
+    emit grid->titleClicked(0, QStringLiteral("Наименование"));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("Дача"));
+
+    // A count typed into "Осталось мес.": the edit dialog first, then the count.
+    w.ui.answerDialog<CreditDialogRequest>(std::nullopt);
+    EXPECT_TRUE(
+        grid->model()->setData(grid->model()->index(0, 4), QStringLiteral("9"), Qt::EditRole));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.db->tbCredit().intOr(*w.db->tbCredit().findCode(mine), F::Credit::MonthCount, 0),
+              9);
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("9"));
+    EXPECT_TRUE(w.ui.allAnswersUsed());
 }
 
 }  // namespace
