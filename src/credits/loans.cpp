@@ -125,6 +125,11 @@ bool setDebtorValue(Database& db, UserInteraction& ui, const Formats& formats, i
                     refuse(ui, parsed.error);
                     return false;
                 }
+                if (*parsed.money < Money()) {
+                    refuse(ui,
+                           QStringLiteral("Сумма \"%1\" не может быть отрицательной.").arg(text));
+                    return false;
+                }
                 v = Value(*parsed.money);
             }
             break;

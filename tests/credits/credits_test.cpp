@@ -532,7 +532,8 @@ TEST_F(CreditsTest, ValuesTypedIntoTheDebtorListAreCheckedFirst) {
         setDebtorValue(db, w.ui, formats, loan, DebtorField::Date2, QStringLiteral("31.02.2013")));
     EXPECT_FALSE(
         setDebtorValue(db, w.ui, formats, loan, DebtorField::Sum, QStringLiteral("1,2,3")));
-    EXPECT_EQ(w.ui.messages().size(), 2u);
+    EXPECT_FALSE(setDebtorValue(db, w.ui, formats, loan, DebtorField::Sum, QStringLiteral("-5")));
+    EXPECT_EQ(w.ui.messages().size(), 3u);
     const Row r = *ic.findCode(loan);
     EXPECT_EQ(ic.text(r, F::IC::Name), QStringLiteral("Пётр"));
     EXPECT_EQ(ic.date(r, F::IC::Date2), QDate(2013, 5, 1));

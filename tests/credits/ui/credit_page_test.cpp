@@ -25,6 +25,8 @@
 #include "credits/ui/credit_dialog.h"
 #include "credits/ui/credit_page.h"
 #include "credits/ui/repayment_dialog.h"
+#include "ledger/entry_requests.h"
+#include "ledger/ui/expense_dialog.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -328,6 +330,52 @@ TEST_F(CreditPageTest, TheListFollowsTheUserFindsByNameAndTakesAMonthsCountTyped
               9);
     EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("9"));
     EXPECT_TRUE(w.ui.allAnswersUsed());
+}
+
+TEST_F(CreditPageTest, ARepaymentGoesIntoTheExpenseListThroughThePrefilledExpenseDialog) {
+    ASSERT_TRUE(w.db->loadAll());
+    w.db->tbUs().insert({{F::Us::Code, 1}});
+    w.db->tbUs().acceptChanges();
+    CreditValues v;
+    v.CredName = QStringLiteral("Стиральная машина");
+    v.CredMonthSum = Money::fromRaw(15005000);
+    v.CredMonthCount = 10;
+    v.CredMonthOut = 10;
+    v.CredDate = QDate(2013, 3, 1);
+    v.CredDateStart = QDate(2013, 4, 1);
+    v.CredDateDolg = QDate(2013, 4, 1);
+    w.ui.answerDialog<CreditDialogRequest>(CreditDialogResult{2, v});
+    const int32_t code = *addCredit(*w.db, w.ui, 1);
+    CreditPage page(servicesOf(w.s()));
+    page.started();
+    page.entered();
+    ASSERT_EQ(page.creditView().currentCode(), code);
+
+    w.ui.answerDialog<RepaymentRequest>(RepaymentResult{QDate(2013, 3, 12), v.CredMonthSum});
+    w.ui.answerYes();
+    w.ui.onDialog<ExpenseEntryRequest>([this](const ExpenseEntryRequest& r) {
+        TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+        d.show();
+        EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("1500,5"));
+        EXPECT_EQ(d.dateEdit()->date(), QDate(2013, 3, 12));
+        EXPECT_EQ(d.userChoice()->currentText(), QStringLiteral("Марина"));
+        EXPECT_FALSE(d.userChoice()->isEnabled());
+        child<QPushButton>(&d, "bOK")->click();
+        return d.answer();
+    });
+    const int expenses = w.db->tbRash().liveCount();
+    const Money wallet = w.db->tbCounts().money(*w.db->tbCounts().findCode(4), F::Counts::Sum);
+    navButton(&page, "DBNavigatorCrList", "nbInsert")->click();
+    EXPECT_TRUE(w.ui.allAnswersUsed());
+    EXPECT_EQ(w.db->tbRash().liveCount(), expenses + 1);
+    // Марина's default account paid it.
+    EXPECT_EQ(w.db->tbCounts().money(*w.db->tbCounts().findCode(4), F::Counts::Sum),
+              wallet - v.CredMonthSum);
+    const Row r = *w.db->tbCredit().findCode(code);
+    EXPECT_GT(w.db->tbCredit().intOr(r, F::Credit::C, 0), 0);
+    EXPECT_EQ(w.db->tbCredit().intOr(r, F::Credit::MonthCount, 0), 9);
+    EXPECT_EQ(child<DataGrid>(&page, "DBGrid1")->model()->rowCount(), 1);
+    EXPECT_FALSE(w.db->hasPendingChanges());
 }
 
 }  // namespace
