@@ -20,7 +20,6 @@
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
-#include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
@@ -223,20 +222,25 @@ void CreditPage::buildCreditGroup(QWidget* box) {
     pcr_->setFrameShape(QFrame::StyledPanel);
     pcr_->setMinimumHeight(24);
 
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(userLabel);
-    choices->addWidget(userChoice_);
-    choices->addWidget(cbAllCredit_);
-    choices->addWidget(cbNoCredit_);
-    choices->addStretch(1);
+    // The user, the boxes and the buttons on rows of their own, so that the
+    // group stays narrow enough to share the page with the repayments.
+    auto* userRow = new QHBoxLayout;
+    userRow->addWidget(userLabel);
+    userRow->addWidget(userChoice_);
+    userRow->addStretch(1);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(cbAllCredit_);
+    boxes->addWidget(cbNoCredit_);
+    boxes->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->addWidget(refresh);
     actions->addWidget(find);
     actions->addWidget(nav);
     actions->addStretch(1);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new ScrollingRow(choices, box));
-    layout->addWidget(new ScrollingRow(actions, box));
+    layout->addLayout(userRow);
+    layout->addLayout(boxes);
+    layout->addLayout(actions);
     layout->addWidget(grdCredit_, 1);
     layout->addWidget(pcr_);
 
@@ -330,7 +334,7 @@ void CreditPage::buildRepaymentGroup(QWidget* box) {
     totalRow->addWidget(pCrListSum_, 1);
     totalRow->addWidget(calc);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new ScrollingRow(actions, box));
+    layout->addLayout(actions);
     layout->addWidget(DBGrid1_, 1);
     layout->addLayout(totalRow);
 }
@@ -355,7 +359,7 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     cols.push_back(std::move(name));
     GridColumn lent = textColumn(
         QStringLiteral("Когда дал(а) в долг"),
-        [this, &t](Row r) { return formats_.formatDate(t.date(r, F::IC::Date)); }, 120);
+        [this, &t](Row r) { return formats_.formatDate(t.date(r, F::IC::Date)); }, 140);
     lent.setText = edited(DebtorField::Date);
     cols.push_back(std::move(lent));
     GridColumn due = textColumn(
@@ -411,7 +415,7 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     actions->addWidget(nav);
     actions->addStretch(1);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new ScrollingRow(actions, box));
+    layout->addLayout(actions);
     layout->addWidget(grdDolg_, 1);
 
     connect(refresh, &QToolButton::clicked, this, [this] {
