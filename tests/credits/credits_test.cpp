@@ -14,6 +14,7 @@
 #include "ledger/entry_requests.h"
 #include "store/cascade.h"
 #include "store/table_view.h"
+#include "support/faulty_vfs.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -538,6 +539,44 @@ TEST_F(CreditsTest, ValuesTypedIntoTheDebtorListAreCheckedFirst) {
     EXPECT_EQ(ic.text(r, F::IC::Name), QStringLiteral("Пётр"));
     EXPECT_EQ(ic.date(r, F::IC::Date2), QDate(2013, 5, 1));
     EXPECT_EQ(ic.money(r, F::IC::Sum), Money::fromRaw(1505000));
+}
+
+TEST_F(CreditsTest, ARepaymentWithItsExpenseReachesTheDiskWholeOrNotAtAll) {
+    test::FaultyVfs::install();
+    Database d(w.dataPath(), test::FaultyVfs::name());
+    ASSERT_TRUE(d.loadAll());
+    w.ui.answerDialog<CreditDialogRequest>(
+        CreditDialogResult{1, credit(QStringLiteral("Кредит"), 6, units(700), QDate(2013, 4, 1))});
+    const int32_t c = *addCredit(d, w.ui, 1);
+    const int expenses = d.tbRash().liveCount();
+    const Money wallet = balance(1, &d);
+    bool written = false;
+    int budget = 0;
+    for (; budget < 200 && !written; ++budget) {
+        w.ui.answerDialog<RepaymentRequest>(RepaymentResult{w.clock.today(), units(700)});
+        w.ui.answerYes();
+        w.ui.onDialog<ExpenseEntryRequest>([](const ExpenseEntryRequest& r) {
+            Expense e{r.DlgUser, units(700), 1, 7, 8, r.prefill->PrefillDate, QString()};
+            return std::optional(ExpenseEntryResult{e, 7, 8});
+        });
+        test::FaultyVfs::failAfter(budget);
+        try {
+            written = addRepayment(d, w.ui, formats, w.clock.today(), c).has_value();
+        } catch (const StoreError&) {
+        }
+        test::FaultyVfs::heal();
+        // Memory and disk agree: all four changes, or none of them.
+        auto disk = w.reopen();
+        for (Database* db2 : {&d, disk.get()}) {
+            const Row r = *db2->tbCredit().findCode(c);
+            EXPECT_EQ(db2->tbCrList().liveCount(), written ? 1 : 0) << budget;
+            EXPECT_EQ(db2->tbRash().liveCount(), expenses + (written ? 1 : 0)) << budget;
+            EXPECT_EQ(balance(1, db2), written ? wallet - units(700) : wallet) << budget;
+            EXPECT_EQ(db2->tbCredit().intOr(r, F::Credit::MonthCount, 0), written ? 5 : 6);
+        }
+    }
+    EXPECT_TRUE(written);
+    EXPECT_GT(budget, 2);  // the first writes did fail
 }
 
 }  // namespace
