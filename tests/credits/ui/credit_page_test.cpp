@@ -24,6 +24,7 @@
 #include "credits/credits.h"
 #include "credits/ui/credit_dialog.h"
 #include "credits/ui/credit_page.h"
+#include "credits/ui/debt_returned_box.h"
 #include "credits/ui/repayment_dialog.h"
 #include "ledger/entry_requests.h"
 #include "ledger/ui/expense_dialog.h"
@@ -169,6 +170,12 @@ TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
     EXPECT_EQ(loans->model()->index(0, 5).data().toString(), QStringLiteral("300"));
     EXPECT_EQ(loans->model()->index(0, 3).data().toString(), QStringLiteral("15.04.2013"));
     EXPECT_EQ(balance(1), wallet - Money::fromUnits(300));
+    // 100 of it came back onto account 1.
+    w.ui.answerDialog<DebtReturnedRequest>(DebtReturnedResult{false});
+    w.ui.answerDialog<AccountChoiceRequest>(AccountChoiceResult{1, Money::fromUnits(100), 1});
+    child<QToolButton>(page, "SpeedButton50")->click();
+    EXPECT_EQ(loans->model()->index(0, 5).data().toString(), QStringLiteral("200"));
+    EXPECT_EQ(balance(1), wallet - Money::fromUnits(200));
     EXPECT_TRUE(w.ui.allAnswersUsed());
     f.close();
 
@@ -376,6 +383,25 @@ TEST_F(CreditPageTest, ARepaymentGoesIntoTheExpenseListThroughThePrefilledExpens
     EXPECT_EQ(w.db->tbCredit().intOr(r, F::Credit::MonthCount, 0), 9);
     EXPECT_EQ(child<DataGrid>(&page, "DBGrid1")->model()->rowCount(), 1);
     EXPECT_FALSE(w.db->hasPendingChanges());
+}
+
+TEST(DebtReturnedBoxTest, YesAndNoAreAnswersAndCancelIsNone) {
+    struct Case {
+        QMessageBox::StandardButton button;
+        std::optional<bool> whole;
+    };
+    for (const Case& c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false},
+                          Case{QMessageBox::Cancel, std::nullopt}}) {
+        TdlgDebtReturned box;
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Сумма долга"));
+        EXPECT_EQ(box.text(), QStringLiteral("Вам вернули сумму долга полностью?"));
+        box.show();
+        box.button(c.button)->click();
+        ASSERT_EQ(box.answer().has_value(), c.whole.has_value());
+        if (c.whole) {
+            EXPECT_EQ(box.answer()->whole, *c.whole);
+        }
+    }
 }
 
 }  // namespace
