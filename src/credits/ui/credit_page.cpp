@@ -381,12 +381,14 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     sum.setText = edited(DebtorField::Sum);
     cols.push_back(std::move(sum));
     loanModel_ = new TableModel(loans_, std::move(cols), box);
-    loanModel_->setRowStyle([this, &t](Row r, int) {
+    loanModel_->setRowStyle([this, &t](Row r, int index) {
         RowStyle st;
         if (reportRun_) return st;
         if (debtorOverdue(t, r, clock_.today())) {
             st.background = kOverdue;
             st.keepWhenSelected = true;
+            // The selected row keeps its blue text on the red.
+            if (index == loans_.currentIndex()) st.foreground = kSelectedDebtor;
         }
         return st;
     });

@@ -176,6 +176,14 @@ TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
     child<QToolButton>(page, "SpeedButton50")->click();
     EXPECT_EQ(loans->model()->index(0, 5).data().toString(), QStringLiteral("200"));
     EXPECT_EQ(balance(1), wallet - Money::fromUnits(200));
+    // Not back by its day: red from the day after, the selected row in blue.
+    EXPECT_FALSE(loans->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+    w.clock.setToday(QDate(2013, 4, 16));
+    EXPECT_EQ(loans->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+    EXPECT_EQ(loans->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(0, 0, 255));
+    w.clock.setToday(QDate(2013, 3, 15));
     EXPECT_TRUE(w.ui.allAnswersUsed());
     f.close();
 
