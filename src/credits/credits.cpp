@@ -178,6 +178,12 @@ QString creditSortField(const QString& title) {
     return QString();
 }
 
+int firstUserCode(Database& db) {
+    Table& users = db.tbUsers();
+    const std::vector<Row> rows = users.allRows();
+    return rows.empty() ? 0 : users.intOr(rows.front(), F::Users::Code, 0);
+}
+
 void refreshCredits(Database& db) {
     for (TableId id : {TableId::Credit, TableId::CrList}) {
         const Status st = db.saveTable(id);

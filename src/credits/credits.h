@@ -70,6 +70,10 @@ CreditLook creditLook(const Table& credits, Row r, QDate today);
 // The field a column title of the list orders by; empty for "Осталось мес.".
 QString creditSortField(const QString& title);
 
+// The user whose accounts the account choice offers first when a debt is
+// repaid or money is lent: the first of the users table (0 when it is empty).
+int firstUserCode(Database& db);
+
 // "<->" of the credit list: "credit.adb" (and its repayments) written now.
 void refreshCredits(Database& db);
 

@@ -5,6 +5,7 @@
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "credits/credit_requests.h"
+#include "credits/credits.h"
 #include "ledger/balances.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -13,12 +14,6 @@ namespace velmara {
 
 namespace {
 
-int firstUser(Database& db) {
-    Table& users = db.tbUsers();
-    const std::vector<Row> rows = users.allRows();
-    return rows.empty() ? 0 : users.intOr(rows.front(), F::Users::Code, 0);
-}
-
 void refuse(UserInteraction& ui, const QString& text) {
     ui.message(text, QStringLiteral("Ошибка"), MessageKind::Error);
 }
@@ -26,18 +21,18 @@ void refuse(UserInteraction& ui, const QString& text) {
 }  // namespace
 
 std::optional<int32_t> lendMoney(Database& db, UserInteraction& ui, QDate today, int user) {
-    const auto account = ui.run(AccountChoiceRequest{false, firstUser(db), Money()});
+    const auto account = ui.run(AccountChoiceRequest{false, firstUserCode(db), Money()});
     if (!account) return std::nullopt;
     try {
         Database::Operation op(db);
-        FieldValues values = {
-            {F::IC::Date, today}, {F::IC::Date2, AddMonth(today)}, {F::IC::UserPoint, user}};
+        FieldValues values = {{F::IC::Date, today}, {F::IC::Date2, AddMonth(today)}};
         if (account->DlgSum > Money()) {
-            values = {{F::IC::Date, today},
-                      {F::IC::Date2, AddMonth(today)},
-                      {F::IC::UserPoint, account->DlgUser},
-                      {F::IC::Sum, account->DlgSum}};
+            // The loan belongs to the user chosen with the account.
+            values.push_back({F::IC::UserPoint, account->DlgUser});
+            values.push_back({F::IC::Sum, account->DlgSum});
             ChangeCountSum(db, account->DlgCount, -account->DlgSum);
+        } else {
+            values.push_back({F::IC::UserPoint, user});
         }
         const Row r = createRecord(db, TableId::IC, values);
         const auto code = db.tbIC().intValue(r, F::IC::Code);

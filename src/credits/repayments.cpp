@@ -5,6 +5,7 @@
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "credits/credit_requests.h"
+#include "credits/credits.h"
 #include "ledger/balances.h"
 #include "ledger/entry_requests.h"
 #include "store/cascade.h"
@@ -14,14 +15,6 @@
 namespace velmara {
 
 namespace {
-
-// The user whose accounts the choice of a debt's account offers first: the
-// first of the users table.
-int firstUser(Database& db) {
-    Table& users = db.tbUsers();
-    const std::vector<Row> rows = users.allRows();
-    return rows.empty() ? 0 : users.intOr(rows.front(), F::Users::Code, 0);
-}
 
 // What a repayment does to its credit or debt.
 struct CreditChange {
@@ -102,7 +95,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
         } else {
             // The money leaves an account; without that choice the repayment
             // is abandoned.
-            account = ui.run(AccountChoiceRequest{false, firstUser(db), pay->PaySum});
+            account = ui.run(AccountChoiceRequest{false, firstUserCode(db), pay->PaySum});
             if (!account) return std::nullopt;
             change.owed = credits.money(r, DolgSum) - pay->PaySum;
             change.repaid = change.owed <= Money();
