@@ -18,6 +18,7 @@
 #include "accounts/account_choice_request.h"
 #include "app/ui/main_form.h"
 #include "app/ui/services.h"
+#include "calculator/calculator.h"
 #include "common/tips_request.h"
 #include "common/ui/data_grid.h"
 #include "credits/credit_requests.h"
@@ -277,6 +278,16 @@ TEST_F(CreditPageTest, TheRepaymentDialogKeepsTheSumAsTypedAndRefusesAnEmptyOne)
     ASSERT_EQ(w.ui.messages().size(), 1u);
     EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Сумма погашения не задана!"));
     EXPECT_TRUE(d.isVisible());
+    // The calculator takes the field's number (0 when empty) and gives its result back.
+    Money given = Money::fromUnits(-1);
+    w.ui.onDialog<CalcRequest>([&given](const CalcRequest& c) {
+        given = c.DlgSum;
+        return std::optional(CalcResult{Money::fromRaw(1234500)});
+    });
+    child<QToolButton>(&d, "sbCalc")->click();
+    EXPECT_EQ(given, Money());
+    EXPECT_EQ(sum->text(), QStringLiteral("123,45"));
+    sum->clear();
     QTest::keyClicks(sum, "1500,456");
     child<QPushButton>(&d, "bOK")->click();
     ASSERT_TRUE(d.answer());
