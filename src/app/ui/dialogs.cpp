@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
+#include "credits/ui/credit_dialogs.h"
 #include "ledger/ui/ledger_dialogs.h"
 
 namespace velmara {
@@ -10,6 +11,7 @@ namespace velmara {
 void registerDialogs(QtInteraction& ui, Session& s) {
     registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
     registerCalculatorDialog(ui, s.ui, s.formats);
+    registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
 }
 
 }  // namespace velmara

@@ -31,6 +31,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/page.h"
+#include "credits/ui/credit_page.h"
 #include "ledger/list_filters.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
@@ -61,7 +62,7 @@ struct PageEntry {
 const PageEntry kPages[] = {
     {PageId::tsList, make<ExpensePage>, nullptr},
     {PageId::tsInList, make<IncomePage>, nullptr},
-    {PageId::tsCredit, nullptr, u"Кредиты и долги"},
+    {PageId::tsCredit, make<CreditPage>, nullptr},
     {PageId::tsCounts, make<CountsPage>, nullptr},
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
