@@ -16,6 +16,10 @@ DialogKeys::DialogKeys(QWidget* dialog, QChar decSep, std::function<void()> conf
         w->installEventFilter(this);
 }
 
+void DialogKeys::numbersOnly(QLineEdit* edit) {
+    numberEdits_.push_back(edit);
+}
+
 bool DialogKeys::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);

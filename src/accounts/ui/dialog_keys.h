@@ -21,7 +21,7 @@ class DialogKeys : public QObject {
     DialogKeys(QWidget* dialog, QChar decSep, std::function<void()> confirm,
                std::function<void()> cancel);
     // `edit` takes only digits, Backspace and the decimal separator.
-    void numbersOnly(QLineEdit* edit) { numberEdits_.push_back(edit); }
+    void numbersOnly(QLineEdit* edit);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

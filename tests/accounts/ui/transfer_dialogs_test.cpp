@@ -2,6 +2,7 @@
 // history TfmOutHistory driven through their controls, and the transfer of
 // the accounts page in the real main window.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -100,7 +101,8 @@ TEST_F(TransferDialogsTest, TheTransferDialogFollowsItsTwoSides) {
     // A rate that is no number is refused and the dialog stays open.
     child<QPushButton>(&d, "bOK")->click();
     ASSERT_EQ(w.ui.messages().size(), 1u);
-    EXPECT_TRUE(w.ui.messages()[0].text.startsWith(QStringLiteral("Курс \",\" не является числом.")));
+    EXPECT_TRUE(
+        w.ui.messages()[0].text.startsWith(QStringLiteral("Курс \",\" не является числом.")));
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.answer());
 
