@@ -2,15 +2,16 @@
 
 #include "accounts/account_side.h"
 #include "common/formats.h"
+#include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/table_model.h"
-#include "store/table.h"
+#include "store/database.h"
 
 namespace velmara {
 
 DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Formats& formats,
-                          QWidget* parent) {
+                          QWidget* parent, const Database* marks) {
     Table& accounts = side.accounts();
     const QChar sep = formats.decSep();
     std::vector<GridColumn> cols;
@@ -30,9 +31,11 @@ DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Fo
     auto* grid = new DataGrid(objectName, parent);
     auto* model = new TableModel(side.view(), std::move(cols), grid);
     model->setEditable(false);
-    model->setRowStyle([&accounts](Row r, int) {
+    model->setRowStyle([&accounts, marks](Row r, int) {
         RowStyle st;
         st.bold = accounts.boolean(r, F::Counts::Main);
+        const auto code = accounts.intValue(r, F::Counts::Code);
+        if (marks && code && marks->accountInactive(*code)) st.foreground = kSilver;
         return st;
     });
     grid->bind(model);

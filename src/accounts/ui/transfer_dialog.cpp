@@ -25,8 +25,8 @@ namespace {
 
 // One side: "Пользователь:" with its user choice above the side's accounts.
 QGroupBox* sideGroup(const QString& title, const char* suffix, AccountSide& side,
-                     const std::vector<std::pair<int, QString>>& users, const Formats& formats,
-                     QWidget* parent) {
+                     const std::vector<std::pair<int, QString>>& users, const Database& db,
+                     const Formats& formats, QWidget* parent) {
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(QStringLiteral("gbCount") + QLatin1String(suffix));
     auto* label = new QLabel(QStringLiteral("Пользователь:"), g);
@@ -42,7 +42,7 @@ QGroupBox* sideGroup(const QString& title, const char* suffix, AccountSide& side
         guarded([&] { side.setUser(choice->itemData(index).toInt()); }, g);
     });
     DataGrid* grid =
-        makeAccountGrid(QStringLiteral("grdCount") + QLatin1String(suffix), side, formats, g);
+        makeAccountGrid(QStringLiteral("grdCount") + QLatin1String(suffix), side, formats, g, &db);
     auto* l = new QVBoxLayout(g);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -63,10 +63,10 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     const QChar sep = formats.decSep();
     const auto users = usersByCode(db);
 
-    auto* from =
-        sideGroup(QStringLiteral("Счет источник: "), "From", entry_.source(), users, formats, this);
-    auto* to =
-        sideGroup(QStringLiteral("Счет приемник: "), "To", entry_.target(), users, formats, this);
+    auto* from = sideGroup(QStringLiteral("Счет источник: "), "From", entry_.source(), users, db,
+                           formats, this);
+    auto* to = sideGroup(QStringLiteral("Счет приемник: "), "To", entry_.target(), users, db,
+                         formats, this);
 
     auto* gbSumm = new QGroupBox(QStringLiteral("Сумма для перевода: "), this);
     gbSumm->setObjectName(QStringLiteral("gbSumm"));

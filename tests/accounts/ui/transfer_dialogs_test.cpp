@@ -68,6 +68,7 @@ class TransferDialogsTest : public ::testing::Test {
 };
 
 TEST_F(TransferDialogsTest, TheTransferDialogFollowsItsTwoSides) {
+    db.setAccountInactiveMark(2, 1);  // still offered, in silver
     TfmCountOff d(db, w.ui, TransferRequest{}, w.s().formats);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Перевод средств"));
@@ -80,6 +81,9 @@ TEST_F(TransferDialogsTest, TheTransferDialogFollowsItsTwoSides) {
     EXPECT_EQ(toUser->currentText(), QStringLiteral("Андрей"));
     EXPECT_EQ(child<QLineEdit>(&d, "eKurs")->text(), QStringLiteral("1"));
     EXPECT_EQ(from->model()->rowCount(), 3);
+    EXPECT_EQ(from->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(192, 192, 192));
+    EXPECT_FALSE(from->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(pInfo->text(), QStringLiteral("Сколько руб. стоит один руб."));
 
     // The target side moves alone; the question follows both sides.
