@@ -1,5 +1,6 @@
 #include "app/ui/dialogs.h"
 
+#include "accounts/ui/account_dialogs.h"
 #include "app/session.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
@@ -12,6 +13,7 @@ void registerDialogs(QtInteraction& ui, Session& s) {
     registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
     registerCalculatorDialog(ui, s.ui, s.formats);
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
+    registerAccountDialogs(ui, s.db, s.ui, s.formats);
 }
 
 }  // namespace velmara
