@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "backup/backup.h"
 #include "ledger/reference_books.h"
+#include "reminders/reminders.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
 #include "store/record_codes.h"
@@ -98,7 +99,8 @@ void createProgram(Session& s) {
     db.SetNACount();
 }
 
-StartOutcome deferredStart(Session& s, bool* showTips) {
+StartOutcome deferredStart(Session& s, bool* showTips,
+                           const std::function<void(std::optional<int32_t>)>& openCredit) {
     if (showTips) *showTips = false;
     if (s.options.cbInPWD && !s.options.startPassword.isEmpty()) {
         const QString typed = s.ui.password(QStringLiteral("Введите пароль:"));
@@ -113,6 +115,7 @@ StartOutcome deferredStart(Session& s, bool* showTips) {
                      QStringLiteral("Критическая ошибка"), MessageKind::Critical);
         return StartOutcome::Close;
     }
+    ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);
     if (!s.isFRun) {
         try {
             RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false);

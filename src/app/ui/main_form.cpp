@@ -33,6 +33,8 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "planning/ui/plan_page.h"
+#include "reminders/ui/reminders_panel.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -64,7 +66,7 @@ const PageEntry kPages[] = {
     {PageId::tsOptions, make<OptionsPage>, nullptr},
     {PageId::tsMainRep, nullptr, u"Отчеты"},
     {PageId::tsHelp, nullptr, u"Справка"},
-    {PageId::tsPlan, nullptr, u"Планирование"},
+    {PageId::tsPlan, make<PlanPage>, nullptr},
 };
 
 const char16_t* kButtonHints[] = {
@@ -185,6 +187,8 @@ void TMainForm::buildPages() {
     }
     for (Page* p : pages_)
         p->started();
+    if (auto* box = pcMain_->findChild<QWidget*>(QStringLiteral("gbShow")); box && box->layout())
+        box->layout()->addWidget(new RemindersPanel(s_.db, s_.ui, box));
 }
 
 void TMainForm::setButtonLook(int index, bool chosen) {
@@ -228,7 +232,11 @@ void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
     startStepRun_ = true;
     bool showTips = false;
-    const StartOutcome outcome = velmara::deferredStart(s_, &showTips);
+    const StartOutcome outcome =
+        velmara::deferredStart(s_, &showTips, [this](std::optional<int32_t> credit) {
+            LeftPanelClick(static_cast<int>(PageId::tsCredit));
+            if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
+        });
     if (outcome == StartOutcome::Close) {
         close();
         return;

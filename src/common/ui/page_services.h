@@ -17,6 +17,7 @@ class Formats;
 struct Options;
 class OptionsNotifier;
 class UserInteraction;
+struct IniLayout;
 
 struct PageServices {
     Database& db;
@@ -30,6 +31,8 @@ struct PageServices {
     const bool& reportRun;  // a report is being computed: drawing rules stay quiet
     // This run is the program's first start on this computer.
     bool firstStart = false;
+    // The layout of the plan page (velmara.ini), written back at the close.
+    IniLayout* layout = nullptr;
 };
 
 }  // namespace velmara
