@@ -76,11 +76,13 @@ std::unordered_map<int32_t, __int128> monthFacts(Database& db, PlanKind kind, in
         rates.emplace(*code, kurs.isZero() ? Money::kScale : kurs.raw());
     }
     Table& records = kind == PlanKind::Expense ? db.tbRash() : db.tbInList();
-    const int catField = kind == PlanKind::Expense ? F::Rash::CatPont : F::InList::DohodPont;
-    const int yearField = kind == PlanKind::Expense ? F::Rash::Year : F::InList::Year;
-    const int monthField = kind == PlanKind::Expense ? F::Rash::Month : F::InList::Month;
-    const int countField = kind == PlanKind::Expense ? F::Rash::CountPoint : F::InList::CountPoint;
-    const int summField = kind == PlanKind::Expense ? F::Rash::Summ : F::InList::Summ;
+    const int catField =
+        kind == PlanKind::Expense ? int(F::Rash::CatPont) : int(F::InList::DohodPont);
+    const int yearField = kind == PlanKind::Expense ? int(F::Rash::Year) : int(F::InList::Year);
+    const int monthField = kind == PlanKind::Expense ? int(F::Rash::Month) : int(F::InList::Month);
+    const int countField =
+        kind == PlanKind::Expense ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
+    const int summField = kind == PlanKind::Expense ? int(F::Rash::Summ) : int(F::InList::Summ);
 
     std::unordered_map<int32_t, __int128> facts;
     for (int32_t c : categories)

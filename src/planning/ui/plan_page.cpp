@@ -71,6 +71,25 @@ class CategoryDelegate : public QStyledItemDelegate {
     const Table& cats_;
 };
 
+// The plan grid's model: the "Разница" cell is painted by its sign, black
+// text on light green (not below zero) or light red.
+class PlanModel : public TableModel {
+  public:
+    using TableModel::TableModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.isValid() && index.column() == kItogColumn && index.row() < view().count()) {
+            if (role == Qt::BackgroundRole) {
+                return table().money(view().rowAt(index.row()), F::Plan::Itog) >= Money()
+                           ? kItogPlus
+                           : kItogMinus;
+            }
+            if (role == Qt::ForegroundRole) return QColor(Qt::black);
+        }
+        return TableModel::data(index, role);
+    }
+};
+
 QToolButton* toolButton(const QString& name, const QString& text, const QString& hint,
                         QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -245,14 +264,7 @@ QWidget* PlanPage::buildHalf(Half& h) {
         return setPlanInfo(db_, ui_, kind, r, s);
     };
     cols.push_back(std::move(info));
-    auto* model = new TableModel(h.view, std::move(cols), this);
-    model->setRowStyle([&plan](Row r, int column) {
-        RowStyle st;
-        if (column != kItogColumn) return st;
-        st.background = plan.money(r, F::Plan::Itog) >= Money() ? kItogPlus : kItogMinus;
-        st.foreground = QColor(Qt::black);
-        return st;
-    });
+    auto* model = new PlanModel(h.view, std::move(cols), this);
     h.grid = new DataGrid(expense ? QStringLiteral("grdPlanRash") : QStringLiteral("grdDohodPlan"),
                           panel);
     h.grid->bind(model);

@@ -31,19 +31,19 @@ namespace {
 
 // One run of the program until the tips close it; what the person saw
 // before, and which page was shown then.
-struct Run {
+struct StartSeen {
     QStringList messages;
     QStringList captions;
     QString page;
     int status = -1;
 };
 
-Run runOnce(const QString& home, QDate today,
+StartSeen runOnce(const QString& home, QDate today,
             const std::function<void(TMainForm&)>& beforeClose = {}) {
     FixedClock clock(today);
     test::ScriptedInteraction ui;
     TMainForm* form = nullptr;
-    Run run;
+    StartSeen run;
     ui.onShown<TipsRequest>([&] {
         for (const auto& m : ui.messages()) {
             run.messages << m.text;
@@ -79,7 +79,7 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
     const QString overdue = QStringLiteral("Вы просрочили выплату по кредиту/долгу!");
     // The sample's reminders for the 5th and the 1st are due on the 15th;
     // the one for the 20th is not yet.
-    const Run first = runOnce(home.path(), QDate(2013, 3, 15));
+    const StartSeen first = runOnce(home.path(), QDate(2013, 3, 15));
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.messages,
               (QStringList{QStringLiteral("Оплатить коммунальные услуги до 10 числа"),
@@ -89,7 +89,7 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
     EXPECT_EQ(first.page, QStringLiteral("tsCredit"));
 
     // Later the same month: only the one for the 20th, and the credit again.
-    const Run second = runOnce(home.path(), QDate(2013, 3, 21), [](TMainForm& f) {
+    const StartSeen second = runOnce(home.path(), QDate(2013, 3, 21), [](TMainForm& f) {
         // The person switches the start-up check off.
         test::child<QCheckBox>(&f, "cbShowTrue")->click();
     });
@@ -98,7 +98,7 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
                            overdue}));
 
     // Next month with the option off: nothing at all, and the list page stays.
-    const Run third = runOnce(home.path(), QDate(2013, 4, 25));
+    const StartSeen third = runOnce(home.path(), QDate(2013, 4, 25));
     EXPECT_TRUE(third.messages.isEmpty());
     EXPECT_EQ(third.page, QStringLiteral("tsList"));
 }
