@@ -115,7 +115,12 @@ StartOutcome deferredStart(Session& s, bool* showTips,
                      QStringLiteral("Критическая ошибка"), MessageKind::Critical);
         return StartOutcome::Close;
     }
-    ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);
+    try {
+        ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);
+    } catch (const Error& e) {
+        // A reminder whose showing could not be noted is told; the start goes on.
+        s.ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
+    }
     if (!s.isFRun) {
         try {
             RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -399,8 +400,16 @@ void PlanPage::applyLayout() {
             order = QStringLiteral("Code");
         }
     }
-    split_->setSizes({std::max(copy.pPlanRashHeight, 50), 1000});
     *layout_ = applied;
+}
+
+void PlanPage::showEvent(QShowEvent* e) {
+    Page::showEvent(e);
+    if (heightApplied_ || !layout_) return;
+    heightApplied_ = true;
+    const int wanted = std::max(layout_->pPlanRashHeight, 50);
+    split_->setSizes({wanted, std::max(split_->height() - wanted - split_->handleWidth(), 50)});
+    layout_->pPlanRashHeight = wanted;
 }
 
 void PlanPage::SetPlanMonth(bool withMonthText) {

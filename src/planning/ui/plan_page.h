@@ -51,6 +51,11 @@ class PlanPage : public Page {
     int month() const;
     TableView& plan(PlanKind kind) { return half(kind).view; }
 
+  protected:
+    // The first showing gives the expense half its stored height, now that
+    // the page has its own.
+    void showEvent(QShowEvent* e) override;
+
   private:
     struct Half {
         explicit Half(PlanKind k, Table& t) : kind(k), view(t) {}
@@ -83,6 +88,7 @@ class PlanPage : public Page {
     ArrowSpinBox* seMonth_ = nullptr;
     QSplitter* split_ = nullptr;
     bool active_ = false;  // the page is the one shown
+    bool heightApplied_ = false;
 };
 
 }  // namespace velmara
