@@ -118,9 +118,9 @@ RemindersPanel::RemindersPanel(Database& db, UserInteraction& ui, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(nav);
-    top->addStretch(1);
     top->addWidget(find);
     top->addWidget(save);
+    top->addStretch(1);
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
     auto* note = new QLabel(QStringLiteral("Напоминание показывается один раз в месяц при первом "

@@ -3,6 +3,7 @@
 #include "planning/ui/plan_page.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
@@ -119,6 +120,33 @@ TEST_F(PlanPageTest, TwoRowsOfOneCategoryStopTheRecalculation) {
     click(*f, "sbPlanFactUpdate");
     EXPECT_TRUE(w.ui.messageTexts().isEmpty());
     EXPECT_EQ(text(*f, "pPPlan"), QStringLiteral("1000"));
+}
+
+TEST_F(PlanPageTest, ANewRowGetsItsCategoryFromTheDropDownAndItsSumAsTyped) {
+    auto f = open();
+    test::child<QSpinBox>(f.get(), "seMonthPlan")->stepBy(1);
+    click(*f, "sbDohodPlanAdd");
+    auto* grid = test::child<DataGrid>(f.get(), "grdDohodPlan");
+    TableView& view = grid->tableModel()->view();
+    ASSERT_EQ(view.count(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("2000"));
+    const QModelIndex cell = grid->model()->index(0, 0);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* box = test::child<QComboBox>(grid, "cbPlanCategory");
+    EXPECT_EQ(box->count(), w.db->tbInData().liveCount());
+    box->setCurrentIndex(box->findText(QStringLiteral("Подработка")));
+    grid->finishEditing(true);
+    const Row r = view.rowAt(0);
+    EXPECT_EQ(w.db->tbDohodPlan().intValue(r, F::Plan::CatPont), 3);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("Подработка"));
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("1500,5")));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("1500,5"));
+    // "Обновить" of the income half recomputes: no income in December.
+    click(*f, "sbPlanDohodRefresh");
+    EXPECT_EQ(text(*f, "pPPlan2"), QStringLiteral("1500"));  // 1500.5 to the even neighbour
+    EXPECT_EQ(text(*f, "pPRazn2"), QStringLiteral("-1500"));
+    EXPECT_TRUE(test::child<QLabel>(f.get(), "pPRazn2")->styleSheet().contains("#ff0000"));
 }
 
 TEST_F(PlanPageTest, TheOrderAndWidthsAreKeptInTheLayoutFile) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -39,7 +40,7 @@ struct StartSeen {
 };
 
 StartSeen runOnce(const QString& home, QDate today,
-            const std::function<void(TMainForm&)>& beforeClose = {}) {
+                  const std::function<void(TMainForm&)>& beforeClose = {}) {
     FixedClock clock(today);
     test::ScriptedInteraction ui;
     TMainForm* form = nullptr;
@@ -138,6 +139,11 @@ TEST(ReminderList, IsOnTheOptionsPageAndWorkedThroughItsControls) {
     w.ui.answerPrompt(QStringLiteral("нал"));
     test::child<QToolButton>(&f, "SpeedButton40")->click();
     EXPECT_EQ(view.currentCode(), added);
+
+    // A click on a title orders by that column.
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(view.sortName(), QStringLiteral("DayOfMonth"));
+    EXPECT_EQ(show.intValue(view.rowAt(0), F::Show::DayOfMonth), 1);
 
     test::child<QToolButton>(&f, "SpeedButton39")->click();
     EXPECT_TRUE(w.reopen()->tbShow().findCode(added));
