@@ -37,6 +37,8 @@
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
 #include "reminders/ui/help_page.h"
+#include "planning/ui/plan_page.h"
+#include "reminders/ui/reminders_panel.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -68,7 +70,7 @@ const PageEntry kPages[] = {
     {PageId::tsOptions, make<OptionsPage>, nullptr},
     {PageId::tsMainRep, nullptr, u"Отчеты"},
     {PageId::tsHelp, make<HelpPage>, nullptr},
-    {PageId::tsPlan, nullptr, u"Планирование"},
+    {PageId::tsPlan, make<PlanPage>, nullptr},
 };
 
 // The help page of each page of the window; the help itself shows its
@@ -214,6 +216,8 @@ void TMainForm::buildPages() {
     }
     for (Page* p : pages_)
         p->started();
+    if (auto* box = pcMain_->findChild<QWidget*>(QStringLiteral("gbShow")); box && box->layout())
+        box->layout()->addWidget(new RemindersPanel(s_.db, s_.ui, box));
 }
 
 void TMainForm::setButtonLook(int index, bool chosen) {
@@ -265,7 +269,11 @@ void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
     startStepRun_ = true;
     bool showTips = false;
-    const StartOutcome outcome = velmara::deferredStart(s_, &showTips);
+    const StartOutcome outcome =
+        velmara::deferredStart(s_, &showTips, [this](std::optional<int32_t> credit) {
+            LeftPanelClick(static_cast<int>(PageId::tsCredit));
+            if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
+        });
     if (outcome == StartOutcome::Close) {
         close();
         return;

@@ -164,6 +164,14 @@ void OptionsPage::started() {
     ml->addRow(QStringLiteral("Пользователь:"), edit(mail, "eUser", o.eUser, onChange));
     ml->addRow(QStringLiteral("Пароль:"), edit(mail, "ePWD", o.ePWD, onChange, true));
 
+    // The reminder list belongs to a part above the options; the main window
+    // puts it into this box.
+    auto* reminders = new QGroupBox(QStringLiteral("Напоминания"), inner);
+    reminders->setObjectName(QStringLiteral("gbShow"));
+    new QVBoxLayout(reminders);
+    reminders->setMinimumHeight(220);
+    grid->addWidget(reminders, 3, 0, 1, 2);
+
     grid->addWidget(general, 0, 0);
     grid->addWidget(security, 1, 0);
     grid->addWidget(update, 2, 0);
