@@ -17,6 +17,7 @@
 #include "store/table_view.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QSplitter;
@@ -49,6 +50,8 @@ class AccountsPanel : public QGroupBox {
     void showCurrent();
     // Gives the grid the height stored in the options.
     void applyGridHeight();
+    // Puts a control of another part (the rates button) right of the rate.
+    void addBesideRate(QWidget* w);
 
   private:
     void sortBy(const QString& order);
@@ -70,6 +73,7 @@ class AccountsPanel : public QGroupBox {
     QCheckBox* main_;
     QCheckBox* inactive_;
     QLineEdit* kurs_;
+    QHBoxLayout* rateRow_;
     QLineEdit* sumOst_;
     QMenu* menu_;
     QSplitter* split_;

@@ -33,6 +33,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "network/ui/network_controls.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -94,6 +95,9 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     // ... then the frame and the pages that show it.
     buildFrame();
     buildPages();
+    network_ = new NetworkControls(
+        this, *static_cast<CountsPage*>(page(PageId::tsCounts))->accounts(),
+        page(PageId::tsOptions), s_.db, s_.ui, s_.clock, s_.options, s_.programPath, s_.network);
     // The credits have no page yet; their filter follows the user here.
     if (!s_.db.DBLoadError()) {
         guarded([&] { creditsFollowUser(s_.db, s_.options, s_.currentUser.code()); }, this);
@@ -236,6 +240,7 @@ void TMainForm::deferredStart() {
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.run(TipsRequest{});
+    network_->startTimer();
 }
 
 void TMainForm::placeOnScreen() {
