@@ -114,8 +114,6 @@ void UpdateCheck::installerFetched(const FetchResult& r) {
         end(Outcome::Offered);
         return;
     }
-    // An installer must be runnable where the desktop's handler expects it.
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     ui_.message(QStringLiteral("Обновление загружено.\r\n") + kClosing, kInfo,
                 MessageKind::Information);
     QDir::setCurrent(programPath_);
@@ -140,8 +138,8 @@ bool UpdateCheck::updateFromFile(UserInteraction& ui, const QString& programPath
         return false;
     }
     const QString target = programPath + source.fileName();
-    const bool inPlace = QFileInfo(source.absolutePath() + QLatin1Char('/')).canonicalFilePath() ==
-                         QFileInfo(programPath).canonicalFilePath();
+    // Copying a file onto itself would empty it.
+    const bool inPlace = source.canonicalPath() == QFileInfo(programPath).canonicalFilePath();
     if (!inPlace) {
         QString error;
         if (!CopyFileStream(source.absoluteFilePath(), target, &error)) {

@@ -188,6 +188,7 @@ TEST_F(UpdateCheckTest, UpdateFromAFileCopiesItBesideTheProgramAndOpensIt) {
     w.ui.answerOpenFile(copy);  // already beside the program: used where it is
     EXPECT_TRUE(UpdateCheck::updateFromFile(w.ui, w.programPath()));
     EXPECT_EQ(w.ui.opened(), QStringList({copy}));
+    EXPECT_EQ(test::readFile(copy), kInstaller);
 
     w.ui.clearRecords();
     w.ui.answerOpenFile(std::nullopt);
