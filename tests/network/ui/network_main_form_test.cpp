@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -84,6 +86,35 @@ TEST_F(NetworkMainFormTest, TheAutomaticCheckIsTimedAfterTheStartWhenAllowed) {
         EXPECT_EQ(child<QTimer>(&f, "tUpdate")->isActive(), allowed);
         f.close();
     }
+}
+
+TEST_F(NetworkMainFormTest, TheInstallersDownloadShowsItsProgressAndCanBeStopped) {
+    ASSERT_EQ(server.error(), "");
+    server.answer("/file/velmara-update.txt",
+                  {"version=[1.6] file=[" + server.url("/file/v.deb").toEncoded() + "] sha256=[" +
+                   QByteArray(64, 'a') + "]"});
+    server.answer("/file/v.deb", {QByteArray(), 200, true});  // a server that stalls
+    w.s().network.timeoutMs = 60000;
+    TMainForm f(w.s());
+    w.ui.answerYes();
+    child<QToolButton>(&f, "pl6")->click();
+    child<QToolButton>(&f, "SpeedButton20")->click();
+    QProgressDialog* loading = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loading = f.findChild<QProgressDialog*>(QStringLiteral("dlgUpdateLoad"));
+            return loading && loading->isVisible();
+        },
+        20000));
+    ASSERT_TRUE(loading->findChild<QPushButton*>());
+    loading->findChild<QPushButton*>()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ui.messages().empty(); }, 20000));
+    EXPECT_EQ(
+        w.ui.messageTexts(),
+        QStringList({QStringLiteral("Загрузка обновления прервана. Программа не обновлена.")}));
+    EXPECT_TRUE(w.ui.opened().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !f.findChild<QProgressDialog*>(QStringLiteral("dlgUpdateLoad")); }, 5000));
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include "network/ui/rates_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "common/formats.h"
 #include "common/text_file.h"
+#include "common/ui/qt_interaction.h"
 #include "https_server.h"
 #include "network/rates.h"
+#include "network/ui/network_controls.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -229,6 +233,31 @@ TEST_F(RatesDialogTest, TheDownloadCanBeStoppedWithoutClosing) {
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(field(d.get(), 1), QStringLiteral("70,0000"));
     EXPECT_TRUE(w.ui.messages().empty());
+}
+
+TEST_F(RatesDialogTest, TheLauncherOpensTheDialogAndHandsBackTheChosenRate) {
+    server.answer(kPath, {feed("74,8712", "90,5", "101,25")});
+    QtInteraction launcher;
+    registerNetworkDialogs(launcher, w.ui, w.programPath(), formats, settings, w.clock);
+    // The person waits for the rates, picks the pound and confirms.
+    QTimer person;
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<TfmUpdateVal*>(top);
+            if (!d || !d->isVisible() || d->busy() || field(d, 3).isEmpty()) continue;
+            child<QRadioButton>(d, "rb3")->setChecked(true);
+            child<QPushButton>(d, "bOK")->click();
+        }
+    });
+    person.start();
+    const auto chosen =
+        static_cast<UserInteraction&>(launcher).run(UpdateRatesRequest{QStringLiteral("3")});
+    person.stop();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->DlgSum, *Money::parse(u"101,25"));
+    EXPECT_EQ(chosen->currency, 3);
+    EXPECT_EQ(readRateChoice(w.programPath(), QStringLiteral("3")), 3);
 }
 
 }  // namespace
