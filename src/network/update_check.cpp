@@ -48,13 +48,15 @@ void UpdateCheck::StartUpdate(bool quiet) {
     // The day of the check counts whatever follows, also a failed fetch.
     options_.lastUpdateDate = dayNumber(clock_.today());
     quiet_ = quiet;
+    error_.clear();
     stage_ = Stage::List;
     fetch_.start(settings_.updateListAddress, settings_, QByteArrayLiteral("text/plain, */*"));
 }
 
 void UpdateCheck::listFetched(const FetchResult& r) {
     if (!r.ok()) {
-        end(Outcome::NoNewVersion);
+        error_ = r.error;
+        end(Outcome::Unreachable);
         return;
     }
     const UpdateList list = parseUpdateList(decodeText(r.body));

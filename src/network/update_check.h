@@ -7,7 +7,8 @@
 // progress and can be cancelled. The downloaded installer is written into
 // the program folder under the name from its address and handed to the
 // desktop's open action only when its SHA-256 matches the list; the person
-// is told of every failure. Owns its fetch; the interaction, the options and
+// is told of every failure of a download he agreed to, and the automatic
+// check never bothers him with a server out of reach. Owns its fetch; the interaction, the options and
 // the clock outlive it.
 #pragma once
 
@@ -30,7 +31,8 @@ class UpdateCheck : public QObject {
 
   public:
     enum class Outcome {
-        NoNewVersion,  // nothing new, or the list could not be fetched
+        NoNewVersion,  // the list offers nothing new
+        Unreachable,   // the list could not be fetched (error() tells why)
         Refused,       // a new version that cannot be taken safely (told)
         Offered,       // a new version was offered (declined, failed or taken)
     };
@@ -45,6 +47,8 @@ class UpdateCheck : public QObject {
     // The automatic check: StartUpdate when it is due; false when it is not.
     bool CheckUpdate();
     bool running() const { return stage_ != Stage::Idle; }
+    // Why the last list could not be fetched, for the person.
+    const QString& error() const { return error_; }
     // Gives the running download up.
     void cancel() { fetch_.cancel(); }
 
@@ -77,6 +81,7 @@ class UpdateCheck : public QObject {
     bool quiet_ = false;
     QUrl installer_;
     QString sha256_;
+    QString error_;
 };
 
 }  // namespace velmara

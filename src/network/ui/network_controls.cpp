@@ -39,6 +39,7 @@ NetworkControls::NetworkControls(QWidget* window, AccountsPanel& accounts, QWidg
       ui_(ui),
       options_(options),
       programPath_(programPath),
+      settings_(settings),
       check_(ui, options, clock, programPath, settings, this) {
     auto* rates = new QToolButton(&accounts);
     rates->setObjectName(QStringLiteral("sbUpdateVal"));
@@ -103,9 +104,15 @@ NetworkControls::NetworkControls(QWidget* window, AccountsPanel& accounts, QWidg
     });
     connect(&check_, &UpdateCheck::finished, this, [this](UpdateCheck::Outcome outcome) {
         const bool byButton = std::exchange(byButton_, false);
-        if (byButton && outcome == UpdateCheck::Outcome::NoNewVersion) {
+        if (!byButton) return;  // the automatic check bothers nobody with a failure
+        if (outcome == UpdateCheck::Outcome::NoNewVersion) {
             ui_.message(QStringLiteral("Нет новой версии!"), QStringLiteral("Информация"),
                         MessageKind::Information);
+        } else if (outcome == UpdateCheck::Outcome::Unreachable) {
+            // Not "no new version": whether there is one is unknown.
+            ui_.message(QStringLiteral("Не могу подключиться к серверу обновлений %1!\r\n%2")
+                            .arg(settings_.updateListAddress.host(), check_.error()),
+                        QStringLiteral("Ошибка"), MessageKind::Error);
         }
     });
     connect(&check_, &UpdateCheck::closeRequested, this, [this] {

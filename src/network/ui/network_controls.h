@@ -62,6 +62,7 @@ class NetworkControls : public QObject {
     UserInteraction& ui_;
     Options& options_;
     QString programPath_;
+    const NetworkSettings& settings_;
     UpdateCheck check_;
     QTimer* tUpdate_;
     QPointer<QProgressDialog> loading_;

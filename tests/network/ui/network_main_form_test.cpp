@@ -76,6 +76,15 @@ TEST_F(NetworkMainFormTest, CheckingNowTellsThatThereIsNoNewVersion) {
     EXPECT_EQ(w.ui.messageTexts(), QStringList({QStringLiteral("Нет новой версии!")}));
     EXPECT_EQ(w.s().options.lastUpdateDate, 41348);
     EXPECT_TRUE(f.findChild<QToolButton*>(QStringLiteral("bUpDate")));
+
+    // A server out of reach is not "no new version".
+    w.ui.clearRecords();
+    w.s().network.updateListAddress = test::HttpsServer::closedUrl("/file/velmara-update.txt");
+    child<QToolButton>(&f, "SpeedButton20")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ui.messages().empty(); }, 20000));
+    EXPECT_TRUE(w.ui.messages()[0].text.startsWith(
+        QStringLiteral("Не могу подключиться к серверу обновлений 127.0.0.1!")));
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
 }
 
 TEST_F(NetworkMainFormTest, TheAutomaticCheckIsTimedAfterTheStartWhenAllowed) {

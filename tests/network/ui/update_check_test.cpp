@@ -149,7 +149,7 @@ TEST_F(UpdateCheckTest, AnUnusableListIsNothingNewAndTheAutomaticCheckStaysSilen
     EXPECT_EQ(run(true), UpdateCheck::Outcome::Refused);
     EXPECT_TRUE(w.ui.messages().empty());
     settings.updateListAddress = test::HttpsServer::closedUrl(kList);
-    EXPECT_EQ(run(), UpdateCheck::Outcome::NoNewVersion);
+    EXPECT_EQ(run(true), UpdateCheck::Outcome::Unreachable);
     EXPECT_TRUE(w.ui.messages().empty());
     EXPECT_EQ(options.lastUpdateDate, dayNumber(w.clock.today()));
 }
