@@ -8,8 +8,8 @@
 // the program folder under the name from its address and handed to the
 // desktop's open action only when its SHA-256 matches the list; the person
 // is told of every failure of a download he agreed to, and the automatic
-// check never bothers him with a server out of reach. Owns its fetch; the interaction, the options and
-// the clock outlive it.
+// check never bothers him with a server out of reach. Owns its fetch; the
+// interaction, the options and the clock outlive it.
 #pragma once
 
 #include <QObject>
