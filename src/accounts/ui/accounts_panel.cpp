@@ -245,7 +245,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     below->addWidget(main_, 0, 0);
     below->addWidget(inactive_, 0, 1);
     below->addWidget(new QLabel(QStringLiteral("Курс:"), belowBox), 1, 0, Qt::AlignRight);
-    below->addWidget(kurs_, 1, 1);
+    rateRow_ = new QHBoxLayout;
+    rateRow_->setContentsMargins(0, 0, 0, 0);
+    rateRow_->addWidget(kurs_, 1);
+    below->addLayout(rateRow_, 1, 1);
     below->addWidget(total, 2, 0, Qt::AlignRight);
     below->addWidget(sumOst_, 2, 1);
     belowColumn->addLayout(below);
@@ -271,6 +274,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
 
 void AccountsPanel::addButton(QWidget* b) {
     top_->addWidget(b);
+}
+
+void AccountsPanel::addBesideRate(QWidget* w) {
+    rateRow_->addWidget(w);
 }
 
 void AccountsPanel::run(const std::function<void()>& step) {

@@ -17,9 +17,9 @@
 #include "store/table_view.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
-class QHBoxLayout;
 class QSplitter;
 class QToolButton;
 
@@ -53,6 +53,8 @@ class AccountsPanel : public QGroupBox {
     // A button of the page that holds the panel, at the end of the row of
     // the panel's own buttons (the help button).
     void addButton(QWidget* b);
+    // Puts a control of another part (the rates button) right of the rate.
+    void addBesideRate(QWidget* w);
 
   private:
     void sortBy(const QString& order);
@@ -74,6 +76,7 @@ class AccountsPanel : public QGroupBox {
     QCheckBox* main_;
     QCheckBox* inactive_;
     QLineEdit* kurs_;
+    QHBoxLayout* rateRow_;
     QLineEdit* sumOst_;
     QMenu* menu_;
     QSplitter* split_;

@@ -39,6 +39,7 @@
 #include "reminders/ui/help_page.h"
 #include "planning/ui/plan_page.h"
 #include "reminders/ui/reminders_panel.h"
+#include "network/ui/network_controls.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -126,6 +127,9 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     // ... then the frame and the pages that show it.
     buildFrame();
     buildPages();
+    network_ = new NetworkControls(
+        this, *static_cast<CountsPage*>(page(PageId::tsCounts))->accounts(),
+        page(PageId::tsOptions), s_.db, s_.ui, s_.clock, s_.options, s_.programPath, s_.network);
     for (int i = 1; i <= 9; ++i)
         setButtonLook(i, false);
     pcMain_->setCurrentIndex(0);
@@ -281,6 +285,7 @@ void TMainForm::deferredStart() {
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.run(TipsRequest{});
+    network_->startTimer();
 }
 
 void TMainForm::placeOnScreen() {

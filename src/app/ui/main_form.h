@@ -26,6 +26,7 @@ namespace velmara {
 
 struct Session;
 class Page;
+class NetworkControls;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -74,6 +75,7 @@ class TMainForm : public QMainWindow {
     std::array<Page*, 9> pages_{};
     QTabWidget* pcMain_ = nullptr;
     QTimer* timer_ = nullptr;
+    NetworkControls* network_ = nullptr;  // owned as a child
     int lastLeftPanel_ = 1;
     PageId lastPage_ = PageId::tsList;
     bool pageShown_ = false;     // a page has been entered

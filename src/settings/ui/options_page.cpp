@@ -151,6 +151,7 @@ void OptionsPage::started() {
     cl->addWidget(openDir, 2, 1);
 
     auto* update = new QGroupBox(QStringLiteral("Обновления"), inner);
+    update->setObjectName(QStringLiteral("gbUpdate"));  // the update part adds its buttons here
     auto* ul = new QVBoxLayout(update);
     ul->addWidget(check(update, "cbCheckUpdate",
                         QStringLiteral("Проверять наличие новой версии программы"), o.cbCheckUpdate,
