@@ -33,6 +33,8 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "network/mail_import.h"
+#include "network/ui/mail_panel.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -157,6 +159,7 @@ void TMainForm::buildFrame() {
         buttons_[static_cast<size_t>(i - 1)] = b;
     }
     left->addStretch(1);
+    left->addWidget(new MailPanel(servicesOf(s_), panelLeft_));
     row->addWidget(panelLeft_);
 
     pcMain_ = new QTabWidget(central);
@@ -236,6 +239,7 @@ void TMainForm::deferredStart() {
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.run(TipsRequest{});
+    guarded([&] { offerPendingMail(s_.db, s_.ui, s_.today(), s_.formats.decSep()); }, this);
 }
 
 void TMainForm::placeOnScreen() {
