@@ -73,7 +73,7 @@ class Pop3TestServer {
     static constexpr const char* kUser = "velmara";
     static constexpr const char* kPassword = "pochta-42";
 
-    Pop3TestServer() : port_(freeLocalPort()) {
+    Pop3TestServer() {
         const QString root = dir_.path();
         QDir().mkpath(root + "run");
         QDir().mkpath(root + "state");
@@ -103,54 +103,19 @@ class Pop3TestServer {
         uid_ = uid;
         gid_ = gid;
 
-        const QByteArray r = root.toUtf8();
-        QByteArray conf;
-        conf += "base_dir = " + r + "run\n";
-        conf += "state_dir = " + r + "state\n";
-        conf += "log_path = " + r + "dovecot.log\n";
-        conf += "instance_name = velmara-test-" + QByteArray::number(port_) + "\n";
-        conf += "protocols = pop3\nlisten = 127.0.0.1\nssl = no\n";
-        conf += "disable_plaintext_auth = no\nauth_mechanisms = plain login\n";
-        conf += "auth_failure_delay = 0\n";
-        conf += "default_internal_user = " + user + "\n";
-        conf += "default_internal_group = " + group + "\n";
-        conf += "default_login_user = " + user + "\n";
-        conf += "first_valid_uid = 1\nfirst_valid_gid = 1\n";
-        conf += "mail_location = maildir:" + r + "mail/%u\n";
-        conf += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " + r +
-                "passwd\n}\n";
-        conf += "userdb {\n  driver = static\n  args = uid=" + QByteArray::number(uid) +
-                " gid=" + QByteArray::number(gid) + " home=" + r + "mail/%u\n}\n";
-        conf += "service anvil {\n  chroot =\n}\n";
-        conf +=
-            "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n"
-            "    address = 127.0.0.1\n    port = " +
-            QByteArray::number(port_) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n";
-        writeFile(root + "dovecot.conf", conf);
         if (::geteuid() == 0) {
             // The temporary folder is the owner's alone; the server's own
             // processes must get through it.
             ::chmod(root.chopped(1).toLocal8Bit().constData(), 0755);
             giveAway(root);
         }
-
-        const QString program = QFile::exists("/usr/sbin/dovecot")
-                                    ? QStringLiteral("/usr/sbin/dovecot")
-                                    : QStringLiteral("dovecot");
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program,
-                       {QStringLiteral("-F"), QStringLiteral("-c"), root + "dovecot.conf"});
-        if (!process_.waitForStarted(10000)) {
-            throw std::runtime_error("dovecot (dovecot-pop3d) did not start: " +
-                                     process_.errorString().toStdString());
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!greetingOf(port_).startsWith("+OK")) {
-            if (process_.state() == QProcess::NotRunning ||
-                std::chrono::steady_clock::now() > until) {
+        // Another test (in another process) may take the free port found
+        // before this server binds it: then another port.
+        for (int attempt = 1;; ++attempt) {
+            port_ = freeLocalPort();
+            if (startOn(user, group)) break;
+            if (attempt == 5)
                 throw std::runtime_error("dovecot did not come up: " + log().toStdString());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
@@ -190,6 +155,58 @@ class Pop3TestServer {
     QString log() const { return QString::fromUtf8(readFile(dir_.path() + "dovecot.log")); }
 
   private:
+    // Writes the configuration for port_ and starts the server; false when
+    // it ended without answering there.
+    bool startOn(const QByteArray& user, const QByteArray& group) {
+        const QString root = dir_.path();
+        const QByteArray r = root.toUtf8();
+        QByteArray conf;
+        conf += "base_dir = " + r + "run\n";
+        conf += "state_dir = " + r + "state\n";
+        conf += "log_path = " + r + "dovecot.log\n";
+        conf += "instance_name = velmara-test-" + QByteArray::number(port_) + "\n";
+        conf += "protocols = pop3\nlisten = 127.0.0.1\nssl = no\n";
+        conf += "disable_plaintext_auth = no\nauth_mechanisms = plain login\n";
+        conf += "auth_failure_delay = 0\n";
+        conf += "default_internal_user = " + user + "\n";
+        conf += "default_internal_group = " + group + "\n";
+        conf += "default_login_user = " + user + "\n";
+        conf += "first_valid_uid = 1\nfirst_valid_gid = 1\n";
+        conf += "mail_location = maildir:" + r + "mail/%u\n";
+        conf += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " + r +
+                "passwd\n}\n";
+        conf += "userdb {\n  driver = static\n  args = uid=" + QByteArray::number(uid_) +
+                " gid=" + QByteArray::number(gid_) + " home=" + r + "mail/%u\n}\n";
+        conf += "service anvil {\n  chroot =\n}\n";
+        conf +=
+            "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n"
+            "    address = 127.0.0.1\n    port = " +
+            QByteArray::number(port_) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n";
+        writeFile(root + "dovecot.conf", conf);
+
+        const QString program = QFile::exists("/usr/sbin/dovecot")
+                                    ? QStringLiteral("/usr/sbin/dovecot")
+                                    : QStringLiteral("dovecot");
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program,
+                       {QStringLiteral("-F"), QStringLiteral("-c"), root + "dovecot.conf"});
+        if (!process_.waitForStarted(10000)) {
+            throw std::runtime_error("dovecot (dovecot-pop3d) did not start: " +
+                                     process_.errorString().toStdString());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!greetingOf(port_).startsWith("+OK")) {
+            if (process_.state() == QProcess::NotRunning) return false;
+            if (std::chrono::steady_clock::now() > until) {
+                throw std::runtime_error("dovecot did not come up: " + log().toStdString());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The greeting may have come from another server that holds the
+        // port; this one then ends at once, not finding it free.
+        return !process_.waitForFinished(200);
+    }
+
     void giveAway(const QString& path) {
         const QByteArray p = path.toLocal8Bit();
         if (::chown(p.constData(), uid_, gid_) != 0) throw std::runtime_error("chown");
@@ -205,7 +222,7 @@ class Pop3TestServer {
     }
 
     TempFolder dir_;
-    int port_;
+    int port_ = 0;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     int delivered_ = 0;

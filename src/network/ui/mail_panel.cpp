@@ -64,7 +64,11 @@ MailPanel::MailPanel(const PageServices& services, QWidget* parent)
     connect(job_, &MailFetchJob::finished, this, &MailPanel::fetchFinished);
 }
 
-MailPanel::~MailPanel() = default;  // the job, a child, cancels and waits
+MailPanel::~MailPanel() {
+    // The fetch is cancelled and waited for while the panel is still whole:
+    // what the worker reports meanwhile is dropped with the panel's events.
+    delete job_;
+}
 
 bool MailPanel::fetching() const {
     return job_->running() || !button_->isEnabled();
