@@ -76,8 +76,7 @@ inline std::shared_ptr<MailDialogs> confirmMailDialogs(ScriptedInteraction& ui, 
         [&s, log](const ExpenseEntryRequest& r) -> std::optional<ExpenseEntryResult> {
             log->expenses.push_back(r);
             ExpenseEntry e(s.db, r, s.formats, s.today(), s.ReportRunFlag);
-            auto c = e.categories().currentRow();
-            log->expenseCategories.push_back(c ? e.categories().intOr(*c, 0, 0) : 0);
+            log->expenseCategories.push_back(e.categories().currentCode().value_or(0));
             if (log->answered++ < log->cancelFirst) return std::nullopt;
             if (e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any()) {
                 return std::nullopt;
@@ -89,8 +88,7 @@ inline std::shared_ptr<MailDialogs> confirmMailDialogs(ScriptedInteraction& ui, 
         [&s, log](const IncomeEntryRequest& r) -> std::optional<IncomeEntryResult> {
             log->incomes.push_back(r);
             IncomeEntry e(s.db, r, s.formats, s.today());
-            auto c = e.sources().currentRow();
-            log->incomeSources.push_back(c ? e.sources().intOr(*c, 0, 0) : 0);
+            log->incomeSources.push_back(e.sources().currentCode().value_or(0));
             if (log->answered++ < log->cancelFirst) return std::nullopt;
             if (e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any()) {
                 return std::nullopt;
