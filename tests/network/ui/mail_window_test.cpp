@@ -29,10 +29,13 @@ class MailWindowTest : public ::testing::Test {
         w.ui.onShown<TipsRequest>([] {}, true);
     }
 
-    std::unique_ptr<TMainForm> open() {
+    // The window as main() starts it; what the start step told the person
+    // (the due reminders) is forgotten unless `keepStartRecords`.
+    std::unique_ptr<TMainForm> open(bool keepStartRecords = false) {
         auto f = std::make_unique<TMainForm>(w.s());
         f->show();
         f->deferredStart();
+        if (!keepStartRecords) w.ui.clearRecords();
         return f;
     }
     void pointAt(int port) {
@@ -142,9 +145,12 @@ TEST_F(MailWindowTest, StatementsLeftFromAnEarlierRunAreOfferedAtStart) {
     w.ui.answerYes();
     auto dialogs = test::confirmMailDialogs(w.ui, w.s());
     const int expenses = w.db->tbRash().liveCount();
-    auto f = open();
-    ASSERT_EQ(w.ui.questionsAsked().size(), 1u);
-    EXPECT_EQ(w.ui.questionsAsked()[0].caption, QStringLiteral("Почта"));
+    auto f = open(true);
+    int offers = 0;
+    for (const auto& q : w.ui.questionsAsked()) {
+        if (q.caption == QStringLiteral("Почта")) ++offers;
+    }
+    EXPECT_EQ(offers, 1);
     ASSERT_EQ(dialogs->expenses.size(), 1u);
     EXPECT_EQ(dialogs->expenses[0].mail->MailSum,
               QStringLiteral("420") + w.s().formats.decSep() + QStringLiteral("50"));
