@@ -224,7 +224,7 @@ void TMainForm::buildPages() {
     for (Page* p : pages_)
         p->started();
     if (auto* box = pcMain_->findChild<QWidget*>(QStringLiteral("gbShow")); box && box->layout())
-        box->layout()->addWidget(new RemindersPanel(s_.db, s_.ui, box));
+        box->layout()->addWidget(new RemindersPanel(s_.db, s_.ui, services.runHelp, box));
 }
 
 void TMainForm::setButtonLook(int index, bool chosen) {

@@ -15,10 +15,12 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
 #include "credits/credits.h"
@@ -70,6 +72,7 @@ CreditPage::CreditPage(const PageServices& s, QWidget* parent)
       db_(s.db),
       ui_(s.ui),
       clock_(s.clock),
+      runHelp_(s.runHelp),
       formats_(s.formats),
       options_(s.options),
       currentUser_(s.currentUser),
@@ -235,6 +238,7 @@ void CreditPage::buildCreditGroup(QWidget* box) {
     actions->addWidget(find);
     actions->addWidget(nav);
     actions->addStretch(1);
+    actions->addWidget(helpButton(QStringLiteral("SpeedButton29"), help::Credits, runHelp_, box));
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(userRow);
     layout->addLayout(boxes);
@@ -328,6 +332,7 @@ void CreditPage::buildRepaymentGroup(QWidget* box) {
     auto* actions = new QHBoxLayout;
     actions->addWidget(nav);
     actions->addStretch(1);
+    actions->addWidget(helpButton(QStringLiteral("SpeedButton36"), help::Credits, runHelp_, box));
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(pCrListSum_, 1);
     totalRow->addWidget(calc);
@@ -413,6 +418,7 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     actions->addWidget(returned);
     actions->addWidget(nav);
     actions->addStretch(1);
+    actions->addWidget(helpButton(QStringLiteral("SpeedButton37"), help::Debtors, runHelp_, box));
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(actions);
     layout->addWidget(grdDolg_, 1);

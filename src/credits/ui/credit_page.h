@@ -67,6 +67,7 @@ class CreditPage : public Page {
     Database& db_;
     UserInteraction& ui_;
     const Clock& clock_;
+    std::function<void(int)> runHelp_;
     const Formats& formats_;
     Options& options_;
     CurrentUser& currentUser_;

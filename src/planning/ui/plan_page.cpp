@@ -18,10 +18,12 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
 #include "settings/ini_file.h"
@@ -186,6 +188,7 @@ PlanPage::PlanPage(const PageServices& s, QWidget* parent)
     connect(update, &QToolButton::clicked, this, [this] { recalc(); });
     bar->addWidget(update);
     bar->addStretch(1);
+    bar->addWidget(helpButton(QStringLiteral("SpeedButton51"), help::Plan, s.runHelp, this));
     layout->addLayout(bar);
 
     auto* banner = new QLabel(QStringLiteral(" Планирование расходов и доходов"), this);

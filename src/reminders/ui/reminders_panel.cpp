@@ -7,10 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
 #include "reminders/reminders.h"
@@ -31,7 +33,8 @@ QToolButton* toolButton(const QString& name, const QString& text, const QString&
 
 }  // namespace
 
-RemindersPanel::RemindersPanel(Database& db, UserInteraction& ui, QWidget* parent)
+RemindersPanel::RemindersPanel(Database& db, UserInteraction& ui,
+                               const std::function<void(int)>& runHelp, QWidget* parent)
     : QWidget(parent), db_(db), ui_(ui), view_(db.tbShow()) {
     setObjectName(QStringLiteral("pShowList"));
     view_.setSortName(QStringLiteral("Code"));
@@ -121,6 +124,7 @@ RemindersPanel::RemindersPanel(Database& db, UserInteraction& ui, QWidget* paren
     top->addWidget(find);
     top->addWidget(save);
     top->addStretch(1);
+    top->addWidget(helpButton(QStringLiteral("SpeedButton35"), help::Reminders, runHelp, this));
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
     auto* note = new QLabel(QStringLiteral("Напоминание показывается один раз в месяц при первом "

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "store/table_view.h"
 
 class QMenu;
@@ -23,7 +25,10 @@ class RemindersPanel : public QWidget {
     Q_OBJECT
 
   public:
-    RemindersPanel(Database& db, UserInteraction& ui, QWidget* parent = nullptr);
+    // `runHelp` is the main window's RunHelp, for the help button
+    // SpeedButton35; with none the button stays disabled.
+    RemindersPanel(Database& db, UserInteraction& ui, const std::function<void(int)>& runHelp,
+                   QWidget* parent = nullptr);
 
     TableView& reminders() { return view_; }
 

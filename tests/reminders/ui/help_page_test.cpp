@@ -54,10 +54,13 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
         const char* file;
         const char* anchor;
     } cases[] = {
-        {1, "SpeedButton22", "1.htm", ""}, {2, "SpeedButton28", "2.htm", ""},
-        {4, "SpeedButton30", "4.htm", ""}, {4, "SpeedButton31", "4.htm", ""},
-        {5, "SpeedButton32", "5.htm", ""}, {5, "SpeedButton33", "5.htm", ""},
-        {5, "SpeedButton34", "5.htm", ""}, {6, "SpeedButton42", "6.htm", ""},
+        {1, "SpeedButton22", "1.htm", ""},     {2, "SpeedButton28", "2.htm", ""},
+        {4, "SpeedButton30", "4.htm", ""},     {4, "SpeedButton31", "4.htm", ""},
+        {5, "SpeedButton32", "5.htm", ""},     {5, "SpeedButton33", "5.htm", ""},
+        {5, "SpeedButton34", "5.htm", ""},     {6, "SpeedButton42", "6.htm", ""},
+        {3, "SpeedButton29", "3.htm", ""},     {3, "SpeedButton36", "3.htm", ""},
+        {3, "SpeedButton37", "3.htm", "dolg"}, {6, "SpeedButton35", "8.htm", ""},
+        {9, "SpeedButton51", "11.htm", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -73,10 +76,9 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
         EXPECT_FALSE(browser(*f)->toPlainText().contains(QStringLiteral("не найдена")));
         EXPECT_FALSE(browser(*f)->documentTitle().isEmpty());
     }
-    // The help buttons of the pages still to come open theirs the same way.
-    f->RunHelp(100);
-    EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("3.htm"));
-    EXPECT_EQ(browser(*f)->source().fragment(), QStringLiteral("dolg"));
+    // The page still to come opens its help the same way.
+    f->RunHelp(7);
+    EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("7.htm"));
     f->RunHelp(11);
     EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("11.htm"));
 
