@@ -1,7 +1,8 @@
 // velmara-screenshot OUTPUT_FOLDER [WIDTH]
 // Starts the main window on a fresh copy of the sample data (offscreen, on a
 // 1920 x 1080 screen, when no display is set) and writes a PNG of every page
-// into OUTPUT_FOLDER, then of the expense entry dialog and of the tips dialog;
+// into OUTPUT_FOLDER, then of the expense entry dialog, the transfer dialog
+// and the tips dialog;
 // the window is WIDTH pixels wide (1312 when not given).
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "accounts/ui/transfer_dialog.h"
 #include "app/page_change.h"
 #include "app/session.h"
 #include "app/ui/dialogs.h"
@@ -20,6 +22,8 @@
 #include "ledger/entry_requests.h"
 #include "ledger/ui/expense_dialog.h"
 #include "reminders/ui/tips_dialog.h"
+#include "store/database.h"
+#include "store/record_codes.h"
 #include "store/sample_data.h"
 
 using namespace velmara;
@@ -31,6 +35,46 @@ namespace {
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// The sample data hold no credits and no loans; the pictures of the page
+// "Кредит/Долги" show a credit with its repayments, a debt and a loan.
+void addExampleCredits(Database& db, QDate today) {
+    Database::Operation op(db);
+    createRecord(db, TableId::Credit,
+                 {{F::Credit::Name, QStringLiteral("Долг брату")},
+                  {F::Credit::UserPoint, 1},
+                  {F::Credit::IsCredit, false},
+                  {F::Credit::DolgSum, Money::fromUnits(15000)},
+                  {F::Credit::Date, today.addMonths(-1)},
+                  {F::Credit::DateStart, today.addMonths(2)},
+                  {F::Credit::DateDolg, today.addMonths(2)},
+                  {F::Credit::Disabled, false}});
+    const Row credit = createRecord(db, TableId::Credit,
+                                    {{F::Credit::Name, QStringLiteral("Кредит на холодильник")},
+                                     {F::Credit::UserPoint, 1},
+                                     {F::Credit::IsCredit, true},
+                                     {F::Credit::SumStart, Money::fromUnits(5000)},
+                                     {F::Credit::MonthSum, Money::fromUnits(3200)},
+                                     {F::Credit::MonthCount, 10},
+                                     {F::Credit::Date, today.addMonths(-2)},
+                                     {F::Credit::DateStart, today.addDays(12)},
+                                     {F::Credit::Disabled, false}});
+    const auto code = db.tbCredit().intValue(credit, F::Credit::Code);
+    for (int i = 2; i >= 1; --i) {
+        createRecord(db, TableId::CrList,
+                     {{F::CrList::CreditPoint, code.value_or(0)},
+                      {F::CrList::Data, today.addMonths(-i)},
+                      {F::CrList::Sum, Money::fromUnits(i == 2 ? 5000 : 3200)}});
+    }
+    createRecord(db, TableId::IC,
+                 {{F::IC::UserPoint, 1},
+                  {F::IC::Name, QStringLiteral("Сосед Петр")},
+                  {F::IC::Date, today.addDays(-20)},
+                  {F::IC::Date2, today.addDays(10)},
+                  {F::IC::Info, QStringLiteral("На ремонт машины")},
+                  {F::IC::Sum, Money::fromUnits(4000)}});
+    op.commit();
 }
 
 }  // namespace
@@ -73,6 +117,7 @@ int main(int argc, char** argv) {
     form.show();
     form.resize(width, 746);
     form.deferredStart();
+    addExampleCredits(db, clock.today());
     for (int i = 1; i <= 9; ++i) {
         form.LeftPanelClick(i);
         settle();
@@ -86,7 +131,8 @@ int main(int argc, char** argv) {
     form.LeftPanelClick(1);
     settle();
     form.grab().save(out + QStringLiteral("/main-window.png"));
-    // The expense entry dialog as "Добавить" opens it, and the tips dialog.
+    // The expense entry dialog as "Добавить" opens it, the transfer dialog
+    // and the tips dialog.
     {
         ExpenseEntryRequest request;
         request.DlgUser = 1;
@@ -94,6 +140,11 @@ int main(int argc, char** argv) {
         dialog.show();
         settle();
         dialog.grab().save(out + QStringLiteral("/dialog-TfmSelOutData.png"));
+        TfmCountOff transfer(db, ui, TransferRequest{}, session.formats, &form);
+        transfer.show();
+        settle();
+        transfer.grab().save(out + QStringLiteral("/dialog-TfmCountOff.png"));
+        transfer.hide();
         TdlgSovet tips(db, ui, session.options, &form);
         tips.show();
         settle();
