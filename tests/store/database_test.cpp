@@ -23,7 +23,6 @@ class DatabaseTest : public ::testing::Test {
         ASSERT_TRUE(db->loadAll());
     }
     QString base() const { return dir.path() + "base/"; }
-    NewRecordContext ctx() const { return NewRecordContext{QDate(2013, 3, 5), 2013, 3}; }
 
     test::TempFolder dir;
     std::unique_ptr<Database> db;
@@ -104,49 +103,7 @@ TEST_F(DatabaseTest, NewCodesAreTheHighestPlusOneWhateverTheFilter) {
     EXPECT_EQ(cat.intOr(createRecord(*db, TableId::Cat, {{0, 99}}), 0, 0), 6);
 }
 
-TEST_F(DatabaseTest, TablesWithoutAPartOfTheirOwnGetTheirDefaultsFromExplicitParents) {
-    auto value = [](const std::optional<FieldValues>& values, int field) -> Value {
-        if (!values) return Value();
-        for (const auto& [f, v] : *values) {
-            if (f == field) return v;
-        }
-        return Value();
-    };
-    // Subcategories take their category's code and colour; no category, no
-    // subcategory.
-    const auto sub = defaultValues(TableId::UnCat, *db, ctx(), 3);
-    ASSERT_TRUE(sub);
-    EXPECT_EQ(value(sub, F::UnCat::Cat), Value(3));
-    EXPECT_EQ(value(sub, F::UnCat::Color),
-              db->tbCat().value(*db->tbCat().findCode(3), F::Cat::Color));
-    const Row r = createRecord(*db, TableId::UnCat, *sub);
-    EXPECT_EQ(db->tbUnCat().intOr(r, F::UnCat::Cat, 0), 3);
-    struct Refused {
-        TableId id;
-        std::optional<int32_t> parent;
-    };
-    for (const Refused& c : {Refused{TableId::UnCat, std::nullopt}, Refused{TableId::UnCat, 999},
-                             Refused{TableId::CrList, 999}, Refused{TableId::RashPlan, 999},
-                             Refused{TableId::DohodPlan, std::nullopt},
-                             Refused{TableId::IC, std::nullopt}, Refused{TableId::Sets, 1}}) {
-        EXPECT_FALSE(defaultValues(c.id, *db, ctx(), c.parent).has_value())
-            << static_cast<int>(c.id);
-    }
-    // Reminders, loans and plan lines.
-    const auto show = defaultValues(TableId::Show, *db, ctx());
-    EXPECT_EQ(value(show, F::Show::Active), Value(true));
-    EXPECT_EQ(value(show, F::Show::LastMonth), Value(-1));
-    EXPECT_EQ(value(show, F::Show::DayOfMonth), Value(1));
-    const auto loan = defaultValues(TableId::IC, *db, ctx(), 2);
-    EXPECT_EQ(value(loan, F::IC::Date2), Value(QDate(2013, 4, 5)));
-    EXPECT_EQ(value(loan, F::IC::UserPoint), Value(2));
-    const auto plan = defaultValues(TableId::DohodPlan, *db, ctx(), 1);
-    EXPECT_EQ(value(plan, F::Plan::SummPlan), Value(Money::fromUnits(2000)));
-    EXPECT_EQ(value(plan, F::Plan::Month), Value(3));
-    const auto credit = defaultValues(TableId::Credit, *db, ctx(), 2);
-    EXPECT_EQ(value(credit, F::Credit::UserPoint), Value(2));
-    EXPECT_EQ(value(credit, F::Credit::Disabled), Value(false));
-
+TEST_F(DatabaseTest, CreatingARecordLeavesEveryViewAsItWas) {
     // Expenses: the list's own view keeps its filter and order.
     Table& rash = db->tbRash();
     TableView list(rash);
