@@ -406,7 +406,7 @@ void Table::publish() {
     touchedStructure_ = false;
     touchedFields_ = 0;
     for (TableView* v : views_)
-        v->applyChanges(changed, std::nullopt, structural, fields);
+        v->applyChanges(changed, structural, fields);
 }
 
 // ---- Codes -----------------------------------------------------------------
