@@ -33,6 +33,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "reports/ui/reports_page.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -62,7 +63,7 @@ const PageEntry kPages[] = {
     {PageId::tsCounts, make<CountsPage>, nullptr},
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
-    {PageId::tsMainRep, nullptr, u"Отчеты"},
+    {PageId::tsMainRep, make<ReportsPage>, nullptr},
     {PageId::tsHelp, nullptr, u"Справка"},
     {PageId::tsPlan, nullptr, u"Планирование"},
 };
