@@ -12,9 +12,8 @@ namespace {
 std::optional<int> askYear(UserInteraction& ui, QDate today) {
     QString proposed = QString::number(today.year());
     for (;;) {
-        const std::optional<QString> typed =
-            ui.prompt(QString::fromUtf16(kYearPromptCaption), QString::fromUtf16(kYearPromptLabel),
-                      proposed);
+        const std::optional<QString> typed = ui.prompt(
+            QString::fromUtf16(kYearPromptCaption), QString::fromUtf16(kYearPromptLabel), proposed);
         if (!typed) return std::nullopt;
         if (const std::optional<int> year = parseReportYear(*typed)) return year;
         ui.message(reportYearMessage(*typed), QStringLiteral("Ошибка"), MessageKind::Error);

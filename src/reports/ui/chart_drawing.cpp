@@ -75,7 +75,8 @@ QString labelText(const ChartItem& item, double share, bool bars, ChartLook::Lab
         case ChartLook::Labels::Name:
             return item.label;
         case ChartLook::Labels::Sum:
-            return bars ? fixed2(item.value, sep) : item.label + QLatin1Char(' ') + fixed2(item.value, sep);
+            return bars ? fixed2(item.value, sep)
+                        : item.label + QLatin1Char(' ') + fixed2(item.value, sep);
         case ChartLook::Labels::Percent:
             return bars ? percentText(share, sep)
                         : item.label + QLatin1Char(' ') + percentText(share, sep);
@@ -92,7 +93,7 @@ QString labelText(const ChartItem& item, double share, bool bars, ChartLook::Lab
 // rotation, projected straight onto the screen.
 struct PieView {
     double cosA, sinA, cosB, sinB;
-    double depth = 0.22;
+    double depth = 0.28;
 
     // Screen x, screen y (down) and the distance towards the viewer.
     QPointF project(double x, double y, double z, double* toViewer = nullptr) const {
@@ -120,7 +121,8 @@ struct PieLabel {
 // Places labels of one side top to bottom at least `gap` apart inside
 // [top, bottom], as near their wanted heights as that allows.
 void spread(std::vector<PieLabel*>& side, double gap, double top, double bottom) {
-    std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
+    std::sort(side.begin(), side.end(),
+              [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
     double next = top;
     for (PieLabel* l : side) {
         l->y = std::max(l->y, next);
@@ -163,10 +165,10 @@ void drawPie(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& item
         texts.push_back(labelText(i, std::max(0.0, i.value) / total, false, look.labels(), sep));
         labelRoom = std::max(labelRoom, fm.horizontalAdvance(texts.back()));
     }
-    labelRoom = std::min(labelRoom + basePx * 2.5, plot.width() * 0.3);
+    labelRoom = std::min(labelRoom + basePx * 2.2, plot.width() * 0.27);
     const QRectF room = plot.adjusted(labelRoom, fm.height() * 1.2, -labelRoom, -fm.height() * 1.2);
-    const double scale = std::max(
-        1.0, std::min(room.width() / (maxX - minX), room.height() / (maxY - minY)) * 0.96);
+    const double scale =
+        std::max(1.0, std::min(room.width() / (maxX - minX), room.height() / (maxY - minY)) * 0.96);
     const QPointF origin(room.center().x() - (minX + maxX) / 2 * scale,
                          room.center().y() - (minY + maxY) / 2 * scale);
     auto at = [&](double deg, double z) {
@@ -314,7 +316,8 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& ite
     const double left = plot.left() + std::max(0.0, -d.x()) + basePx;
     const double right = plot.right() - std::max(0.0, d.x()) - basePx;
     const double topY = plot.top() + labelRoom + std::max(0.0, -d.y());
-    const double bottomY = plot.bottom() - axisRoom - std::max(0.0, d.y()) - (lo < 0 ? labelRoom : 0);
+    const double bottomY =
+        plot.bottom() - axisRoom - std::max(0.0, d.y()) - (lo < 0 ? labelRoom : 0);
     if (right - left < n * 4 || bottomY - topY < 10) return;
     const double slot = (right - left) / n;
     const double barW = slot * 0.62;
@@ -359,17 +362,20 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& ite
         const QColor c = chartColor(item, i);
         const double x0 = left + slot * i + (slot - barW) / 2;
         const double yv = yOf(item.value);
-        const QRectF front(QPointF(x0, std::min(yv, zeroY)), QPointF(x0 + barW, std::max(yv, zeroY)));
+        const QRectF front(QPointF(x0, std::min(yv, zeroY)),
+                           QPointF(x0 + barW, std::max(yv, zeroY)));
         p.setPen(QPen(shaded(c, 0.6), std::max(0.6, basePx / 16)));
         // The side towards the viewer and the top (or bottom) face.
         const double sideX = d.x() >= 0 ? front.right() : front.left();
         p.setBrush(shaded(c, 0.7));
-        p.drawPolygon(QPolygonF({QPointF(sideX, front.top()), QPointF(sideX, front.top()) + d,
-                                 QPointF(sideX, front.bottom()) + d, QPointF(sideX, front.bottom())}));
+        p.drawPolygon(
+            QPolygonF({QPointF(sideX, front.top()), QPointF(sideX, front.top()) + d,
+                       QPointF(sideX, front.bottom()) + d, QPointF(sideX, front.bottom())}));
         const double capY = d.y() <= 0 ? front.top() : front.bottom();
         p.setBrush(shaded(c, d.y() <= 0 ? 1.18 : 0.55));
-        p.drawPolygon(QPolygonF({QPointF(front.left(), capY), QPointF(front.right(), capY),
-                                 QPointF(front.right(), capY) + d, QPointF(front.left(), capY) + d}));
+        p.drawPolygon(
+            QPolygonF({QPointF(front.left(), capY), QPointF(front.right(), capY),
+                       QPointF(front.right(), capY) + d, QPointF(front.left(), capY) + d}));
         QLinearGradient g(front.topLeft(), front.topRight());
         g.setColorAt(0, shaded(c, 1.1));
         g.setColorAt(1, shaded(c, 0.88));
@@ -396,9 +402,10 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& ite
         const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
         const double h = fm.height() * lines;
         const double cx = front.center().x() + d.x() / 2;
-        const QRectF box = item.value >= 0
-                               ? QRectF(cx - slot / 2, front.top() + std::min(0.0, d.y()) - h - 2, slot, h)
-                               : QRectF(cx - slot / 2, front.bottom() + std::max(0.0, d.y()) + 2, slot, h);
+        const QRectF box =
+            item.value >= 0
+                ? QRectF(cx - slot / 2, front.top() + std::min(0.0, d.y()) - h - 2, slot, h)
+                : QRectF(cx - slot / 2, front.bottom() + std::max(0.0, d.y()) + 2, slot, h);
         p.setFont(f);
         p.setPen(QColor(30, 30, 30));
         p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, text);
@@ -443,7 +450,8 @@ double drawLegend(QPainter& p, const QRectF& area, const std::vector<ChartItem>&
         widest = std::max(widest, fm.horizontalAdvance(i.label));
     const double width = std::min(widest + swatch + basePx * 2.2, area.width() * 0.3);
     const int fits = std::max(1, static_cast<int>((area.height() - basePx) / rowH));
-    const int rows = static_cast<int>(items.size()) <= fits ? static_cast<int>(items.size()) : fits - 1;
+    const int rows =
+        static_cast<int>(items.size()) <= fits ? static_cast<int>(items.size()) : fits - 1;
     const bool more = rows < static_cast<int>(items.size());
     const double height = (rows + (more ? 1 : 0)) * rowH + basePx;
     const QRectF box(area.right() - width, area.center().y() - height / 2, width, height);
@@ -496,7 +504,8 @@ void drawChart(QPainter& p, const QRectF& area, const ChartContent& content, con
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setClipRect(area);
     p.fillRect(area, Qt::white);
-    const double basePx = std::clamp(std::min(area.width(), area.height() * 1.33) / 62.0, 8.0, 16.0);
+    const double basePx =
+        std::clamp(std::min(area.width(), area.height() * 1.33) / 62.0, 8.0, 16.0);
     const double margin = basePx;
     QRectF rest = area.adjusted(margin, margin * 0.6, -margin, -margin);
 
@@ -506,7 +515,8 @@ void drawChart(QPainter& p, const QRectF& area, const ChartContent& content, con
         p.setFont(f);
         p.setPen(QColor(25, 35, 60));
         const QString text = content.title.join(QLatin1Char('\n'));
-        const QRectF need = p.boundingRect(rest, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+        const QRectF need =
+            p.boundingRect(rest, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
         p.drawText(rest, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
         rest.setTop(need.bottom() + basePx * 0.8);
     }

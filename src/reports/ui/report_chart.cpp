@@ -50,8 +50,8 @@ bool ReportChart::printOn(QPrinter& printer, QString* error) const {
     }
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const QRectF target(1, 1, page.width() - 1, page.height() - 1);
-    const double scale = std::min(target.width() / kPrintSize.width(),
-                                  target.height() / kPrintSize.height());
+    const double scale =
+        std::min(target.width() / kPrintSize.width(), target.height() / kPrintSize.height());
     p.translate(target.left() + (target.width() - kPrintSize.width() * scale) / 2,
                 target.top() + (target.height() - kPrintSize.height() * scale) / 2);
     p.scale(scale, scale);

@@ -16,8 +16,9 @@ namespace velmara {
 namespace {
 
 // The order in which "Выбор" looks at the buttons: the last marked one wins.
-const char* const kChoiceOrder[] = {"rb1", "rb2", "rb22", "rb3", "rb4",  "rb5",  "rb6",  "rb62", "rb7",
-                                    "rb8", "rb9", "rb10", "rb11", "rb12", "Rb13", "Rb14", "rb21"};
+const char* const kChoiceOrder[] = {"rb1",  "rb2",  "rb22", "rb3",  "rb4", "rb5",
+                                    "rb6",  "rb62", "rb7",  "rb8",  "rb9", "rb10",
+                                    "rb11", "rb12", "Rb13", "Rb14", "rb21"};
 
 }  // namespace
 

@@ -51,7 +51,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* b
     return l;
 }
 
-QToolButton* viewButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+QToolButton* viewButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
@@ -250,8 +251,9 @@ void ReportsPage::buildControls() {
     auto* n4 = action(this, "N4", QStringLiteral("Очистить"));
     pumMemo->addActions({memoSave, n4});
     memo_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo_, &QWidget::customContextMenuRequested, this,
-            [this, pumMemo](const QPoint& at) { pumMemo->popup(memo_->viewport()->mapToGlobal(at)); });
+    connect(memo_, &QWidget::customContextMenuRequested, this, [this, pumMemo](const QPoint& at) {
+        pumMemo->popup(memo_->viewport()->mapToGlobal(at));
+    });
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(row1);
@@ -307,13 +309,19 @@ void ReportsPage::started() {
         cbRep_->setCurrentIndex(0);
     } else {
         // A remembered text that is no report's title shows no report.
-        cbRep_->setCurrentIndex(cbRep_->findText(options_.cbRep, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        cbRep_->setCurrentIndex(
+            cbRep_->findText(options_.cbRep, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     allUsers_->setChecked(options_.cbRepAllUsers);
     date1_->setDate(options_.eRepDate1.isValid() ? options_.eRepDate1 : clock_.today());
     date2_->setDate(options_.eRepDate2.isValid() ? options_.eRepDate2 : clock_.today());
     showing_ = false;
     rememberChoices();
+    fillUsers();
+}
+
+// The users may have changed on their page meanwhile.
+void ReportsPage::entered() {
     fillUsers();
 }
 
@@ -427,9 +435,9 @@ void ReportsPage::chooseReport() {
 }
 
 void ReportsPage::saveChartPicture() {
-    std::optional<QString> path = ui_.saveFileName(QStringLiteral("Сохранить диаграмму"),
-                                                   QStringLiteral("Рисунок JPEG (*.jpg)"),
-                                                   QStringLiteral("rep.jpg"));
+    std::optional<QString> path =
+        ui_.saveFileName(QStringLiteral("Сохранить диаграмму"),
+                         QStringLiteral("Рисунок JPEG (*.jpg)"), QStringLiteral("rep.jpg"));
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".jpg");
     const QImage picture = chart_->picture();
@@ -455,9 +463,9 @@ void ReportsPage::saveChartPicture() {
 }
 
 void ReportsPage::saveText() {
-    std::optional<QString> path = ui_.saveFileName(QStringLiteral("Сохранить отчет"),
-                                                   QStringLiteral("Текстовый файл (*.txt)"),
-                                                   QStringLiteral("rep.txt"));
+    std::optional<QString> path =
+        ui_.saveFileName(QStringLiteral("Сохранить отчет"),
+                         QStringLiteral("Текстовый файл (*.txt)"), QStringLiteral("rep.txt"));
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".txt");
     QString why;

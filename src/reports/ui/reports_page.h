@@ -39,6 +39,7 @@ class ReportsPage : public Page {
   public:
     explicit ReportsPage(const PageServices& s, QWidget* parent = nullptr);
     void started() override;
+    void entered() override;
 
     // bGetReport: runs the report whose title cbRep shows.
     void bGetReportClick();

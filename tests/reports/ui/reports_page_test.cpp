@@ -1,7 +1,11 @@
 // The report page in the real main window: choosing, running, the chart's
 // view, saving the picture and the text, printing.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -24,6 +28,9 @@
 #include "reports/ui/report_chart.h"
 #include "reports/ui/report_select_dialog.h"
 #include "reports/ui/reports_page.h"
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/table.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
@@ -76,8 +83,10 @@ TEST(MonthChooserTest, ProposesTwoMonthsBackButNeverLastYear) {
     for (const Case& c : cases) {
         TfmCurMonth d{CurMonthRequest{c.today}};
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Выбор месяца"));
-        EXPECT_EQ(child<QComboBox>(&d, "cbMonth")->currentText(), c.month) << c.today.toString();
-        EXPECT_EQ(child<QSpinBox>(&d, "seYear")->value(), c.year) << c.today.toString();
+        EXPECT_EQ(child<QComboBox>(&d, "cbMonth")->currentText(), c.month)
+            << c.today.toString().toStdString();
+        EXPECT_EQ(child<QSpinBox>(&d, "seYear")->value(), c.year)
+            << c.today.toString().toStdString();
     }
     TfmCurMonth d{CurMonthRequest{QDate(2013, 5, 20)}};
     auto* year = child<QSpinBox>(&d, "seYear");
@@ -146,13 +155,16 @@ TEST_F(ReportsPageTest, AMonthReportRunsThroughTheNamedControlsAndShowsItsText) 
 }
 
 TEST_F(ReportsPageTest, TheChooserSetsTheTitleAndACancelKeepsIt) {
-    w.ui.answerDialog<ReportSelectRequest>(ReportSelectResult{QStringLiteral("Доходы за текущий месяц")});
+    w.ui.answerDialog<ReportSelectRequest>(
+        ReportSelectResult{QStringLiteral("Доходы за текущий месяц")});
     child<QToolButton>(page, "SpeedButton38")->click();
-    EXPECT_EQ(child<QComboBox>(page, "cbRep")->currentText(), QStringLiteral("Доходы за текущий месяц"));
+    EXPECT_EQ(child<QComboBox>(page, "cbRep")->currentText(),
+              QStringLiteral("Доходы за текущий месяц"));
     EXPECT_TRUE(memo().isEmpty());  // choosing does not run
     w.ui.answerDialog<ReportSelectRequest>(std::nullopt);
     child<QAction>(page, "N9")->trigger();
-    EXPECT_EQ(child<QComboBox>(page, "cbRep")->currentText(), QStringLiteral("Доходы за текущий месяц"));
+    EXPECT_EQ(child<QComboBox>(page, "cbRep")->currentText(),
+              QStringLiteral("Доходы за текущий месяц"));
     EXPECT_EQ(w.s().options.cbRep, QStringLiteral("Доходы за текущий месяц"));
 }
 
@@ -252,7 +264,9 @@ TEST_F(ReportsPageTest, LabelModesAndTheViewButtons) {
 
 TEST_F(ReportsPageTest, SortedSlicesStayInOrderUntilTheNormalView) {
     ChartContent c;
-    c.pie = {{10, QStringLiteral("А"), {}}, {30, QStringLiteral("Б"), {}}, {20, QStringLiteral("В"), {}}};
+    c.pie = {{10, QStringLiteral("А"), {}},
+             {30, QStringLiteral("Б"), {}},
+             {20, QStringLiteral("В"), {}}};
     chart()->setContent(c);
     child<QAction>(page, "N10")->trigger();
     auto labels = [&] {
@@ -285,7 +299,8 @@ TEST_F(ReportsPageTest, TheTextIsSavedAsUtf8WithCrLfAndAnEmptyListAsAnEmptyFile)
     child<QAction>(page, "mnMemoSave")->trigger();
     QFile saved(file("report.txt"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(saved.readAll(),
+              (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 
     // A cancelled dialog writes nothing; a folder that cannot be written is told.
     w.ui.answerSaveFile(std::nullopt);
@@ -310,7 +325,7 @@ TEST_F(ReportsPageTest, TheChartIsWrittenAsAJpegThatReadsBack) {
     int coloured = 0;
     for (int y = 0; y < back.height(); y += 4)
         for (int x = 0; x < back.width(); x += 4)
-            if (qSaturation(back.pixel(x, y)) > 60) ++coloured;
+            if (QColor(back.pixel(x, y)).hsvSaturation() > 60) ++coloured;
     EXPECT_GT(coloured, 100);  // the bars are drawn, not a blank page
     EXPECT_FALSE(QFile::exists(file("temp.bmp")));
     EXPECT_TRUE(w.ui.messages().empty());
@@ -356,6 +371,64 @@ TEST_F(ReportsPageTest, ThePrintIsOneLandscapePageTitledForTheProgram) {
     page->setPrinterChoice([](QPrinter&) { return false; });
     child<QAction>(page, "N7")->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The pictures of the chart: a pie of the sample's expenses and the bars of
+// a year, drawn as on screen. With VELMARA_CHART_PICTURES set to a folder
+// they are written there (the README's picture comes from here).
+TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
+    child<QDateEdit>(page, "eRepDate1")->setDate(QDate(2000, 1, 1));
+    child<QDateEdit>(page, "eRepDate2")->setDate(QDate(2030, 12, 31));
+    child<QCheckBox>(page, "cbRepAllUsers")->setChecked(true);
+    choose(QStringLiteral("Расходы за интервал времени"));
+    run();
+    ASSERT_GE(chart()->content().pie.size(), 3u) << memo().join('\n').toStdString();
+    const QImage pie =
+        chartImage(QSize(900, 560), chart()->content(), chart()->look(), QLatin1Char(','));
+    std::vector<std::pair<double, QColor>> largest;
+    for (size_t i = 0; i < chart()->content().pie.size(); ++i) {
+        const ChartItem& item = chart()->content().pie[i];
+        largest.emplace_back(item.value, chartColor(item, static_cast<int>(i)));
+    }
+    std::stable_sort(largest.begin(), largest.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The bars of the year with the latest expense of the sample.
+    int year = 0;
+    for (Row r : w.db->tbRash().allRows())
+        year = std::max(year, w.db->tbRash().intOr(r, F::Rash::Year, 0));
+    choose(QStringLiteral("Расходы за год по месяцам"));
+    w.ui.answerPrompt(QString::number(year));
+    run();
+    const QImage bars =
+        chartImage(QSize(900, 560), chart()->content(), chart()->look(), QLatin1Char(','));
+
+    // The largest slices show in their colours; the bars are twelve months.
+    auto near = [](const QImage& image, const QColor& c) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) +
+                        std::abs(p.blue() - c.blue()) <
+                    40)
+                    ++n;
+            }
+        return n;
+    };
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_GT(near(pie, largest[i].second), 100) << i;
+    EXPECT_EQ(chart()->content().bars.size(), 12u);
+    const QString out = qEnvironmentVariable("VELMARA_CHART_PICTURES");
+    if (!out.isEmpty()) {
+        pie.save(out + QStringLiteral("/report-pie.png"));
+        bars.save(out + QStringLiteral("/report-bars.png"));
+        choose(QStringLiteral("Расходы за интервал времени"));
+        run();
+        form->resize(1312, 746);
+        form->show();
+        QApplication::processEvents();
+        form->grab().save(out + QStringLiteral("/report-page.png"));
+    }
 }
 
 }  // namespace
