@@ -23,8 +23,7 @@ std::optional<int> askYear(UserInteraction& ui, QDate today) {
 
 }  // namespace
 
-std::optional<ReportResult> askAndRunReport(const Database& db, UserInteraction& ui, ReportId id,
-                                            ReportParams params) {
+std::optional<ReportParams> askReportInputs(UserInteraction& ui, ReportId id, ReportParams params) {
     switch (reportInfo(id).input) {
         case ReportInput::None:
         case ReportInput::Interval:
@@ -43,6 +42,11 @@ std::optional<ReportResult> askAndRunReport(const Database& db, UserInteraction&
             break;
         }
     }
+    return params;
+}
+
+std::optional<ReportResult> computeReport(const Database& db, UserInteraction& ui, ReportId id,
+                                          const ReportParams& params) {
     try {
         return runReport(db, id, params);
     } catch (const ReportError& e) {

@@ -108,7 +108,7 @@ void ReportsPage::buildControls() {
     cbRep_->setEditable(false);  // the title comes only from the list or the chooser
     for (const ReportInfo& r : reportList())
         cbRep_->addItem(r.title);
-    cbRep_->setMinimumContentsLength(34);
+    cbRep_->setMinimumContentsLength(24);
     setHint(cbRep_, QStringLiteral("Отчет|Какой отчет сформировать"));
 
     auto* choose = viewButton(this, "SpeedButton38", QStringLiteral("Выбрать..."),
@@ -119,9 +119,9 @@ void ReportsPage::buildControls() {
 
     users_ = new QComboBox(this);
     users_->setObjectName(QStringLiteral("DBLookupComboBox3"));
-    users_->setMinimumWidth(150);
+    users_->setMinimumWidth(110);
     setHint(users_, QStringLiteral("Пользователь|Чей отчет формировать"));
-    allUsers_ = new QCheckBox(QStringLiteral("По всем пользователям"), this);
+    allUsers_ = new QCheckBox(QStringLiteral("Все пользователи"), this);
     allUsers_->setObjectName(QStringLiteral("cbRepAllUsers"));
     setHint(allUsers_, QStringLiteral("Все пользователи|Отчет по всем членам семьи"));
 
@@ -161,10 +161,10 @@ void ReportsPage::buildControls() {
     row2->addWidget(label(this, "Label12", QStringLiteral("Пользователь:"), users_));
     row2->addWidget(users_);
     row2->addWidget(allUsers_);
-    row2->addSpacing(16);
-    row2->addWidget(label(this, "Label13", QStringLiteral("Начало интервала:"), date1_));
+    row2->addSpacing(8);
+    row2->addWidget(label(this, "Label13", QStringLiteral("Интервал с:"), date1_));
     row2->addWidget(date1_);
-    row2->addWidget(label(this, "Label14", QStringLiteral("Конец интервала:"), date2_));
+    row2->addWidget(label(this, "Label14", QStringLiteral("по:"), date2_));
     row2->addWidget(date2_);
     row2->addStretch(1);
 
@@ -189,15 +189,15 @@ void ReportsPage::buildControls() {
 
     auto* normal = viewButton(graphic, "sbRepNormal", QStringLiteral("Обычный вид"),
                               QStringLiteral("Обычный вид|Вернуть диаграмме обычный вид"));
-    auto* down = viewButton(graphic, "SpeedButton23", QStringLiteral("Наклон −"),
-                            QStringLiteral("Наклон|Уменьшить наклон диаграммы"));
-    auto* up = viewButton(graphic, "SpeedButton24", QStringLiteral("Наклон +"),
-                          QStringLiteral("Наклон|Увеличить наклон диаграммы"));
-    auto* rotUp = viewButton(graphic, "SpeedButton25", QStringLiteral("Поворот +"),
-                             QStringLiteral("Поворот|Повернуть диаграмму"));
-    auto* rotDown = viewButton(graphic, "SpeedButton27", QStringLiteral("Поворот −"),
-                               QStringLiteral("Поворот|Повернуть диаграмму обратно"));
-    auto* turn = viewButton(graphic, "SpeedButton26", QStringLiteral("Вращать круг"),
+    auto* down = viewButton(graphic, "SpeedButton23", QStringLiteral("Ниже"),
+                            QStringLiteral("Наклон|Смотреть на диаграмму ниже"));
+    auto* up = viewButton(graphic, "SpeedButton24", QStringLiteral("Выше"),
+                          QStringLiteral("Наклон|Смотреть на диаграмму выше"));
+    auto* rotUp = viewButton(graphic, "SpeedButton25", QStringLiteral("Вправо"),
+                             QStringLiteral("Поворот|Повернуть диаграмму вправо"));
+    auto* rotDown = viewButton(graphic, "SpeedButton27", QStringLiteral("Влево"),
+                               QStringLiteral("Поворот|Повернуть диаграмму влево"));
+    auto* turn = viewButton(graphic, "SpeedButton26", QStringLiteral("Вращать"),
                             QStringLiteral("Вращать|Повернуть круг на 10 градусов"));
     auto* print = viewButton(graphic, "sbRepPrint", QStringLiteral("Печать..."),
                              QStringLiteral("Печать|Напечатать диаграмму"));
@@ -405,10 +405,12 @@ void ReportsPage::bGetReportClick() {
     }
     const ReportInfo& info = reportInfo(*id);
     const bool long_ = info.input == ReportInput::Interval || info.input == ReportInput::Year;
+    const std::optional<ReportParams> params = askReportInputs(ui_, *id, paramsNow());
+    if (!params) return;
     std::optional<ReportResult> result;
     {
         ShownWhileRunning panel(pStart_, long_);
-        result = askAndRunReport(db_, ui_, *id, paramsNow());
+        result = computeReport(db_, ui_, *id, *params);
     }
     if (result) showResult(info, *result);
 }
