@@ -156,16 +156,26 @@ void drawPie(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& item
         }
     }
 
-    const bool labels = true;
-    const QFont labelFont = pixelFont(basePx);
-    const QFontMetricsF fm(labelFont);
-    double labelRoom = 0;
+    // The labels take a column on each side; long ones get a smaller font
+    // before they are cut, and the pie gets what is left.
     std::vector<QString> texts;
-    for (const ChartItem& i : items) {
+    for (const ChartItem& i : items)
         texts.push_back(labelText(i, std::max(0.0, i.value) / total, false, look.labels(), sep));
-        labelRoom = std::max(labelRoom, fm.horizontalAdvance(texts.back()));
+    const double maxRoom = plot.width() * 0.32;
+    double labelPx = basePx;
+    QFont labelFont = pixelFont(labelPx);
+    auto widest = [&texts](const QFontMetricsF& m) {
+        double w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, m.horizontalAdvance(t));
+        return w;
+    };
+    while (widest(QFontMetricsF(labelFont)) + basePx * 2.2 > maxRoom && labelPx > basePx * 0.75) {
+        labelPx -= 0.5;
+        labelFont = pixelFont(labelPx);
     }
-    labelRoom = std::min(labelRoom + basePx * 2.2, plot.width() * 0.27);
+    const QFontMetricsF fm(labelFont);
+    const double labelRoom = std::min(widest(fm) + basePx * 2.2, maxRoom);
     const QRectF room = plot.adjusted(labelRoom, fm.height() * 1.2, -labelRoom, -fm.height() * 1.2);
     const double scale =
         std::max(1.0, std::min(room.width() / (maxX - minX), room.height() / (maxY - minY)) * 0.96);
@@ -225,7 +235,7 @@ void drawPie(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& item
         p.drawPolygon(wedge);
     }
 
-    if (labels) {
+    {
         // Labels in two columns beside the pie, spread so that none hides another.
         std::vector<PieLabel> all;
         const double rimGap = basePx * 0.9;

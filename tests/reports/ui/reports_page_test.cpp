@@ -422,12 +422,6 @@ TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
     if (!out.isEmpty()) {
         pie.save(out + QStringLiteral("/report-pie.png"));
         bars.save(out + QStringLiteral("/report-bars.png"));
-        choose(QStringLiteral("Расходы за интервал времени"));
-        run();
-        form->resize(1312, 746);
-        form->show();
-        QApplication::processEvents();
-        form->grab().save(out + QStringLiteral("/report-page.png"));
     }
 }
 
