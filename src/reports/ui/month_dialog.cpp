@@ -9,6 +9,7 @@
 
 #include "common/dates.h"
 #include "reports/report.h"
+#include "reports/ui/typing_swallower.h"
 
 namespace velmara {
 
@@ -20,6 +21,7 @@ TfmCurMonth::TfmCurMonth(const CurMonthRequest& request, QWidget* parent) : QDia
     cbMonth_ = new QComboBox(monthBox);
     cbMonth_->setObjectName(QStringLiteral("cbMonth"));
     cbMonth_->setEditable(false);  // the month comes only from the list
+    TypingSwallower::install(cbMonth_);
     for (int m = 1; m <= 12; ++m)
         cbMonth_->addItem(MonthName(m));
     (new QVBoxLayout(monthBox))->addWidget(cbMonth_);

@@ -34,6 +34,7 @@
 #include "reports/report_requests.h"
 #include "reports/report_run.h"
 #include "reports/ui/report_chart.h"
+#include "reports/ui/typing_swallower.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
@@ -106,6 +107,7 @@ void ReportsPage::buildControls() {
     cbRep_ = new QComboBox(this);
     cbRep_->setObjectName(QStringLiteral("cbRep"));
     cbRep_->setEditable(false);  // the title comes only from the list or the chooser
+    TypingSwallower::install(cbRep_);
     for (const ReportInfo& r : reportList())
         cbRep_->addItem(r.title);
     cbRep_->setMinimumContentsLength(24);

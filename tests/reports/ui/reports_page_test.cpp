@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -39,6 +40,14 @@ namespace velmara {
 namespace {
 
 using test::child;
+
+// A Cyrillic letter typed into a control (QTest types Latin keys only).
+void typeLetter(QWidget* w, const QString& letter) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letter);
+    QApplication::sendEvent(w, &release);
+}
 
 TEST(ReportChooserTest, ChoiceWithoutAClickAClickAndACancel) {
     {
@@ -93,6 +102,8 @@ TEST(MonthChooserTest, ProposesTwoMonthsBackButNeverLastYear) {
     EXPECT_EQ(year->minimum(), 1800);
     EXPECT_EQ(year->maximum(), 2099);
     EXPECT_FALSE(child<QComboBox>(&d, "cbMonth")->isEditable());
+    typeLetter(child<QComboBox>(&d, "cbMonth"), QStringLiteral("Д"));  // swallowed
+    EXPECT_EQ(child<QComboBox>(&d, "cbMonth")->currentText(), QStringLiteral("Март"));
     child<QComboBox>(&d, "cbMonth")->setCurrentIndex(6);
     year->setValue(2012);
     child<QPushButton>(&d, "BitBtn1")->click();
@@ -138,6 +149,9 @@ class ReportsPageTest : public ::testing::Test {
 
 TEST_F(ReportsPageTest, AMonthReportRunsThroughTheNamedControlsAndShowsItsText) {
     EXPECT_EQ(child<QComboBox>(page, "cbRep")->count(), 17);
+    typeLetter(child<QComboBox>(page, "cbRep"), QStringLiteral("Д"));  // typing is swallowed
+    EXPECT_EQ(child<QComboBox>(page, "cbRep")->currentText(),
+              QStringLiteral("Расходы за текущий месяц"));
     EXPECT_EQ(child<QTabWidget>(page, "pcRep")->currentIndex(), 0);
     choose(QStringLiteral("Расходы за текущий месяц"));
     run();
