@@ -11,12 +11,14 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "reports/ui/report_chart.h"
 #include "reports/ui/report_select_dialog.h"
 #include "reports/ui/reports_page.h"
+#include "settings/options.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/table.h"
@@ -437,6 +440,53 @@ TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
         pie.save(out + QStringLiteral("/report-pie.png"));
         bars.save(out + QStringLiteral("/report-bars.png"));
     }
+}
+
+TEST_F(ReportsPageTest, TheProgramsPrintDialogOpensAndACancelPrintsNothing) {
+    QString title;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            d->reject();
+        }
+    });
+    poll.start();
+    child<QToolButton>(page, "sbRepPrint")->click();
+    EXPECT_EQ(title, QStringLiteral("Печать отчета"));
+    EXPECT_TRUE(w.ui.messages().empty());
+}
+
+// A window whose settings remember the report choice.
+class RememberedReportTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<TMainForm> open(const QString& title) {
+        Options o = w.s().options;
+        o.cbRepSave = true;
+        o.cbRep = title;
+        o.cbRepAllUsers = false;
+        saveOptions(w.s().db, o, w.s().formats.shortDateFormat());
+        w.ui.onShown<TipsRequest>([] {}, true);
+        return std::make_unique<TMainForm>(w.s());
+    }
+    test::TestWorld w{QDate(2013, 3, 15), true};
+};
+
+TEST_F(RememberedReportTest, TheRememberedTitleAndSwitchAreShown) {
+    auto f = open(QStringLiteral("Доходы за интервал времени"));
+    EXPECT_EQ(child<QComboBox>(f.get(), "cbRep")->currentText(),
+              QStringLiteral("Доходы за интервал времени"));
+    EXPECT_FALSE(child<QCheckBox>(f.get(), "cbRepAllUsers")->isChecked());
+    EXPECT_EQ(child<QDateEdit>(f.get(), "eRepDate1")->date(), QDate(2013, 3, 15));
+}
+
+TEST_F(RememberedReportTest, ATextThatIsNoTitleRunsNothingAndSaysSo) {
+    auto f = open(QStringLiteral("Расходы за неделю"));
+    EXPECT_EQ(child<QComboBox>(f.get(), "cbRep")->currentIndex(), -1);
+    child<QPushButton>(f.get(), "bGetReport")->click();
+    EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Выберите отчет из списка.")});
+    EXPECT_EQ(child<QListWidget>(f.get(), "memoRep")->count(), 0);
 }
 
 }  // namespace
