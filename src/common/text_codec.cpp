@@ -102,7 +102,10 @@ QString decodeText(const QByteArray& bytes) {
     if (isValidUtf8(bytes)) {
         QByteArray b = bytes;
         if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
-        return QString::fromUtf8(b);
+        // One mark was taken off above; a second one is the text's own
+        // first character, which fromUtf8 would silently drop as well.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return utf8(b);
     }
     return decodeCp1251(bytes);
 }

@@ -69,8 +69,18 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
+namespace {
+// Reading drops one byte-order mark at the start of a file. A text that
+// itself begins with U+FEFF (a name pasted from another program) gets a
+// mark of its own in front, so that reading gives the text back whole.
+QByteArray withMarkIfNeeded(const QStringList& lines, QByteArray bytes) {
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF))) bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
+}  // namespace
+
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error) {
-    return writeFileAtomically(path, joinCrLf(lines), error);
+    return writeFileAtomically(path, withMarkIfNeeded(lines, joinCrLf(lines)), error);
 }
 
 bool appendTextLines(const QString& path, const QStringList& lines, QString* error) {
@@ -79,7 +89,8 @@ bool appendTextLines(const QString& path, const QStringList& lines, QString* err
         if (error) *error = f.errorString();
         return false;
     }
-    const QByteArray bytes = joinCrLf(lines);
+    const QByteArray bytes =
+        f.size() == 0 ? withMarkIfNeeded(lines, joinCrLf(lines)) : joinCrLf(lines);
     if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
         if (error) *error = f.errorString();
         return false;

@@ -171,6 +171,18 @@ TEST_F(FileHelpers, TextFilesAreUtf8WithCrLfAndReadWindows1251) {
     EXPECT_EQ(*readTextLines(dir.file("cr2.lst")), *withCr);
 }
 
+TEST_F(FileHelpers, ATextThatBeginsWithAByteOrderMarkCharacterComesBackWhole) {
+    // A category name pasted with an invisible U+FEFF in front; the reader
+    // drops one mark at the start of a file, so the writer must not let the
+    // name's own character be taken for it.
+    const QStringList lines = {QString(QChar(0xFEFF)) + QStringLiteral("Еда"), QStringLiteral("1")};
+    ASSERT_TRUE(writeTextLines(dir.file("mem.lst"), lines));
+    EXPECT_EQ(*readTextLines(dir.file("mem.lst")), lines);
+    ASSERT_TRUE(appendTextLines(dir.file("log.txt"), lines));
+    ASSERT_TRUE(appendTextLines(dir.file("log.txt"), lines));
+    EXPECT_EQ(*readTextLines(dir.file("log.txt")), lines + lines);
+}
+
 TEST_F(FileHelpers, ProgramPathFollowsVelmaraHome) {
     qputenv("VELMARA_HOME", dir.path().toUtf8());
     EXPECT_EQ(ProgramPath(), dir.path());
