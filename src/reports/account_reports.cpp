@@ -10,17 +10,16 @@ namespace velmara {
 
 namespace {
 
-// The rows of `t` ordered by `orderField`, of the chosen user only unless
-// the report is over all users.
-std::vector<Row> rowsOfUsers(const ReportSheet& sheet, const Table& t, int userField,
-                             int orderField) {
+// The rows of `t` of the chosen user (or of every user when the report is
+// over all users), in storage order.
+std::vector<Row> rowsOfUsers(const ReportSheet& sheet, const Table& t, int userField) {
     std::vector<Row> rows;
-    for (Row r : rowsOrderedBy(t, orderField)) {
-        if (!sheet.params().allUsers) {
-            const auto u = t.intValue(r, userField);
-            if (!u || *u != sheet.params().userCode) continue;
-        }
-        rows.push_back(r);
+    const int32_t* user = t.intColumn(userField);
+    const bool all = sheet.params().allUsers;
+    const int32_t wanted = sheet.params().userCode;
+    const Row n = t.storageRows();
+    for (Row r = 0; r < n; ++r) {
+        if (t.isLive(r) && (all || user[r] == wanted)) rows.push_back(r);
     }
     return rows;
 }
@@ -30,9 +29,15 @@ std::vector<Row> rowsOfUsers(const ReportSheet& sheet, const Table& t, int userF
 std::vector<Row> openCredits(const ReportSheet& sheet) {
     const Table& t = sheet.db().table(TableId::Credit);
     std::vector<Row> rows;
-    for (Row r : rowsOfUsers(sheet, t, F::Credit::UserPoint, F::Credit::UserPoint)) {
-        if (!t.boolean(r, F::Credit::Disabled)) rows.push_back(r);
+    const int8_t* disabled = t.boolColumn(F::Credit::Disabled);
+    const int32_t* user = t.intColumn(F::Credit::UserPoint);
+    const bool all = sheet.params().allUsers;
+    const int32_t wanted = sheet.params().userCode;
+    const Row n = t.storageRows();
+    for (Row r = 0; r < n; ++r) {
+        if (t.isLive(r) && disabled[r] != 1 && (all || user[r] == wanted)) rows.push_back(r);
     }
+    orderRowsBy(t, rows, F::Credit::UserPoint);
     return rows;
 }
 
@@ -63,7 +68,9 @@ void accountBalancesReport(ReportSheet& sheet) {
     const UserNames users(sheet.db().table(TableId::Users));
     const QString space = QStringLiteral(" ");
     ReportAmount total = 0;
-    for (Row r : rowsOfUsers(sheet, counts, F::Counts::User, F::Counts::User)) {
+    std::vector<Row> accounts = rowsOfUsers(sheet, counts, F::Counts::User);
+    orderRowsBy(counts, accounts, F::Counts::User);
+    for (Row r : accounts) {
         const Money kurs = counts.money(r, F::Counts::Kurs);
         const ReportAmount value =
             reportAmount(counts.money(r, F::Counts::Sum), kurs.isZero() ? kUnitRate : kurs.raw());
@@ -103,8 +110,10 @@ void debtorsReport(ReportSheet& sheet) {
     const Table& ic = sheet.db().table(TableId::IC);
     const UserNames users(sheet.db().table(TableId::Users));
     ReportAmount total = 0;
-    for (Row r : rowsOfUsers(sheet, ic, F::IC::UserPoint, F::IC::Code)) {
-        const ReportAmount value = reportAmount(ic.money(r, F::IC::Sum));
+    const int64_t* sums = ic.moneyColumn(F::IC::Sum);
+    for (Row r : rowsOfUsers(sheet, ic, F::IC::UserPoint)) {
+        if (sums[r] == Table::kEmptyMoney) continue;
+        const ReportAmount value = reportAmount(Money::fromRaw(sums[r]));
         addAmount(total, value);
         if (value <= 0) continue;
         const QString name = ic.text(r, F::IC::Name);
@@ -161,12 +170,13 @@ void creditSummaryReport(ReportSheet& sheet) {
     const CodeSlots index(codes);
     std::vector<ReportAmount> paid(codes.size(), 0);
     const Table& crList = db.table(TableId::CrList);
-    for (Row p : crList.allRows()) {
-        const auto owner = crList.intValue(p, F::CrList::CreditPoint);
-        if (!owner) continue;
-        const int s = index.slot(*owner);
-        if (s >= 0)
-            addAmount(paid[static_cast<size_t>(s)], reportAmount(crList.money(p, F::CrList::Sum)));
+    const int32_t* owner = crList.intColumn(F::CrList::CreditPoint);
+    const int64_t* sum = crList.moneyColumn(F::CrList::Sum);
+    const Row n = crList.storageRows();
+    for (Row p = 0; p < n; ++p) {
+        if (!crList.isLive(p) || sum[p] == Table::kEmptyMoney) continue;
+        const int s = index.slot(owner[p]);
+        if (s >= 0) addAmount(paid[static_cast<size_t>(s)], reportAmount(Money::fromRaw(sum[p])));
     }
     ReportAmount grand = 0;
     for (size_t i = 0; i < credits.size(); ++i) {

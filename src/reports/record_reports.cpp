@@ -109,42 +109,72 @@ struct GroupSums {
     std::vector<std::optional<int32_t>> highestUser;
 };
 
-bool selected(const Table& t, Row r, const RecordFields& f, const Selection& s) {
-    if (s.year && t.intOr(r, f.year, INT32_MIN) != *s.year) return false;
-    if (s.month && t.intOr(r, f.month, INT32_MIN) != *s.month) return false;
-    if (s.user) {
-        const auto u = t.intValue(r, f.user);
-        if (!u || *u != *s.user) return false;
+// The columns of a record table that a report reads, and which of its
+// records the report counts.
+class RecordScan {
+  public:
+    RecordScan(const Table& t, const RecordFields& f, const Selection& s, int groupField)
+        : t_(t),
+          group_(t.intColumn(groupField)),
+          date_(t.intColumn(f.date)),
+          month_(t.intColumn(f.month)),
+          year_(t.intColumn(f.year)),
+          user_(t.intColumn(f.user)),
+          account_(t.intColumn(f.account)),
+          sum_(t.moneyColumn(f.sum)),
+          s_(s) {}
+
+    Row rows() const { return t_.storageRows(); }
+    bool selected(Row r) const {
+        if (!t_.isLive(r)) return false;
+        if (s_.year && year_[r] != *s_.year) return false;
+        if (s_.month && month_[r] != *s_.month) return false;
+        if (s_.user && user_[r] != *s_.user) return false;
+        // An empty date is far below any interval.
+        if (s_.days && (date_[r] < s_.days->first || date_[r] > s_.days->second)) return false;
+        return true;
     }
-    if (s.days) {
-        const QDate d = t.date(r, f.date);
-        if (!d.isValid()) return false;
-        const int64_t day = d.toJulianDay();
-        if (day < s.days->first || day > s.days->second) return false;
+    int32_t group(Row r) const { return group_[r]; }
+    int32_t month(Row r) const { return month_[r]; }
+    std::optional<int32_t> user(Row r) const {
+        return user_[r] == Table::kEmptyInt ? std::nullopt : std::optional<int32_t>(user_[r]);
     }
-    return true;
-}
+    // The record's sum in its account's rate; 0 for an empty sum.
+    ReportAmount amount(Row r, const AccountRates& rates) const {
+        if (sum_[r] == Table::kEmptyMoney) return 0;
+        return static_cast<ReportAmount>(sum_[r]) * rates.rateOfRaw(account_[r]);
+    }
+
+  private:
+    const Table& t_;
+    const int32_t* group_;
+    const int32_t* date_;
+    const int32_t* month_;
+    const int32_t* year_;
+    const int32_t* user_;
+    const int32_t* account_;
+    const int64_t* sum_;
+    const Selection& s_;
+};
 
 // One pass over the records: the sum of every group, each record in its
 // account's rate.
 GroupSums sumByGroup(const Database& db, const RecordFields& f, int groupField, const Groups& g,
                      const Selection& s) {
-    const Table& t = db.table(f.table);
+    const RecordScan scan(db.table(f.table), f, s, groupField);
     const AccountRates rates(db.table(TableId::Counts));
     GroupSums out;
     out.sum.assign(g.codes.size(), 0);
     out.lastUser.assign(g.codes.size(), std::nullopt);
     out.highestUser.assign(g.codes.size(), std::nullopt);
-    for (Row r : t.allRows()) {
-        const auto key = t.intValue(r, groupField);
-        if (!key) continue;
-        const int slot = g.index.slot(*key);
-        if (slot < 0 || !selected(t, r, f, s)) continue;
+    const Row n = scan.rows();
+    for (Row r = 0; r < n; ++r) {
+        if (!scan.selected(r)) continue;
+        const int slot = g.index.slot(scan.group(r));
+        if (slot < 0) continue;
         const size_t i = static_cast<size_t>(slot);
-        if (const auto sum = t.moneyValue(r, f.sum)) {
-            addAmount(out.sum[i], reportAmount(*sum, rates.rateOf(t.intValue(r, f.account))));
-        }
-        const auto user = t.intValue(r, f.user);
+        addAmount(out.sum[i], scan.amount(r, rates));
+        const auto user = scan.user(r);
         out.lastUser[i] = user;
         if (user && (!out.highestUser[i] || *user > *out.highestUser[i])) out.highestUser[i] = user;
     }
@@ -153,14 +183,12 @@ GroupSums sumByGroup(const Database& db, const RecordFields& f, int groupField, 
 
 // The sum of every selected record.
 ReportAmount sumAll(const Database& db, const RecordFields& f, const Selection& s) {
-    const Table& t = db.table(f.table);
+    const RecordScan scan(db.table(f.table), f, s, f.group);
     const AccountRates rates(db.table(TableId::Counts));
     ReportAmount total = 0;
-    for (Row r : t.allRows()) {
-        if (!selected(t, r, f, s)) continue;
-        if (const auto sum = t.moneyValue(r, f.sum)) {
-            addAmount(total, reportAmount(*sum, rates.rateOf(t.intValue(r, f.account))));
-        }
+    const Row n = scan.rows();
+    for (Row r = 0; r < n; ++r) {
+        if (scan.selected(r)) addAmount(total, scan.amount(r, rates));
     }
     return total;
 }
@@ -271,9 +299,7 @@ void intervalBySubcategoryReport(ReportSheet& sheet) {
     const Table& unCat = db.table(TableId::UnCat);
     // In the order of their categories; within one category, by Code.
     std::vector<Row> order = rowsOrderedBy(unCat, F::UnCat::Code);
-    std::stable_sort(order.begin(), order.end(), [&](Row a, Row b) {
-        return unCat.intOr(a, F::UnCat::Cat, 0) < unCat.intOr(b, F::UnCat::Cat, 0);
-    });
+    orderRowsBy(unCat, order, F::UnCat::Cat);
     const Groups g = groupsOf(unCat, order, F::UnCat::Name, F::UnCat::Color, F::UnCat::Cat);
     const RecordFields f = fieldsOf(RecordKind::Expenses);
     const GroupSums sums =
@@ -320,20 +346,18 @@ void yearByMonthReport(ReportSheet& sheet, RecordKind kind, int year) {
     sheet.header(
         {sheet.userLine(), QStringLiteral("Отчетный год: ") + yearText, sheet.stampLine()});
     const RecordFields f = fieldsOf(kind);
-    const Table& t = sheet.db().table(f.table);
     const AccountRates rates(sheet.db().table(TableId::Counts));
     Selection s = userSelection(sheet.params());
     s.year = year;
+    const RecordScan scan(sheet.db().table(f.table), f, s, f.group);
     std::array<ReportAmount, 13> months{};
-    for (Row r : t.allRows()) {
-        if (!selected(t, r, f, s)) continue;
+    const Row n = scan.rows();
+    for (Row r = 0; r < n; ++r) {
+        if (!scan.selected(r)) continue;
         // A month outside the year has no bar to go to.
-        const int m = t.intOr(r, f.month, 0);
+        const int32_t m = scan.month(r);
         if (m < 1 || m > 12) continue;
-        if (const auto sum = t.moneyValue(r, f.sum)) {
-            addAmount(months[static_cast<size_t>(m)],
-                      reportAmount(*sum, rates.rateOf(t.intValue(r, f.account))));
-        }
+        addAmount(months[static_cast<size_t>(m)], scan.amount(r, rates));
     }
     sheet.progress(1, 1);
 

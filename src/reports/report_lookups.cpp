@@ -4,14 +4,15 @@
 #include <limits>
 
 #include "common/money.h"
+#include "store/radix_sort.h"
 #include "store/schema.h"
 #include "store/table.h"
 
 namespace velmara {
 
 namespace {
-// A plain array is used while it has at most this many entries per code and
-// stays small in any case.
+// Codes are counted up from 1, so their span is about the table's size: a
+// plain array over it (16 MB at most) is cheaper than hashing every record.
 constexpr int64_t kDenseLimit = 1 << 22;
 }  // namespace
 
@@ -19,7 +20,7 @@ CodeSlots::CodeSlots(const std::vector<int32_t>& codes) {
     if (codes.empty()) return;
     const auto [lo, hi] = std::minmax_element(codes.begin(), codes.end());
     const int64_t span = static_cast<int64_t>(*hi) - *lo + 1;
-    dense_ = span <= kDenseLimit && span <= 64 * static_cast<int64_t>(codes.size()) + 1024;
+    dense_ = span <= kDenseLimit;
     if (dense_) {
         base_ = *lo;
         array_.assign(static_cast<size_t>(span), -1);
@@ -66,19 +67,21 @@ std::optional<QString> UserNames::nameOf(std::optional<int32_t> user) const {
     return *it;
 }
 
-std::vector<uint32_t> rowsOrderedBy(const Table& t, int field) {
-    std::vector<Row> rows = t.allRows();
-    constexpr int64_t kEmpty = std::numeric_limits<int64_t>::min();
-    std::vector<std::pair<int64_t, Row>> keyed;
-    keyed.reserve(rows.size());
+void orderRowsBy(const Table& t, std::vector<Row>& rows, int field) {
+    std::vector<uint64_t> keys;
+    keys.reserve(rows.size());
     for (Row r : rows) {
+        // Signed values in unsigned order, an empty value below them all.
         const auto v = t.intValue(r, field);
-        keyed.emplace_back(v ? *v : kEmpty, r);
+        keys.push_back(v ? (static_cast<uint64_t>(static_cast<uint32_t>(*v) ^ 0x80000000u) + 1)
+                         : 0);
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed[i].second;
+    radixSort(rows, keys);
+}
+
+std::vector<Row> rowsOrderedBy(const Table& t, int field) {
+    std::vector<Row> rows = t.allRows();
+    orderRowsBy(t, rows, field);
     return rows;
 }
 

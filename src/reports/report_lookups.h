@@ -45,8 +45,14 @@ class AccountRates {
     explicit AccountRates(const Table& counts);
     // The rate in ten-thousandths.
     int64_t rateOf(std::optional<int32_t> account) const;
+    // The same for a stored account field (Table::kEmptyInt when empty).
+    int64_t rateOfRaw(int32_t account) const {
+        const int i = index_.slot(account);
+        return i < 0 ? kUnit : rates_[static_cast<size_t>(i)];
+    }
 
   private:
+    static constexpr int64_t kUnit = 10000;  // the rate 1 in ten-thousandths
     CodeSlots index_;
     std::vector<int64_t> rates_;
 };
@@ -65,8 +71,10 @@ class UserNames {
     QHash<int32_t, QString> names_;
 };
 
-// The live records of a table ordered by a field's value, ascending, ties
-// in storage order; empty values first.
+// Orders `rows` of `t` by an integer field's value, ascending, ties in their
+// given order; empty values first.
+void orderRowsBy(const Table& t, std::vector<uint32_t>& rows, int field);
+// The live records of a table ordered so.
 std::vector<uint32_t> rowsOrderedBy(const Table& t, int field);
 
 }  // namespace velmara
