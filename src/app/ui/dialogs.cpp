@@ -1,10 +1,13 @@
 #include "app/ui/dialogs.h"
 
+#include "accounts/ui/account_dialogs.h"
 #include "app/session.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
+#include "credits/ui/credit_dialogs.h"
 #include "ledger/ui/ledger_dialogs.h"
 #include "reports/ui/report_dialogs.h"
+#include "network/ui/network_controls.h"
 
 namespace velmara {
 
@@ -12,6 +15,9 @@ void registerDialogs(QtInteraction& ui, Session& s) {
     registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
     registerCalculatorDialog(ui, s.ui, s.formats);
     registerReportDialogs(ui);
+    registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
+    registerAccountDialogs(ui, s.db, s.ui, s.formats);
+    registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);
 }
 
 }  // namespace velmara
