@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/file_store.h"
 #include "store/table.h"
+#include "store/table_view.h"
 
 namespace velmara::bench {
 namespace {
@@ -70,13 +71,14 @@ BENCHMARK(BM_CommitOneChange)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_FilterUserYearMonth(benchmark::State& state) {
     auto t = loadedExpenses();
+    TableView v(*t);
     int i = 0;
     for (auto _ : state) {
-        t->setFilter(QStringLiteral("UserPoint=%1 and Year=%2 and Month=%3")
-                         .arg(i % kUsers + 1)
-                         .arg(kFirstYear + i % kYears)
-                         .arg(i % 12 + 1));
-        benchmark::DoNotOptimize(t->count());
+        v.setFilter(QStringLiteral("UserPoint=%1 and Year=%2 and Month=%3")
+                        .arg(i % kUsers + 1)
+                        .arg(kFirstYear + i % kYears)
+                        .arg(i % 12 + 1));
+        benchmark::DoNotOptimize(v.count());
         ++i;
     }
 }
@@ -84,22 +86,24 @@ BENCHMARK(BM_FilterUserYearMonth)->Unit(benchmark::kMillisecond);
 
 void BM_SortByDate(benchmark::State& state) {
     auto t = loadedExpenses();
+    TableView v(*t);
     for (auto _ : state) {
         state.PauseTiming();
-        t->setSortName(QString());
+        v.setSortName(QString());
         state.ResumeTiming();
-        t->setSortName(QStringLiteral("Date"));
+        v.setSortName(QStringLiteral("Date"));
     }
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SortByNote(benchmark::State& state) {
     auto t = loadedExpenses();
+    TableView v(*t);
     for (auto _ : state) {
         state.PauseTiming();
-        t->setSortName(QString());
+        v.setSortName(QString());
         state.ResumeTiming();
-        t->setSortName(QStringLiteral("Info"));
+        v.setSortName(QStringLiteral("Info"));
     }
 }
 BENCHMARK(BM_SortByNote)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -107,11 +111,12 @@ BENCHMARK(BM_SortByNote)->Unit(benchmark::kMillisecond)->Iterations(5);
 // A prefix that only the last records' notes begin with: a walk of the whole view.
 void BM_LocateNotePrefix(benchmark::State& state) {
     auto t = loadedExpenses();
-    const Row last = t->rowAt(t->count() - 1);
+    TableView v(*t);
+    const Row last = v.rowAt(v.count() - 1);
     t->setValue(last, F::Rash::Info, QStringLiteral("Уникальная заметка"));
     for (auto _ : state) {
-        t->first();
-        bool found = t->locate(F::Rash::Info, QStringLiteral("уникальная зам"));
+        v.first();
+        bool found = v.locate(F::Rash::Info, QStringLiteral("уникальная зам"));
         if (!found) state.SkipWithError("not found");
     }
 }

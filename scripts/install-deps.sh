@@ -12,7 +12,7 @@ qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
 libsqlite3-dev sqlite3
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang-format clang libclang-rt-14-dev
-xvfb xauth xdg-utils
+xvfb xauth xdg-utils openssl
 fonts-dejavu-core fonts-liberation2
 libgl-dev"
 missing=""

@@ -1,7 +1,8 @@
 // velmara-screenshot OUTPUT_FOLDER [WIDTH]
 // Starts the main window on a fresh copy of the sample data (offscreen, on a
 // 1920 x 1080 screen, when no display is set) and writes a PNG of every page
-// into OUTPUT_FOLDER; the window is WIDTH pixels wide (1312 when not given).
+// into OUTPUT_FOLDER, then of the expense entry dialog and of the tips dialog;
+// the window is WIDTH pixels wide (1312 when not given).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include "common/clock.h"
 #include "common/silent_interaction.h"
 #include "common/ui/qt_interaction.h"
+#include "ledger/entry_requests.h"
+#include "ledger/ui/expense_dialog.h"
+#include "reminders/ui/tips_dialog.h"
 #include "store/sample_data.h"
 
 using namespace velmara;
@@ -82,5 +86,19 @@ int main(int argc, char** argv) {
     form.LeftPanelClick(1);
     settle();
     form.grab().save(out + QStringLiteral("/main-window.png"));
+    // The expense entry dialog as "Добавить" opens it, and the tips dialog.
+    {
+        ExpenseEntryRequest request;
+        request.DlgUser = 1;
+        TfmSelOutData dialog(db, ui, request, session.formats, clock, false, &form);
+        dialog.show();
+        settle();
+        dialog.grab().save(out + QStringLiteral("/dialog-TfmSelOutData.png"));
+        TdlgSovet tips(db, ui, session.options, &form);
+        tips.show();
+        settle();
+        tips.grab().save(out + QStringLiteral("/dialog-TdlgSovet.png"));
+        tips.hide();
+    }
     return 0;
 }

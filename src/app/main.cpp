@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
         registerDialogs(ui, session);
         ui.setParentWindow(&form);
         // The tips dialog lives as long as the window that owns it.
-        ui.registerPermanent<TipsRequest>(new TdlgSovet(session.db, session.options, &form));
+        ui.registerPermanent<TipsRequest>(new TdlgSovet(session.db, ui, session.options, &form));
     });
 }

@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "backup/backup.h"
 #include "ledger/reference_books.h"
+#include "reminders/reminders.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
 #include "store/record_codes.h"
@@ -72,8 +73,6 @@ void createProgram(Session& s) {
     db.tbUs().clear();
     db.tbUs().insert({{F::Us::Code, 1}});
     db.tbUs().acceptChanges();
-    db.tbRash().first();
-    db.tbRash().last();
     Options& o = s.options;
     o.seMonthOut = o.seMonthIn = today.month();
     o.seYearOut = o.seYearIn = today.year();
@@ -98,7 +97,8 @@ void createProgram(Session& s) {
     db.SetNACount();
 }
 
-StartOutcome deferredStart(Session& s, bool* showTips) {
+StartOutcome deferredStart(Session& s, bool* showTips,
+                           const std::function<void(std::optional<int32_t>)>& openCredit) {
     if (showTips) *showTips = false;
     if (s.options.cbInPWD && !s.options.startPassword.isEmpty()) {
         const QString typed = s.ui.password(QStringLiteral("Введите пароль:"));
@@ -112,6 +112,12 @@ StartOutcome deferredStart(Session& s, bool* showTips) {
         s.ui.message(QStringLiteral("Ошибка загрузки базы данных!"),
                      QStringLiteral("Критическая ошибка"), MessageKind::Critical);
         return StartOutcome::Close;
+    }
+    try {
+        ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);
+    } catch (const Error& e) {
+        // A reminder whose showing could not be noted is told; the start goes on.
+        s.ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
     if (!s.isFRun) {
         try {

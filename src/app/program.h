@@ -5,6 +5,10 @@
 // whole sequence can be run and checked without a display.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 namespace velmara {
 
 struct Session;
@@ -27,9 +31,12 @@ void createProgram(Session& s);
 enum class StartOutcome { Run, Close };
 
 // The deferred start step: the start password, the load-error report, the
-// backup copy (not at the first start). `showTips` tells whether the tips
-// dialog is to be shown afterwards.
-StartOutcome deferredStart(Session& s, bool* showTips);
+// due reminders and overdue warnings (ShowInfoRun; `openCredit` shows the
+// credit page, on the credit named when there is one), the backup copy (not
+// at the first start). `showTips` tells whether the tips dialog is to be
+// shown afterwards.
+StartOutcome deferredStart(Session& s, bool* showTips,
+                           const std::function<void(std::optional<int32_t>)>& openCredit = {});
 
 // The close: settings and layout written back, every table and "nac.adb"
 // saved. Nothing is written after a load error.

@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "network/network_settings.h"
 #include "settings/ini_file.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -40,6 +41,7 @@ struct Session {
     IniLayout layout;
     OptionsNotifier optionsNotifier;
     CurrentUser currentUser;
+    NetworkSettings network;
 
     // This run is the first start of the program on this computer (no
     // velmara.ini yet, or the data folder was just made from the sample).

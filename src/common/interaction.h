@@ -22,7 +22,8 @@
 
 namespace velmara {
 
-enum class MessageKind { Information, Warning, Error, Critical };
+// Plain: no icon (the program's information message, RunMsg).
+enum class MessageKind { Information, Warning, Error, Critical, Plain };
 
 // One dialog asked for, with its request type erased: what an interaction
 // implementation sees of run().

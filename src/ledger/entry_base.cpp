@@ -3,6 +3,7 @@
 #include "common/formats.h"
 #include "ledger/balances.h"
 #include "store/database.h"
+#include "store/table.h"
 
 namespace velmara {
 
@@ -10,8 +11,8 @@ EntryBase::EntryBase(Database& db, const Formats& formats, const QString& captio
                      const QString& memoryFile, bool editMode, int user, const QString& userText)
     : formats_(formats),
       editMode_(editMode),
-      users_(db.tbUsers().clone()),
-      accounts_(db.tbCounts().clone()),
+      users_(std::make_unique<TableView>(db.tbUsers())),
+      accounts_(std::make_unique<TableView>(db.tbCounts())),
       memory_(db.filePath(memoryFile)),
       naCountList_(db.NACountList()) {
     caption_ = captionBase +
@@ -31,21 +32,21 @@ void EntryBase::setUser(int user) {
 }
 
 std::optional<Row> EntryBase::firstDefaultAccount() {
-    for (Row r : accounts_->viewRows()) {
-        if (accounts_->boolean(r, F::Counts::Main)) return r;
+    for (Row r : accounts_->rows()) {
+        if (accounts_->table().boolean(r, F::Counts::Main)) return r;
     }
     return std::nullopt;
 }
 
 bool EntryBase::selectAccount(int code) {
-    auto r = accounts_->findCode(code);
+    auto r = accounts_->table().findCode(code);
     return r && accounts_->setCurrentRow(*r);
 }
 
 std::optional<int> EntryBase::currentAccountCode() {
     auto r = accounts_->currentRow();
     if (!r) return std::nullopt;
-    return accounts_->intValue(*r, F::Counts::Code);
+    return accounts_->table().intValue(*r, F::Counts::Code);
 }
 
 EntryBase::Problem EntryBase::checkInput(const QString& sumText, bool ownerChosen,

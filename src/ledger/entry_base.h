@@ -16,7 +16,7 @@
 
 #include "common/money.h"
 #include "ledger/account_memory.h"
-#include "store/table.h"
+#include "store/table_view.h"
 
 namespace velmara {
 
@@ -35,8 +35,8 @@ class EntryBase {
     };
 
     bool editMode() const { return editMode_; }
-    Table& users() { return *users_; }
-    Table& accounts() { return *accounts_; }
+    TableView& users() { return *users_; }
+    TableView& accounts() { return *accounts_; }
 
     // The user chosen in the dialog (the dialog's own tbUs).
     int chosenUser() const { return user_; }
@@ -85,8 +85,8 @@ class EntryBase {
 
     const Formats& formats_;
     bool editMode_;
-    std::unique_ptr<Table> users_;
-    std::unique_ptr<Table> accounts_;
+    std::unique_ptr<TableView> users_;
+    std::unique_ptr<TableView> accounts_;
     AccountMemory memory_;
     QStringList naCountList_;  // the not-active marks as they were at opening
     int user_ = 0;

@@ -2,6 +2,7 @@
 
 #include "common/formats.h"
 #include "store/database.h"
+#include "store/table.h"
 
 namespace velmara {
 
@@ -11,8 +12,8 @@ ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, con
                 request.EditMode, request.DlgUser, request.DlgText),
       request_(request),
       reportRun_(reportRun),
-      categories_(db.tbCat().clone()),
-      subcategories_(db.tbUnCat().clone()) {
+      categories_(std::make_unique<TableView>(db.tbCat())),
+      subcategories_(std::make_unique<TableView>(db.tbUnCat())) {
     categories_->setSortName(QStringLiteral("Code"));
     subcategories_->setSortName(QStringLiteral("Name"));
     accounts_->setSortName(QStringLiteral("Code"));
@@ -20,15 +21,16 @@ ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, con
         const Expense& d = request_.record;
         sum_ = d.DlgSum.toString(formats.decSep());
         selectAccount(d.DlgCount);
-        if (auto c = categories_->findCode(d.DlgCat)) categories_->setCurrentRow(*c);
+        if (auto c = categories_->table().findCode(d.DlgCat)) categories_->setCurrentRow(*c);
         categoryChanged();
         info_ = d.DlgInfo;
         date_ = d.DlgDate;
-        if (auto u = subcategories_->findCode(d.DlgUnCat)) subcategories_->setCurrentRow(*u);
+        if (auto u = subcategories_->table().findCode(d.DlgUnCat))
+            subcategories_->setCurrentRow(*u);
         return;
     }
     if (auto main = firstDefaultAccount()) {
-        baseCount_ = accounts_->intOr(*main, F::Counts::Code, 0);
+        baseCount_ = accounts_->table().intOr(*main, F::Counts::Code, 0);
         accounts_->setCurrentRow(*main);
     } else {
         accounts_->first();
@@ -58,18 +60,18 @@ void ExpenseEntry::categoryChanged() {
         subcategories_->setFilter(QStringLiteral("Code=-1"), true);  // no category, none shown
         return;
     }
-    if (auto code = categories_->intValue(*c, F::Cat::Code)) {
+    if (auto code = categories_->table().intValue(*c, F::Cat::Code)) {
         subcategories_->setFilter(QStringLiteral("cat=%1").arg(*code), true);
     }
     if (editMode_) {
         selectAccount(request_.record.DlgCount);
-        if (auto u = subcategories_->findCode(request_.record.DlgUnCat)) {
+        if (auto u = subcategories_->table().findCode(request_.record.DlgUnCat)) {
             subcategories_->setCurrentRow(*u);
         }
         return;
     }
     selectAccount(baseCount_);
-    if (auto remembered = memory_.accountFor(categories_->text(*c, F::Cat::Name))) {
+    if (auto remembered = memory_.accountFor(categories_->table().text(*c, F::Cat::Name))) {
         if (*remembered > 0) {
             selectAccount(*remembered);
         } else {
@@ -124,9 +126,9 @@ ExpenseEntry::Problem ExpenseEntry::confirm(const QString& sumText, const QStrin
     r.expense = request_.record;
     handBack(r.expense, sum, info, date);
     Expense& d = r.expense;
-    d.DlgCat = categories_->intOr(*categories_->currentRow(), F::Cat::Code, 0);
+    d.DlgCat = categories_->table().intOr(*categories_->currentRow(), F::Cat::Code, 0);
     auto sub = subcategories_->currentRow();
-    d.DlgUnCat = sub ? subcategories_->intOr(*sub, F::UnCat::Code, 0) : 0;
+    d.DlgUnCat = sub ? subcategories_->table().intOr(*sub, F::UnCat::Code, 0) : 0;
     r.LastCatCode = d.DlgCat;
     r.LastUnCatCode = d.DlgUnCat;
     result_ = std::move(r);
@@ -142,7 +144,7 @@ void ExpenseEntry::cancel() {
 void ExpenseEntry::rememberPair() {
     auto c = categories_->currentRow();
     auto account = currentAccountCode();
-    if (c && account) memory_.remember(categories_->text(*c, F::Cat::Name), *account);
+    if (c && account) memory_.remember(categories_->table().text(*c, F::Cat::Name), *account);
     memory_.save();
 }
 

@@ -17,8 +17,8 @@ class ExpenseEntry : public EntryBase {
     ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
                  QDate today, bool reportRun);
 
-    Table& categories() { return *categories_; }
-    Table& subcategories() { return *subcategories_; }
+    TableView& categories() { return *categories_; }
+    TableView& subcategories() { return *subcategories_; }
 
     // The category rule: run whenever another category became current.
     void categoryChanged();
@@ -48,8 +48,8 @@ class ExpenseEntry : public EntryBase {
 
     const ExpenseEntryRequest request_;
     bool reportRun_;
-    std::unique_ptr<Table> categories_;
-    std::unique_ptr<Table> subcategories_;
+    std::unique_ptr<TableView> categories_;
+    std::unique_ptr<TableView> subcategories_;
     int baseCount_ = 0;  // the user's default account at opening, 0 when none
     std::optional<ExpenseEntryResult> result_;
 };

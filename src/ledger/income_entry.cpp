@@ -2,6 +2,7 @@
 
 #include "common/formats.h"
 #include "store/database.h"
+#include "store/table.h"
 
 namespace velmara {
 
@@ -10,13 +11,13 @@ IncomeEntry::IncomeEntry(Database& db, const IncomeEntryRequest& request, const 
     : EntryBase(db, formats, QStringLiteral("Поступление"), QStringLiteral("mem.lst"),
                 request.EditMode, request.DlgUser, request.DlgText),
       request_(request),
-      sources_(db.tbInData().clone()) {
+      sources_(std::make_unique<TableView>(db.tbInData())) {
     sources_->setSortName(QStringLiteral("Code"));
     accounts_->setSortName(QStringLiteral("Code"));
     if (editMode_) {
         const Income& d = request_.record;
         sum_ = d.DlgSum.toString(formats.decSep());
-        if (auto src = sources_->findCode(d.DlgInData)) sources_->setCurrentRow(*src);
+        if (auto src = sources_->table().findCode(d.DlgInData)) sources_->setCurrentRow(*src);
         selectAccount(d.DlgCount);
         info_ = d.DlgInfo;
         date_ = d.DlgDate;
@@ -44,7 +45,7 @@ void IncomeEntry::sourceChanged() {
     if (editMode_ || memory_.isEmpty()) return;
     auto src = sources_->currentRow();
     if (!src) return;
-    if (auto remembered = memory_.accountFor(sources_->text(*src, F::InData::Name))) {
+    if (auto remembered = memory_.accountFor(sources_->table().text(*src, F::InData::Name))) {
         selectAccount(*remembered);
     } else {
         accounts_->first();
@@ -67,10 +68,11 @@ IncomeEntry::Problem IncomeEntry::confirm(const QString& sumText, const QString&
     IncomeEntryResult r;
     r.income = request_.record;
     handBack(r.income, sum, info, date);
-    r.income.DlgInData = sources_->intOr(*sources_->currentRow(), F::InData::Code, 0);
+    r.income.DlgInData = sources_->table().intOr(*sources_->currentRow(), F::InData::Code, 0);
     result_ = std::move(r);
     if (auto account = currentAccountCode()) {
-        memory_.remember(sources_->text(*sources_->currentRow(), F::InData::Name), *account);
+        memory_.remember(sources_->table().text(*sources_->currentRow(), F::InData::Name),
+                         *account);
     }
     memory_.save();
     return {};

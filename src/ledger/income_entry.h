@@ -15,7 +15,7 @@ class IncomeEntry : public EntryBase {
     IncomeEntry(Database& db, const IncomeEntryRequest& request, const Formats& formats,
                 QDate today);
 
-    Table& sources() { return *sources_; }
+    TableView& sources() { return *sources_; }
 
     // The source rule (add mode): run whenever the person made another
     // source current; not for the source current at opening, so that the
@@ -31,7 +31,7 @@ class IncomeEntry : public EntryBase {
 
   private:
     const IncomeEntryRequest request_;
-    std::unique_ptr<Table> sources_;
+    std::unique_ptr<TableView> sources_;
     std::optional<IncomeEntryResult> result_;
 };
 

@@ -41,32 +41,4 @@ bool listFollowsUser(const Options& options, Ledger l) {
     return !(l == Ledger::Expenses ? options.cbOutListAll : options.cbInListAll);
 }
 
-void applyExpenseListFilter(Database& db, const Options& options) {
-    applyListFilter(db.tbRash().sharedView(),
-                    listFilterOf(options, Ledger::Expenses, currentUserCode(db)));
-}
-
-void applyIncomeListFilter(Database& db, const Options& options) {
-    applyListFilter(db.tbInList().sharedView(),
-                    listFilterOf(options, Ledger::Incomes, currentUserCode(db)));
-}
-
-void expensesFollowUser(Database& db, const Options& options) {
-    if (!listFollowsUser(options, Ledger::Expenses)) return;
-    applyExpenseListFilter(db, options);
-    db.tbRash().sharedView().last();
-}
-
-void incomesFollowUser(Database& db, const Options& options) {
-    if (!listFollowsUser(options, Ledger::Incomes)) return;
-    applyIncomeListFilter(db, options);
-    db.tbInList().sharedView().last();
-}
-
-void creditsFollowUser(Database& db, const Options& options, int user) {
-    if (options.cbAllCredit) return;
-    db.tbCredit().setFilter(QStringLiteral("UserPoint=%1").arg(user), true);
-    db.tbCredit().last();
-}
-
 }  // namespace velmara

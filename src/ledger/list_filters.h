@@ -36,14 +36,4 @@ void applyListFilter(TableView& view, const ListFilter& f);
 // Whether a list follows the current user (its "По всем" is not checked).
 bool listFollowsUser(const Options& options, Ledger l);
 
-// The start sequence still sets the filters of the tables' built-in views;
-// these go when it leaves the lists to their pages.
-void applyExpenseListFilter(Database& db, const Options& options);
-void applyIncomeListFilter(Database& db, const Options& options);
-void expensesFollowUser(Database& db, const Options& options);
-void incomesFollowUser(Database& db, const Options& options);
-// The credits follow the current user unless their all-users box is checked
-// (until the credits have a page of their own).
-void creditsFollowUser(Database& db, const Options& options, int user);
-
 }  // namespace velmara

@@ -124,7 +124,7 @@ void Database::SetNACount() {
 void Database::PrepareNACount() {
     Table& counts = tbCounts();
     naCountList_.clear();
-    for (Row r : counts.orderedRows()) {
+    for (Row r : counts.allRows()) {
         auto code = counts.intValue(r, F::Counts::Code);
         if (!code) continue;
         naCountList_ << QStringLiteral("%1|%2").arg(*code).arg(

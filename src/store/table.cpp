@@ -67,14 +67,10 @@ bool kindMatches(FieldType t, const Value& v) {
 
 // ---------------------------------------------------------------------------
 
-Table::Table(const TableSchema& schema, QObject* parent)
-    : QObject(parent), schema_(schema), shared_(*this, TableView::Updates::Immediate) {
+Table::Table(const TableSchema& schema, QObject* parent) : QObject(parent), schema_(schema) {
     cols_.reserve(schema_.fields.size());
     for (const FieldDef& f : schema_.fields)
         cols_.push_back(Column{f.type, {}, {}, {}, {}, {}});
-    connect(&shared_, &TableView::contentReset, this, &Table::contentReset);
-    connect(&shared_, &TableView::rowChanged, this, &Table::rowChanged);
-    connect(&shared_, &TableView::currentChanged, this, &Table::currentChanged);
 }
 
 Table::~Table() {
@@ -324,7 +320,6 @@ Row Table::insert(const FieldValues& values) {
     pending_[r] = PendingEntry{PendingKind::Inserted, {}};
     indexCode(r);
     touch(r, true, 0);
-    shared_.applyChanges({r}, r, true, 0);
     return r;
 }
 
@@ -343,7 +338,6 @@ void Table::update(Row r, const FieldValues& values) {
         storeValue(r, f, v);
     indexCode(r);
     touch(r, false, fields);
-    shared_.applyChanges({r}, std::nullopt, false, fields);
 }
 
 void Table::remove(Row r) {
@@ -363,7 +357,6 @@ void Table::remove(Row r) {
     dead_[r] = 1;
     --liveCount_;
     touch(r, true, 0);
-    shared_.applyChanges({r}, std::nullopt, true, 0);
 }
 
 void Table::clear() {
@@ -382,7 +375,6 @@ void Table::clear() {
     }
     liveCount_ = 0;
     codeIndex_.clear();
-    shared_.reload(false);
 }
 
 int Table::compareField(Row a, Row b, int f) const {
@@ -565,7 +557,6 @@ void Table::rollbackChanges() {
     touchedStructure_ = false;
     touchedFields_ = 0;
     rebuildCodeIndex();
-    shared_.reload(true);
     maybeCompact();
 }
 
@@ -617,7 +608,6 @@ void Table::compact() {
     }
     rid_.swap(rids);
     dead_.assign(n, 0);
-    shared_.remap(newIndex);
     for (TableView* v : views_)
         v->remap(newIndex);
     rebuildCodeIndex();
@@ -646,7 +636,6 @@ void Table::loadBegin(size_t expectedRows) {
     codeIndex_.clear();
     touched_.clear();
     // The views drop their records now: none of the old Rows is valid.
-    shared_.reload(false);
     for (TableView* v : views_)
         v->reload(false);
 }
@@ -677,7 +666,6 @@ void Table::loadAppendPart(Table& part) {
 void Table::loadEnd() {
     arena_.shrink_to_fit();
     rebuildCodeIndex();
-    shared_.reload(false);
     for (TableView* v : views_)
         v->reload(false);
 }
@@ -690,23 +678,8 @@ void Table::renumberRids() {
     nextRid_ = next;
 }
 
-std::unique_ptr<Table> Table::clone(QObject* parent) const {
-    auto t = std::make_unique<Table>(schema_, parent);
-    t->cols_ = cols_;
-    t->arena_ = arena_;
-    t->arenaGarbage_ = arenaGarbage_;
-    t->rid_ = rid_;
-    t->dead_ = dead_;
-    t->liveCount_ = liveCount_;
-    t->nextRid_ = nextRid_;
-    t->compact();  // drops deleted records and their texts
-    t->loadEnd();
-    return t;
-}
-
 size_t Table::memoryBytes() const {
-    size_t total = arena_.capacity() + rid_.capacity() * sizeof(uint32_t) + dead_.capacity() +
-                   shared_.memoryBytes();
+    size_t total = arena_.capacity() + rid_.capacity() * sizeof(uint32_t) + dead_.capacity();
     for (const Column& c : cols_) {
         total += c.i32.capacity() * 4 + c.i64.capacity() * 8 + c.f64.capacity() * 8 +
                  c.b8.capacity() + c.txt.capacity() * sizeof(TextRef);

@@ -18,9 +18,7 @@
 //
 // What is shown, in which order, and which record is current belongs to
 // views (TableView), as many as the program needs; a view hears of changes
-// once they are committed. The table still carries one built-in view that
-// follows every change at once, for the parts of the program that have not
-// moved to views of their own yet.
+// once they are committed.
 #pragma once
 
 #include "common/status.h"
@@ -90,53 +88,13 @@ class Table : public QObject {
     std::pair<const char*, uint32_t> textBytes(Row r, int field) const;
 
     // Appends a record with the given values (others empty), posted at once.
-    // The record becomes current in the built-in view when that view shows it.
     Row insert(const FieldValues& values = {});
     void update(Row r, const FieldValues& values);
     void setValue(Row r, int field, const Value& v) { update(r, {{field, v}}); }
-    // Deletes the record; when it was current in the built-in view, the next
-    // shown record (or the last) becomes current there.
+    // Deletes the record.
     void remove(Row r);
     // Deletes every record ("Empty").
     void clear();
-
-    // ---- The built-in view -------------------------------------------------
-    // The view that pages and rules have shared so far. It follows every
-    // change at once. New code owns TableViews instead; these calls forward.
-    TableView& sharedView() { return shared_; }
-    const TableView& sharedView() const { return shared_; }
-    int count() const { return shared_.count(); }
-    Row rowAt(int index) const { return shared_.rowAt(index); }
-    int indexOf(Row r) const { return shared_.indexOf(r); }
-    std::vector<Row> viewRows() const { return shared_.rows(); }
-    const std::vector<Row>& orderedRows() const { return shared_.orderedRows(); }
-    const QString& filterText() const { return shared_.filterText(); }
-    bool filterOn() const { return shared_.filterOn(); }
-    void setFilterText(const QString& expression) { shared_.setFilterText(expression); }
-    void setFilterOn(bool on) { shared_.setFilterOn(on); }
-    void setFilter(const QString& expression, bool on = true) { shared_.setFilter(expression, on); }
-    bool passesFilter(Row r) const { return shared_.passesFilter(r); }
-    using FilterState = TableView::FilterState;
-    FilterState filterState() const { return shared_.filterState(); }
-    void restoreFilter(const FilterState& s) { shared_.restoreFilter(s); }
-    const QString& sortName() const { return shared_.sortName(); }
-    void setSortName(const QString& name) { shared_.setSortName(name); }
-    int currentIndex() const { return shared_.currentIndex(); }
-    std::optional<Row> currentRow() const { return shared_.currentRow(); }
-    bool hasCurrent() const { return shared_.hasCurrent(); }
-    void setCurrentIndex(int index) { shared_.setCurrentIndex(index); }
-    bool setCurrentRow(Row r) { return shared_.setCurrentRow(r); }
-    void first() { shared_.first(); }
-    void last() { shared_.last(); }
-    void next() { shared_.next(); }
-    void prior() { shared_.prior(); }
-    bool bof() const { return shared_.bof(); }
-    bool eof() const { return shared_.eof(); }
-    int recNo() const { return shared_.recNo(); }
-    bool locate(int field, const Value& v) { return shared_.locate(field, v); }
-    void disableControls() { shared_.disableControls(); }
-    void enableControls() { shared_.enableControls(); }
-    bool controlsDisabled() const { return shared_.controlsDisabled(); }
 
     // ---- Column scans ----------------------------------------------------
     // The storage of one field, for computations that pass over every record
@@ -201,19 +159,9 @@ class Table : public QObject {
     // order, the in-memory ids follow.
     void renumberRids();
 
-    // A copy of every live record (no view, nothing pending), for dialogs
-    // that work on their own copies.
-    std::unique_ptr<Table> clone(QObject* parent = nullptr) const;
-
-    // Bytes held by the table's storage and its built-in view (for the
+    // Bytes held by the table's storage (for the
     // benchmarks).
     size_t memoryBytes() const;
-
-  signals:
-    // The built-in view's notifications.
-    void contentReset();
-    void rowChanged(int index);
-    void currentChanged(int index);
 
   private:
     friend class TableView;
@@ -273,18 +221,10 @@ class Table : public QObject {
     std::unordered_map<int32_t, Row> codeIndex_;
     std::unordered_map<Row, PendingEntry> pending_;
 
-    std::vector<TableView*> views_;  // owned views (not the built-in one)
+    std::vector<TableView*> views_;  // the views over this table
     std::vector<Row> touched_;       // changed since the last publish
     bool touchedStructure_ = false;  // records were inserted or deleted
     uint64_t touchedFields_ = 0;     // fields changed in place (bit per field)
-    TableView shared_;               // declared last: built over the storage above
-};
-
-// Switches the display link of a table's built-in view off for the lifetime
-// of the object.
-class DisplayLinkOff : public ViewLinkOff {
-  public:
-    explicit DisplayLinkOff(Table& t) : ViewLinkOff(t.sharedView()) {}
 };
 
 }  // namespace velmara

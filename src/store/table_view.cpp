@@ -30,18 +30,15 @@ constexpr size_t kIncrementalLimit = 64;
 
 }  // namespace
 
-TableView::TableView(Table& table, Updates updates, QObject* parent)
-    : QObject(parent), table_(table), updates_(updates) {
-    if (updates_ == Updates::AfterCommit) {
-        table_.attachView(this);
-        rebuildOrder();
-        refreshCursorAfterReset(std::nullopt);
-        resetQueued_ = currentQueued_ = false;
-    }
+TableView::TableView(Table& table, QObject* parent) : QObject(parent), table_(table) {
+    table_.attachView(this);
+    rebuildOrder();
+    refreshCursorAfterReset(std::nullopt);
+    resetQueued_ = currentQueued_ = false;
 }
 
 TableView::~TableView() {
-    if (updates_ == Updates::AfterCommit) table_.detachView(this);
+    table_.detachView(this);
 }
 
 // ---- Order and view ----------------------------------------------------------

@@ -14,8 +14,6 @@
 // to the files (Database::Operation::commit). Changes that a failed commit
 // undoes are never seen. Until then the view keeps showing the records as
 // they were committed; values read through it are the table's live values.
-// (The table's own built-in view, kept while the program moves to owned
-// views, follows every change at once instead: Updates::Immediate.)
 //
 // Listeners hear contentReset() when rows appeared, vanished or moved,
 // rowChanged() when a shown row changed in place, and currentChanged() when
@@ -47,14 +45,7 @@ class TableView : public QObject {
     Q_OBJECT
 
   public:
-    enum class Updates {
-        AfterCommit,  // published changes only (every owned view)
-        Immediate,    // every change at once (the table's built-in view)
-    };
-
-    explicit TableView(Table& table, QObject* parent = nullptr)
-        : TableView(table, Updates::AfterCommit, parent) {}
-    TableView(Table& table, Updates updates, QObject* parent = nullptr);
+    explicit TableView(Table& table, QObject* parent = nullptr);
     ~TableView() override;
     TableView(const TableView&) = delete;
     TableView& operator=(const TableView&) = delete;
@@ -167,7 +158,6 @@ class TableView : public QObject {
     void notifyCurrent() { currentQueued_ = true; }
 
     Table& table_;
-    const Updates updates_;
 
     QString filterText_;
     bool filterOn_ = false;

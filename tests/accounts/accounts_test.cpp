@@ -5,6 +5,7 @@
 
 #include "common/text_file.h"
 #include "store/record_codes.h"
+#include "store/table_view.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -37,7 +38,8 @@ TEST_F(AccountsTest, NewAccountsBelongToTheGivenUserAndGetTheDefaults) {
     db.tbCounts().clear();
     ASSERT_TRUE(db.commit());
     // Whatever any view of the users shows: the user is named.
-    db.tbUsers().sharedView().setFilter(QStringLiteral("Code=-1"));
+    TableView users(db.tbUsers());
+    users.setFilter(QStringLiteral("Code=-1"));
     const int first = addAccount(w.s().db, 3);
     EXPECT_EQ(first, 1);
     const Row r = account(first);

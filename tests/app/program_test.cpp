@@ -114,6 +114,16 @@ TEST(ProgramStart, StartAndCloseKeepEverything) {
         before.erase(std::remove_if(before.begin(), before.end(),
                                     [](const QString& l) { return l.startsWith("tbSets:"); }),
                      before.end());
+        // The start showed the sample's reminders due on the 15th (those of
+        // the 5th and the 1st) and noted the month in them; nothing else
+        // changed.
+        for (QString& l : before) {
+            if (l.startsWith("tbShow:1|") || l.startsWith("tbShow:3|")) {
+                ASSERT_TRUE(l.endsWith("|-1")) << l.toStdString();
+                l.chop(2);
+                l += QString::number(st.w.clock.today().month());
+            }
+        }
         EXPECT_EQ(after, before);
         EXPECT_TRUE(QFile::exists(st.w.programPath() + "velmara.ini"));
         EXPECT_TRUE(QFile::exists(st.w.dataPath() + "nac.adb"));

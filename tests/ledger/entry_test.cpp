@@ -20,7 +20,7 @@ class EntryTest : public ::testing::Test {
     }
     int account(EntryBase& e) { return e.currentAccountCode().value_or(-1); }
     void chooseCategory(ExpenseEntry& e, int code) {
-        e.categories().setCurrentRow(*e.categories().findCode(code));
+        e.categories().setCurrentRow(*e.categories().table().findCode(code));
         e.categoryChanged();
     }
     QStringList memout() {
@@ -184,7 +184,7 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     EXPECT_EQ(e.initialSum(), QStringLiteral("12,5"));
     EXPECT_EQ(e.initialInfo(), QStringLiteral("было"));
     EXPECT_EQ(e.initialDate(), QDate(2013, 1, 2));
-    EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
+    EXPECT_EQ(e.subcategories().table().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     ASSERT_FALSE(e.confirm(QStringLiteral("13"), QStringLiteral("стало"), QDate(2013, 1, 3)).any());
     ASSERT_TRUE(e.result());
     EXPECT_EQ(e.result()->expense.DlgCount, 3);
@@ -222,8 +222,8 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     out.mail = MailPrefill{QStringLiteral("трансп"), QStringLiteral("так"), QStringLiteral("350"),
                            QStringLiteral("из письма"), QDate(2013, 3, 2)};
     ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
-    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 2);
-    EXPECT_EQ(e.subcategories().intOr(*e.subcategories().currentRow(), 0, 0), 7);
+    EXPECT_EQ(e.categories().table().intOr(*e.categories().currentRow(), 0, 0), 2);
+    EXPECT_EQ(e.subcategories().table().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
     EXPECT_TRUE(e.userChoiceEnabled());
     ASSERT_FALSE(e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any());
@@ -236,22 +236,22 @@ TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
     openFor(1);
     ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
     e.findCategory(QStringLiteral("ком"));
-    EXPECT_EQ(e.categories().text(*e.categories().currentRow(), F::Cat::Name),
+    EXPECT_EQ(e.categories().table().text(*e.categories().currentRow(), F::Cat::Name),
               QStringLiteral("Коммунальные платежи"));
     EXPECT_EQ(e.subcategories().count(), 4);  // its own subcategories
     e.findSubcategory(QStringLiteral("вод"));
-    EXPECT_EQ(e.subcategories().text(*e.subcategories().currentRow(), F::UnCat::Name),
+    EXPECT_EQ(e.subcategories().table().text(*e.subcategories().currentRow(), F::UnCat::Name),
               QStringLiteral("Вода"));
     e.findCategory(QStringLiteral("ничего"));
-    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 3);  // unchanged
+    EXPECT_EQ(e.categories().table().intOr(*e.categories().currentRow(), 0, 0), 3);  // unchanged
     // An empty text begins every name: the first subcategory, the first
     // category with its own subcategories.
     e.findSubcategory(QString());
     EXPECT_EQ(e.subcategories().currentIndex(), 0);
     e.findCategory(QString());
-    EXPECT_EQ(e.categories().intOr(*e.categories().currentRow(), 0, 0), 1);
-    for (Row r : e.subcategories().viewRows())
-        EXPECT_EQ(e.subcategories().intOr(r, F::UnCat::Cat, 0), 1);
+    EXPECT_EQ(e.categories().table().intOr(*e.categories().currentRow(), 0, 0), 1);
+    for (Row r : e.subcategories().rows())
+        EXPECT_EQ(e.subcategories().table().intOr(r, F::UnCat::Cat, 0), 1);
 }
 
 TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
@@ -259,12 +259,12 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     openFor(2);
     IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
     EXPECT_EQ(e.caption(), QStringLiteral("Поступление (добавление)"));
-    EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);  // "Зарплата"
+    EXPECT_EQ(e.sources().table().intOr(*e.sources().currentRow(), 0, 0), 1);  // "Зарплата"
     EXPECT_EQ(account(e), 4);  // at opening the default, though "Зарплата" remembers 5
-    e.sources().setCurrentRow(*e.sources().findCode(1));
+    e.sources().setCurrentRow(*e.sources().table().findCode(1));
     e.sourceChanged();
     EXPECT_EQ(account(e), 5);  // chosen: the remembered account
-    e.sources().setCurrentRow(*e.sources().findCode(3));
+    e.sources().setCurrentRow(*e.sources().table().findCode(3));
     e.sourceChanged();
     EXPECT_EQ(account(e), 4);  // unknown source: the first listed account
     e.accounts().setSortName(QStringLiteral("Code_DESC"));
@@ -274,7 +274,7 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     e.cancel();
     EXPECT_EQ(test::readFile(w.dataPath() + "mem.lst"), before);
     IncomeEntry again(w.s().db, in, w.s().formats, w.s().today());
-    again.sources().setCurrentRow(*again.sources().findCode(3));
+    again.sources().setCurrentRow(*again.sources().table().findCode(3));
     ASSERT_TRUE(again.selectAccount(4));
     ASSERT_FALSE(again.confirm(QStringLiteral("100"), QString(), QDate(2013, 3, 3)).any());
     EXPECT_EQ(readTextLines(w.dataPath() + "mem.lst").value(),
@@ -299,7 +299,7 @@ TEST_F(EntryTest, IncomeMailPrefillWithAnUnknownSourceKeepsTheFirst) {
     openFor(1);
     in.mail = MailPrefill{QStringLiteral("Лотерея"), {}, QStringLiteral("77"), {}, {}};
     IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
-    EXPECT_EQ(e.sources().intOr(*e.sources().currentRow(), 0, 0), 1);
+    EXPECT_EQ(e.sources().table().intOr(*e.sources().currentRow(), 0, 0), 1);
     EXPECT_EQ(e.initialSum(), QStringLiteral("77"));
 }
 

@@ -350,8 +350,8 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
     // The page's view of the list and what it does after each change.
     TableView list(rash);
     auto refilter = [&] { applyListFilter(list, listFilterOf(o, Ledger::Expenses, 2)); };
-    // The built-in view of the table is nobody's business here.
-    const auto shared = rash.filterState();
+    // Another part's view of the table is nobody's business here.
+    TableView other(rash);
 
     EXPECT_FALSE(setListMonth(o, Ledger::Expenses, 3, 2013));  // "Фильтровать" was off
     setListAllUsers(o, Ledger::Expenses, false);
@@ -374,9 +374,8 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
     refilter();
     EXPECT_EQ(list.filterText(), QStringLiteral("Month=4 and Year=2013"));
     EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(rash.filterState().on, shared.on);
-    EXPECT_EQ(rash.filterState().text, shared.text);
-    EXPECT_EQ(rash.count(), 4);
+    EXPECT_FALSE(other.filterOn());
+    EXPECT_EQ(other.count(), 4);
 }
 
 TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/interaction.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -56,6 +57,45 @@ TEST_F(TipsTest, AnEmptyTableShowsNothing) {
     EXPECT_TRUE(tips.caption().isEmpty());
     EXPECT_TRUE(tips.text().isEmpty());
     EXPECT_TRUE(tips.closed(false));
+}
+
+// The hidden editor: new tips get the next Code and are unseen; a deleted
+// tip is no longer displayed and "Далее>>" goes on with the next unseen one;
+// a title longer than the field is refused and nothing changes.
+TEST_F(TipsTest, TheEditorKeepsTheTipsWhileTheyAreShown) {
+    Tips tips(*w.db);
+    tips.shown();
+    ASSERT_EQ(tips.displayedCode(), 1);
+
+    w.ui.answerNo();
+    EXPECT_FALSE(deleteTip(*w.db, w.ui, 1));
+    EXPECT_TRUE(w.db->tbS().findCode(1));
+    w.ui.answerYes();
+    EXPECT_TRUE(deleteTip(*w.db, w.ui, 1));
+    EXPECT_FALSE(tips.displayed().has_value());
+    EXPECT_TRUE(tips.caption().isEmpty());
+    tips.next();
+    EXPECT_EQ(tips.caption(), QStringLiteral("Совет 2"));
+
+    const int32_t code = addTip(*w.db);
+    EXPECT_EQ(code, 4);
+    EXPECT_FALSE(w.db->tbS().boolean(*w.db->tbS().findCode(code), F::S::Viewed));
+    EXPECT_TRUE(setTipCaption(*w.db, w.ui, code, QString(200, QLatin1Char('a'))));
+    EXPECT_FALSE(setTipCaption(*w.db, w.ui, code, QString(201, QLatin1Char('b'))));
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    setTipText(*w.db, code, QStringLiteral("Текст"));
+    setTipViewed(*w.db, code, true);
+
+    auto again = w.reopen();
+    ASSERT_TRUE(again->loadTips());
+    auto r = again->tbS().findCode(code);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(again->tbS().text(*r, F::S::Caption), QString(200, QLatin1Char('a')));
+    EXPECT_EQ(again->tbS().text(*r, F::S::Memo), QStringLiteral("Текст"));
+    EXPECT_TRUE(again->tbS().boolean(*r, F::S::Viewed));
+    EXPECT_FALSE(again->tbS().findCode(1));
+    EXPECT_TRUE(w.ui.allAnswersUsed());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "store/database.h"
+#include "store/table_view.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -34,10 +35,11 @@ TEST_F(DatabaseTest, LoadsTheSampleData) {
     EXPECT_GE(db->tbUsers().liveCount(), 2);
     EXPECT_FALSE(db->DBLoadError());
     // Every category has its "<не указано>" subcategory.
+    TableView subcategories(db->tbUnCat());
     for (Row c : db->tbCat().allRows()) {
         const int code = db->tbCat().intOr(c, F::Cat::Code, 0);
-        db->tbUnCat().setFilter(QStringLiteral("Cat=%1 and Name='<не указано>'").arg(code));
-        EXPECT_EQ(db->tbUnCat().count(), 1) << code;
+        subcategories.setFilter(QStringLiteral("Cat=%1 and Name='<не указано>'").arg(code));
+        EXPECT_EQ(subcategories.count(), 1) << code;
     }
 }
 
@@ -213,7 +215,8 @@ TEST_F(DatabaseTest, LookupsFindRecordsWhateverTheFilter) {
     Table& rash = db->tbRash();
     Row r = rash.allRows()[0];
     const int cat = rash.intOr(r, F::Rash::CatPont, 0);
-    db->tbCat().setFilter(QStringLiteral("Code<>%1").arg(cat));
+    TableView categories(db->tbCat());
+    categories.setFilter(QStringLiteral("Code<>%1").arg(cat));
     EXPECT_EQ(db->lookupText(TableId::Rash, L::Rash::_cat, r),
               db->tbCat().text(*db->tbCat().findCode(cat), F::Cat::Name));
     rash.setValue(r, F::Rash::CatPont, 999);
@@ -258,13 +261,11 @@ void makeDeadSpace(Database& db, TableId id) {
     const int text = id == TableId::Cat ? int{F::Cat::Name} : int{F::Rash::Info};
     {
         Database::Operation op(db);
-        DisplayLinkOff off(t);
         for (int i = 0; i < 20000; ++i)
             t.insert({{0, 1000 + i}, {text, QStringLiteral("запись %1 ").arg(i).repeated(12)}});
         op.commit();
     }
     Database::Operation op(db);
-    DisplayLinkOff off(t);
     for (Row r : t.allRows()) {
         const int code = t.intOr(r, 0, 0);
         if (code >= 1000 && code % 10 != 0) t.remove(r);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/table.h"
+#include "store/table_view.h"
 
 namespace velmara {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // Expenses of two users in two months, one without a user.
 class FilterTest : public ::testing::Test {
   protected:
-    FilterTest() : t(schemaOf(TableId::Rash)) {
+    FilterTest() : t(schemaOf(TableId::Rash)), v(t) {
         using namespace F::Rash;
         const int users[] = {1, 2, 2, 1, 0};
         const int months[] = {3, 3, 4, 3, 3};
@@ -22,14 +23,16 @@ class FilterTest : public ::testing::Test {
             if (users[i]) v.push_back({UserPoint, users[i]});
             t.insert(v);
         }
+        t.acceptChanges();
     }
     std::vector<int> codes() {
         std::vector<int> out;
-        for (int i = 0; i < t.count(); ++i)
-            out.push_back(t.intOr(t.rowAt(i), 0, -1));
+        for (int i = 0; i < v.count(); ++i)
+            out.push_back(t.intOr(v.rowAt(i), 0, -1));
         return out;
     }
     Table t;
+    TableView v;
 };
 
 TEST_F(FilterTest, ConjunctionsOfComparisons) {
@@ -50,23 +53,23 @@ TEST_F(FilterTest, ConjunctionsOfComparisons) {
         {"Info='чек 2'", {}},  // text comparisons keep letter case
     };
     for (const Case& c : cases) {
-        t.setFilter(QString::fromUtf8(c.expr));
+        v.setFilter(QString::fromUtf8(c.expr));
         EXPECT_EQ(codes(), c.codes) << c.expr;
     }
 }
 
 TEST_F(FilterTest, SwitchKeepsTheExpression) {
-    t.setFilter(QStringLiteral("UserPoint=2"));
-    EXPECT_EQ(t.count(), 2);
-    t.setFilterOn(false);
-    EXPECT_EQ(t.count(), 5);
-    EXPECT_EQ(t.filterText(), QStringLiteral("UserPoint=2"));
-    t.setFilterOn(true);
-    EXPECT_EQ(t.count(), 2);
+    v.setFilter(QStringLiteral("UserPoint=2"));
+    EXPECT_EQ(v.count(), 2);
+    v.setFilterOn(false);
+    EXPECT_EQ(v.count(), 5);
+    EXPECT_EQ(v.filterText(), QStringLiteral("UserPoint=2"));
+    v.setFilterOn(true);
+    EXPECT_EQ(v.count(), 2);
 }
 
 TEST_F(FilterTest, BadExpressionsNameThemselvesAndChangeNothing) {
-    t.setFilter(QStringLiteral("UserPoint=2"));
+    v.setFilter(QStringLiteral("UserPoint=2"));
     const char* bad[] = {
         "UserPoint",          "UserPoint=",    "Nobody=1",      "UserPoint=1 or Month=3",
         "UserPoint=1 and",    "Info=5",        "UserPoint='x'", "Month=true",
@@ -74,14 +77,14 @@ TEST_F(FilterTest, BadExpressionsNameThemselvesAndChangeNothing) {
     };
     for (const char* e : bad) {
         try {
-            t.setFilter(QString::fromUtf8(e));
+            v.setFilter(QString::fromUtf8(e));
             ADD_FAILURE() << "accepted: " << e;
         } catch (const FilterError& err) {
             EXPECT_TRUE(err.message().contains(QString::fromUtf8(e)))
                 << err.message().toStdString();
         }
-        EXPECT_EQ(t.filterText(), QStringLiteral("UserPoint=2"));
-        EXPECT_EQ(t.count(), 2);
+        EXPECT_EQ(v.filterText(), QStringLiteral("UserPoint=2"));
+        EXPECT_EQ(v.count(), 2);
     }
 }
 
@@ -90,20 +93,24 @@ TEST(FilterBooleans, EmptyFlagIsFalse) {
     tips.insert({{F::S::Code, 1}, {F::S::Viewed, true}});
     tips.insert({{F::S::Code, 2}, {F::S::Viewed, false}});
     tips.insert({{F::S::Code, 3}});
-    tips.setFilter(QStringLiteral("Viewed=false"));
-    EXPECT_EQ(tips.count(), 2);
-    tips.setFilter(QStringLiteral("Viewed=TRUE"));
-    EXPECT_EQ(tips.count(), 1);
+    tips.acceptChanges();
+    TableView shown(tips);
+    shown.setFilter(QStringLiteral("Viewed=false"));
+    EXPECT_EQ(shown.count(), 2);
+    shown.setFilter(QStringLiteral("Viewed=TRUE"));
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST(FilterText, QuotesAndNames) {
     Table sub(schemaOf(TableId::UnCat));
     sub.insert({{0, 1}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
     sub.insert({{0, 2}, {F::UnCat::Name, QStringLiteral("Д'Артаньян")}});
-    sub.setFilter(QStringLiteral("Name='<не указано>'"));
-    EXPECT_EQ(sub.count(), 1);
-    sub.setFilter(QStringLiteral("Name='Д''Артаньян'"));
-    EXPECT_EQ(sub.count(), 1);
+    sub.acceptChanges();
+    TableView shown(sub);
+    shown.setFilter(QStringLiteral("Name='<не указано>'"));
+    EXPECT_EQ(shown.count(), 1);
+    shown.setFilter(QStringLiteral("Name='Д''Артаньян'"));
+    EXPECT_EQ(shown.count(), 1);
 }
 
 }  // namespace

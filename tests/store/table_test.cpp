@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <random>
 
+#include "store/table_view.h"
+
 namespace velmara {
 namespace {
 
@@ -23,27 +25,39 @@ Row addAccount(Table& t, int code, int user, const char* name, int sum) {
                      {Sum, Money::fromUnits(sum)}});
 }
 
-std::vector<int> codesInView(const Table& t) {
+std::vector<int> codesInView(const TableView& v) {
     std::vector<int> out;
-    for (int i = 0; i < t.count(); ++i)
-        out.push_back(t.intOr(t.rowAt(i), 0, -1));
+    for (Row r : v.rows())
+        out.push_back(v.table().intOr(r, 0, -1));
     return out;
 }
 
-TEST(Table, InsertPostsAndMakesTheRecordCurrent) {
-    Table t = accounts();
-    EXPECT_EQ(t.count(), 0);
-    EXPECT_FALSE(t.hasCurrent());
-    EXPECT_EQ(t.recNo(), 0);
-    Row a = addAccount(t, 1, 1, "Кошелёк", 100);
-    addAccount(t, 2, 1, "Карта", 50);
-    EXPECT_EQ(t.count(), 2);
-    EXPECT_EQ(t.recNo(), 2);
-    EXPECT_EQ(t.text(a, F::Counts::Name), QStringLiteral("Кошелёк"));
-    EXPECT_TRUE(t.isNull(a, Kurs));
-    EXPECT_FALSE(t.boolean(a, Main));
-    EXPECT_EQ(t.maxCode(), 2);
-    EXPECT_EQ(*t.findCode(1), a);
+// A table and one view over it. The view sees what was changed once it is
+// published, as a commit does.
+struct Shown {
+    explicit Shown(TableId id = TableId::Counts) : t(schemaOf(id)), v(t) {}
+    void post() { t.acceptChanges(); }
+    int code() const { return t.intOr(*v.currentRow(), 0, 0); }
+    Table t;
+    TableView v;
+};
+
+TEST(Table, InsertPostsTheRecordAndViewsSeeItOncePublished) {
+    Shown s;
+    EXPECT_EQ(s.v.count(), 0);
+    EXPECT_FALSE(s.v.hasCurrent());
+    EXPECT_EQ(s.v.recNo(), 0);
+    Row a = addAccount(s.t, 1, 1, "Кошелёк", 100);
+    addAccount(s.t, 2, 1, "Карта", 50);
+    EXPECT_EQ(s.v.count(), 0);
+    EXPECT_EQ(s.t.liveCount(), 2);
+    s.post();
+    EXPECT_EQ(s.v.count(), 2);
+    EXPECT_EQ(s.t.text(a, F::Counts::Name), QStringLiteral("Кошелёк"));
+    EXPECT_TRUE(s.t.isNull(a, Kurs));
+    EXPECT_FALSE(s.t.boolean(a, Main));
+    EXPECT_EQ(s.t.maxCode(), 2);
+    EXPECT_EQ(*s.t.findCode(1), a);
 }
 
 TEST(Table, RefusesValuesThatDoNotFit) {
@@ -58,89 +72,101 @@ TEST(Table, RefusesValuesThatDoNotFit) {
 }
 
 TEST(Table, NavigationAndEdges) {
-    Table t = accounts();
+    Shown s;
     for (int i = 1; i <= 3; ++i)
-        addAccount(t, i, 1, "x", i);
-    t.first();
-    EXPECT_TRUE(t.bof());
-    EXPECT_EQ(t.recNo(), 1);
-    t.next();
-    EXPECT_FALSE(t.bof());
-    EXPECT_FALSE(t.eof());
-    t.next();
-    EXPECT_EQ(t.recNo(), 3);
-    t.next();
-    EXPECT_TRUE(t.eof());
-    EXPECT_EQ(t.recNo(), 3);
+        addAccount(s.t, i, 1, "x", i);
+    s.post();
+    TableView& v = s.v;
+    v.first();
+    EXPECT_TRUE(v.bof());
+    EXPECT_EQ(v.recNo(), 1);
+    v.next();
+    EXPECT_FALSE(v.bof());
+    EXPECT_FALSE(v.eof());
+    v.next();
+    EXPECT_EQ(v.recNo(), 3);
+    v.next();
+    EXPECT_TRUE(v.eof());
+    EXPECT_EQ(v.recNo(), 3);
     int visited = 0;
-    for (t.first(); !t.eof(); t.next())
+    for (v.first(); !v.eof(); v.next())
         ++visited;
     EXPECT_EQ(visited, 3);  // eof is raised by moving past the last record
-    t.last();
-    t.prior();
-    t.prior();
-    EXPECT_EQ(t.recNo(), 1);
-    t.prior();
-    EXPECT_TRUE(t.bof());
+    v.last();
+    v.prior();
+    v.prior();
+    EXPECT_EQ(v.recNo(), 1);
+    v.prior();
+    EXPECT_TRUE(v.bof());
 }
 
 TEST(Table, RemovingTheCurrentRecordMovesToTheNext) {
-    Table t = accounts();
+    Shown s;
     for (int i = 1; i <= 4; ++i)
-        addAccount(t, i, 1, "x", i);
-    t.setCurrentIndex(1);
-    t.remove(*t.currentRow());
-    EXPECT_EQ(codesInView(t), (std::vector<int>{1, 3, 4}));
-    EXPECT_EQ(t.intOr(*t.currentRow(), Code, 0), 3);
-    t.last();
-    t.remove(*t.currentRow());
-    EXPECT_EQ(t.intOr(*t.currentRow(), Code, 0), 3);
+        addAccount(s.t, i, 1, "x", i);
+    s.post();
+    s.v.setCurrentIndex(1);
+    s.t.remove(*s.v.currentRow());
+    s.post();
+    EXPECT_EQ(codesInView(s.v), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(s.code(), 3);
+    s.v.last();
+    s.t.remove(*s.v.currentRow());
+    s.post();
+    EXPECT_EQ(s.code(), 3);
 }
 
 TEST(Table, SortsAscendingDescendingAndKeepsTiesInStorageOrder) {
-    Table t = accounts();
-    addAccount(t, 1, 1, "банк", 50);
-    addAccount(t, 2, 2, "Авоська", 10);
-    addAccount(t, 3, 1, "Ёлка", 50);
-    addAccount(t, 4, 1, "ежик", -5);
-    t.insert({{Code, 5}});  // no name, no sum
-    t.setSortName(QStringLiteral("Sum"));
-    EXPECT_EQ(codesInView(t), (std::vector<int>{5, 4, 2, 1, 3}));  // empty first
-    t.setSortName(QStringLiteral("Sum_DESC"));
-    EXPECT_EQ(codesInView(t), (std::vector<int>{1, 3, 2, 4, 5}));
-    t.setSortName(QStringLiteral("name"));  // letter case ignored, ё sorts as е
-    EXPECT_EQ(codesInView(t), (std::vector<int>{5, 2, 1, 4, 3}));
-    t.setSortName(QString());
-    EXPECT_EQ(codesInView(t), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_THROW(t.setSortName(QStringLiteral("Nothing")), FieldError);
+    Shown s;
+    addAccount(s.t, 1, 1, "банк", 50);
+    addAccount(s.t, 2, 2, "Авоська", 10);
+    addAccount(s.t, 3, 1, "Ёлка", 50);
+    addAccount(s.t, 4, 1, "ежик", -5);
+    s.t.insert({{Code, 5}});  // no name, no sum
+    s.post();
+    TableView& v = s.v;
+    v.setSortName(QStringLiteral("Sum"));
+    EXPECT_EQ(codesInView(v), (std::vector<int>{5, 4, 2, 1, 3}));  // empty first
+    v.setSortName(QStringLiteral("Sum_DESC"));
+    EXPECT_EQ(codesInView(v), (std::vector<int>{1, 3, 2, 4, 5}));
+    v.setSortName(QStringLiteral("name"));  // letter case ignored, ё sorts as е
+    EXPECT_EQ(codesInView(v), (std::vector<int>{5, 2, 1, 4, 3}));
+    v.setSortName(QString());
+    EXPECT_EQ(codesInView(v), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_THROW(v.setSortName(QStringLiteral("Nothing")), FieldError);
 }
 
 TEST(Table, LocateIsACaseInsensitivePrefixSearchInViewOrder) {
-    Table t(schemaOf(TableId::UnCat));
+    Shown s(TableId::UnCat);
+    Table& t = s.t;
+    TableView& v = s.v;
     t.insert({{0, 1}, {F::UnCat::Name, QStringLiteral("Бензин")}});
     t.insert({{0, 2}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
     t.insert({{0, 3}, {F::UnCat::Name, QStringLiteral("<НЕ УКАЗАНО>")}});
     t.insert({{0, 4}, {F::UnCat::Name, QStringLiteral("Ёлочные игрушки")}});
-    t.first();
-    EXPECT_TRUE(t.locate(F::UnCat::Name, QStringLiteral("<не указано>")));
-    EXPECT_EQ(t.intOr(*t.currentRow(), 0, 0), 2);
-    t.setSortName(QStringLiteral("Code_DESC"));
-    EXPECT_TRUE(t.locate(F::UnCat::Name, QStringLiteral("<не указ")));
-    EXPECT_EQ(t.intOr(*t.currentRow(), 0, 0), 3);
-    EXPECT_TRUE(t.locate(F::UnCat::Name, QStringLiteral("бенз")));
-    EXPECT_TRUE(t.locate(F::UnCat::Name, QStringLiteral("ёлоч")));
-    EXPECT_EQ(t.intOr(*t.currentRow(), 0, 0), 4);
-    EXPECT_FALSE(t.locate(F::UnCat::Name, QStringLiteral("Бензинка")));
-    EXPECT_EQ(t.intOr(*t.currentRow(), 0, 0), 4);  // a failed locate leaves the cursor
-    EXPECT_TRUE(t.locate(0, 1));
-    t.setFilter(QStringLiteral("Code<>1"));
-    EXPECT_FALSE(t.locate(F::UnCat::Name, QStringLiteral("Бен")));
+    s.post();
+    v.first();
+    EXPECT_TRUE(v.locate(F::UnCat::Name, QStringLiteral("<не указано>")));
+    EXPECT_EQ(s.code(), 2);
+    v.setSortName(QStringLiteral("Code_DESC"));
+    EXPECT_TRUE(v.locate(F::UnCat::Name, QStringLiteral("<не указ")));
+    EXPECT_EQ(s.code(), 3);
+    EXPECT_TRUE(v.locate(F::UnCat::Name, QStringLiteral("бенз")));
+    EXPECT_TRUE(v.locate(F::UnCat::Name, QStringLiteral("ёлоч")));
+    EXPECT_EQ(s.code(), 4);
+    EXPECT_FALSE(v.locate(F::UnCat::Name, QStringLiteral("Бензинка")));
+    EXPECT_EQ(s.code(), 4);  // a failed locate leaves the cursor
+    EXPECT_TRUE(v.locate(0, 1));
+    v.setFilter(QStringLiteral("Code<>1"));
+    EXPECT_FALSE(v.locate(F::UnCat::Name, QStringLiteral("Бен")));
 }
 
 // The incremental view must always equal a view computed from scratch.
 TEST(Table, ViewStaysRightUnderRandomChanges) {
     std::mt19937 rng(12345);
-    Table t(schemaOf(TableId::Rash));
+    Shown s(TableId::Rash);
+    Table& t = s.t;
+    TableView& v = s.v;
     namespace R = F::Rash;
     const char* sorts[] = {"", "Date", "Summ_DESC", "Info", "UserPoint", "Code"};
     const char* filters[] = {"", "UserPoint=2", "Month=3 and Year=2013", "UserPoint<>1"};
@@ -164,48 +190,55 @@ TEST(Table, ViewStaysRightUnderRandomChanges) {
             auto rows = t.allRows();
             t.remove(rows[rng() % rows.size()]);
         } else if (rng() % 2) {
-            t.setSortName(QString::fromLatin1(sorts[rng() % 6]));
+            v.setSortName(QString::fromLatin1(sorts[rng() % 6]));
         } else {
-            t.setFilter(QString::fromLatin1(filters[rng() % 4]));
+            v.setFilter(QString::fromLatin1(filters[rng() % 4]));
         }
-        if (step % 97 == 0) t.acceptChanges();  // sweeps deleted records away
+        // Small and large batches of changes, published; deleted records
+        // are swept away now and then.
+        if (step % 7 == 0 || step % 97 == 0) s.post();
         if (step % 50 == 0 || step == 2999) {
-            std::vector<Row> incremental = t.viewRows();
-            const QString sort = t.sortName();
-            t.setSortName(sort);  // rebuilds from scratch
-            ASSERT_EQ(incremental, t.viewRows()) << "step " << step;
-            if (t.hasCurrent()) {
-                ASSERT_EQ(t.rowAt(t.currentIndex()), *t.currentRow());
+            s.post();
+            std::vector<Row> incremental = v.rows();
+            const QString sort = v.sortName();
+            v.setSortName(sort);  // rebuilds from scratch
+            ASSERT_EQ(incremental, v.rows()) << "step " << step;
+            if (v.hasCurrent()) {
+                ASSERT_EQ(v.rowAt(v.currentIndex()), *v.currentRow());
             }
         }
     }
 }
 
-TEST(Table, DisplayLinkOffHoldsNotificationsBack) {
-    Table t = accounts();
-    QSignalSpy resets(&t, &Table::contentReset);
-    QSignalSpy current(&t, &Table::currentChanged);
+TEST(Table, ViewLinkOffHoldsNotificationsBack) {
+    Shown s;
+    QSignalSpy resets(&s.v, &TableView::contentReset);
+    QSignalSpy current(&s.v, &TableView::currentChanged);
     {
-        DisplayLinkOff off(t);
+        ViewLinkOff off(s.v);
         for (int i = 1; i <= 10; ++i)
-            addAccount(t, i, 1, "x", i);
-        t.first();
+            addAccount(s.t, i, 1, "x", i);
+        s.post();
+        s.v.first();
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(current.count(), 0);
     }
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(current.count(), 1);
-    QSignalSpy changed(&t, &Table::rowChanged);
-    t.setValue(t.rowAt(3), F::Counts::Name, QStringLiteral("y"));
+    QSignalSpy changed(&s.v, &TableView::rowChanged);
+    s.t.setValue(s.v.rowAt(3), F::Counts::Name, QStringLiteral("y"));
+    EXPECT_EQ(changed.count(), 0);
+    s.post();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
 }
 
 TEST(Table, RollbackPutsEveryRecordBack) {
-    Table t = accounts();
+    Shown s;
+    Table& t = s.t;
     Row keep = addAccount(t, 1, 1, "Кошелёк", 100);
     Row gone = addAccount(t, 2, 1, "Карта", 50);
-    t.acceptChanges();
+    s.post();
     EXPECT_FALSE(t.hasPendingChanges());
     t.setValue(keep, Sum, Money::fromUnits(1));
     t.setValue(keep, Sum, Money::fromUnits(2));
@@ -214,7 +247,7 @@ TEST(Table, RollbackPutsEveryRecordBack) {
     ASSERT_EQ(t.pendingChanges().size(), 3u);
     t.rollbackChanges();
     EXPECT_EQ(t.liveCount(), 2);
-    EXPECT_EQ(codesInView(t), (std::vector<int>{1, 2}));
+    EXPECT_EQ(codesInView(s.v), (std::vector<int>{1, 2}));
     EXPECT_EQ(t.money(*t.findCode(1), Sum), Money::fromUnits(100));
     EXPECT_EQ(t.text(*t.findCode(2), F::Counts::Name), QStringLiteral("Карта"));
     EXPECT_FALSE(t.findCode(3).has_value());
@@ -230,32 +263,25 @@ TEST(Table, InsertedThenDeletedLeavesNothingToWrite) {
 }
 
 TEST(Table, SweepingDeletedRecordsKeepsViewAndCursor) {
-    Table t = accounts();
+    Shown s;
+    Table& t = s.t;
     for (int i = 1; i <= 100; ++i)
         addAccount(t, i, i % 2 + 1, "x", i);
-    t.setSortName(QStringLiteral("Sum_DESC"));
-    t.setFilter(QStringLiteral("User=2"));
-    t.acceptChanges();
+    s.v.setSortName(QStringLiteral("Sum_DESC"));
+    s.v.setFilter(QStringLiteral("User=2"));
+    s.post();
+    ASSERT_TRUE(s.v.setCurrentCode(51));
+    std::vector<int> expected;  // user 2, not removed, largest sum first
+    for (int i = 100; i >= 1; --i) {
+        if (i % 2 == 1 && i % 3 != 1) expected.push_back(i);
+    }
     for (int i = 1; i <= 100; i += 3)
         t.remove(*t.findCode(i));
-    ASSERT_TRUE(t.setCurrentRow(*t.findCode(51)));
-    std::vector<int> before = codesInView(t);
-    t.acceptChanges();  // sweeps
-    EXPECT_EQ(codesInView(t), before);
-    EXPECT_EQ(t.intOr(*t.currentRow(), Code, 0), 51);
+    s.post();  // publishes and sweeps the deleted records away
+    EXPECT_EQ(codesInView(s.v), expected);
+    EXPECT_EQ(s.code(), 51);
     EXPECT_EQ(t.liveCount(), 66);
-    EXPECT_EQ(*t.findCode(51), *t.currentRow());
-}
-
-TEST(Table, CloneCopiesRecordsOnly) {
-    Table t = accounts();
-    addAccount(t, 1, 1, "Кошелёк", 100);
-    addAccount(t, 2, 2, "Карта", 50);
-    t.setFilter(QStringLiteral("User=1"));
-    auto copy = t.clone();
-    EXPECT_EQ(copy->count(), 2);
-    EXPECT_FALSE(copy->hasPendingChanges());
-    EXPECT_EQ(copy->text(*copy->findCode(2), F::Counts::Name), QStringLiteral("Карта"));
+    EXPECT_EQ(*t.findCode(51), *s.v.currentRow());
 }
 
 }  // namespace

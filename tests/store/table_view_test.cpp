@@ -49,9 +49,11 @@ TEST_F(TableViewTest, ViewsOfOneTableKeepTheirOwnFilterOrderAndCursor) {
     EXPECT_EQ(byName.count(), counts.liveCount());
     EXPECT_EQ(byName.currentIndex(), counts.liveCount() - 1);
     EXPECT_EQ(byUser.currentIndex(), 0);
-    // The table's own view is untouched by either.
-    EXPECT_FALSE(counts.filterOn());
-    EXPECT_TRUE(counts.sortName().isEmpty());
+    // A third view is untouched by either.
+    TableView third(counts);
+    EXPECT_FALSE(third.filterOn());
+    EXPECT_TRUE(third.sortName().isEmpty());
+    EXPECT_EQ(third.count(), counts.liveCount());
     for (Row r : byUser.rows())
         EXPECT_EQ(counts.intOr(r, F::Counts::User, 0), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "ledger/list_filters.h"
 #include "store/record_codes.h"
+#include "store/table_view.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -92,27 +93,31 @@ TEST_F(UsersTest, ChangingTheCurrentUserRefiltersWhatFollowsTheUser) {
     Options& o = w.s().options;
     o.cbInListAll = true;  // incomes of all users
     o.cbOutListAll = false;
-    o.cbAllCredit = false;
-    db.tbInList().setFilterOn(false);
-    // What follows the user hears of the change, as the list pages and the
-    // main window (for the credits) do.
+    // Each list owns its view and follows the user itself, as the list
+    // pages do.
+    TableView expenses(db.tbRash());
+    TableView incomes(db.tbInList());
     CurrentUser& current = w.s().currentUser;
     QSignalSpy spy(&current, &CurrentUser::changed);
     QObject::connect(&current, &CurrentUser::changed, [&](int user) {
-        incomesFollowUser(db, o);
-        expensesFollowUser(db, o);
-        creditsFollowUser(db, o, user);
+        for (auto [view, l] :
+             {std::pair{&expenses, Ledger::Expenses}, {&incomes, Ledger::Incomes}}) {
+            if (!listFollowsUser(o, l)) continue;
+            applyListFilter(*view, listFilterOf(o, l, user));
+            view->last();
+        }
     });
     current.set(2);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
     EXPECT_EQ(currentUserCode(db), 2);
     EXPECT_EQ(current.code(), 2);
-    EXPECT_FALSE(db.tbInList().filterOn());
-    EXPECT_EQ(db.tbRash().filterText(), QStringLiteral("UserPoint=2"));
-    EXPECT_TRUE(db.tbRash().filterOn());
-    EXPECT_EQ(db.tbRash().recNo(), db.tbRash().count());
-    EXPECT_EQ(db.tbCredit().filterText(), QStringLiteral("UserPoint=2"));
+    EXPECT_FALSE(incomes.filterOn());
+    EXPECT_EQ(expenses.filterText(), QStringLiteral("UserPoint=2"));
+    EXPECT_TRUE(expenses.filterOn());
+    EXPECT_GT(expenses.count(), 0);
+    EXPECT_LT(expenses.count(), db.tbRash().liveCount());
+    EXPECT_EQ(expenses.recNo(), expenses.count());
 }
 
 TEST_F(UsersTest, StartPasswordFlows) {

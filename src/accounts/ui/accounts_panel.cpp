@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "accounts/accounts.h"
+#include "accounts/transfer.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
@@ -111,6 +112,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         const QString order = QString::fromLatin1(orders[i]);
         connect(a, &QAction::triggered, this, [this, order] { sortBy(order); });
     }
+    QAction* history = menu_->addAction(QStringLiteral("История переводов"));
+    history->setObjectName(QStringLiteral("mnCountHistory"));
+    connect(history, &QAction::triggered, this,
+            [this] { run([&] { ui_.run(TransferHistoryRequest{}); }); });
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { menu_->popup(grid_->viewport()->mapToGlobal(p)); });
@@ -152,6 +157,14 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
             view_.last();
         });
     });
+
+    auto* countOff = new QToolButton(this);
+    countOff->setObjectName(QStringLiteral("sbCountOff"));
+    countOff->setText(QStringLiteral("Перевод"));
+    setHint(countOff, QStringLiteral("Перевод между счетами|Перевести деньги с одного счета на "
+                                     "другой, в том числе другого пользователя и в другой валюте"));
+    connect(countOff, &QToolButton::clicked, this,
+            [this] { run([&] { transferBetweenAccounts(db_, ui_, formats_, clock_); }); });
 
     main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), this);
     main_->setObjectName(QStringLiteral("cbMain"));
@@ -217,11 +230,12 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     });
 
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(navigator_);
-    top->addWidget(find);
-    top->addWidget(refresh);
-    layout->addWidget(new ScrollingRow(top, this));
+    top_ = new QHBoxLayout;
+    top_->addWidget(navigator_);
+    top_->addWidget(find);
+    top_->addWidget(refresh);
+    top_->addWidget(countOff);
+    layout->addWidget(new ScrollingRow(top_, this));
     // The grid keeps its height ("grdCounts.Height") and the controls sit
     // below it; the divider lets the person give the grid another height.
     auto* belowBox = new QWidget(this);
@@ -231,7 +245,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     below->addWidget(main_, 0, 0);
     below->addWidget(inactive_, 0, 1);
     below->addWidget(new QLabel(QStringLiteral("Курс:"), belowBox), 1, 0, Qt::AlignRight);
-    below->addWidget(kurs_, 1, 1);
+    rateRow_ = new QHBoxLayout;
+    rateRow_->setContentsMargins(0, 0, 0, 0);
+    rateRow_->addWidget(kurs_, 1);
+    below->addLayout(rateRow_, 1, 1);
     below->addWidget(total, 2, 0, Qt::AlignRight);
     below->addWidget(sumOst_, 2, 1);
     belowColumn->addLayout(below);
@@ -253,6 +270,14 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     showUser(std::nullopt);
     applyGridHeight();
     showCurrent();
+}
+
+void AccountsPanel::addButton(QWidget* b) {
+    top_->addWidget(b);
+}
+
+void AccountsPanel::addBesideRate(QWidget* w) {
+    rateRow_->addWidget(w);
 }
 
 void AccountsPanel::run(const std::function<void()>& step) {

@@ -17,6 +17,7 @@
 #include "store/table_view.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QSplitter;
@@ -49,6 +50,11 @@ class AccountsPanel : public QGroupBox {
     void showCurrent();
     // Gives the grid the height stored in the options.
     void applyGridHeight();
+    // A button of the page that holds the panel, at the end of the row of
+    // the panel's own buttons (the help button).
+    void addButton(QWidget* b);
+    // Puts a control of another part (the rates button) right of the rate.
+    void addBesideRate(QWidget* w);
 
   private:
     void sortBy(const QString& order);
@@ -70,9 +76,11 @@ class AccountsPanel : public QGroupBox {
     QCheckBox* main_;
     QCheckBox* inactive_;
     QLineEdit* kurs_;
+    QHBoxLayout* rateRow_;
     QLineEdit* sumOst_;
     QMenu* menu_;
     QSplitter* split_;
+    QHBoxLayout* top_;
     bool showing_ = false;
 };
 

@@ -1,15 +1,21 @@
 #include "app/ui/dialogs.h"
 
+#include "accounts/ui/account_dialogs.h"
 #include "app/session.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
+#include "credits/ui/credit_dialogs.h"
 #include "ledger/ui/ledger_dialogs.h"
+#include "network/ui/network_controls.h"
 
 namespace velmara {
 
 void registerDialogs(QtInteraction& ui, Session& s) {
     registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
     registerCalculatorDialog(ui, s.ui, s.formats);
+    registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
+    registerAccountDialogs(ui, s.db, s.ui, s.formats);
+    registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);
 }
 
 }  // namespace velmara

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -24,15 +25,21 @@
 #include "app/session.h"
 #include "app/ui/later_page.h"
 #include "app/ui/services.h"
+#include "common/help_topics.h"
 #include "common/tips_request.h"
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/page.h"
+#include "credits/ui/credit_page.h"
 #include "ledger/list_filters.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "reminders/ui/help_page.h"
+#include "planning/ui/plan_page.h"
+#include "reminders/ui/reminders_panel.h"
+#include "network/ui/network_controls.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -58,14 +65,40 @@ struct PageEntry {
 const PageEntry kPages[] = {
     {PageId::tsList, make<ExpensePage>, nullptr},
     {PageId::tsInList, make<IncomePage>, nullptr},
-    {PageId::tsCredit, nullptr, u"Кредиты и долги"},
+    {PageId::tsCredit, make<CreditPage>, nullptr},
     {PageId::tsCounts, make<CountsPage>, nullptr},
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
     {PageId::tsMainRep, nullptr, u"Отчеты"},
-    {PageId::tsHelp, nullptr, u"Справка"},
-    {PageId::tsPlan, nullptr, u"Планирование"},
+    {PageId::tsHelp, make<HelpPage>, nullptr},
+    {PageId::tsPlan, make<PlanPage>, nullptr},
 };
+
+// The help page of each page of the window; the help itself shows its
+// contents.
+int helpIndexOf(PageId id) {
+    switch (id) {
+        case PageId::tsList:
+            return help::Expenses;
+        case PageId::tsInList:
+            return help::Incomes;
+        case PageId::tsCredit:
+            return help::Credits;
+        case PageId::tsCounts:
+            return help::Accounts;
+        case PageId::tsSprv:
+            return help::RefBooks;
+        case PageId::tsOptions:
+            return help::Options;
+        case PageId::tsMainRep:
+            return help::Reports;
+        case PageId::tsHelp:
+            return 0;
+        case PageId::tsPlan:
+            return help::Plan;
+    }
+    return 0;
+}
 
 const char16_t* kButtonHints[] = {
     u"Расход|Список расходов: добавление, изменение, поиск и итог за месяц",
@@ -94,13 +127,9 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     // ... then the frame and the pages that show it.
     buildFrame();
     buildPages();
-    // The credits have no page yet; their filter follows the user here.
-    if (!s_.db.DBLoadError()) {
-        guarded([&] { creditsFollowUser(s_.db, s_.options, s_.currentUser.code()); }, this);
-    }
-    connect(&s_.currentUser, &CurrentUser::changed, this, [this](int user) {
-        guarded([&] { creditsFollowUser(s_.db, s_.options, user); }, this);
-    });
+    network_ = new NetworkControls(
+        this, *static_cast<CountsPage*>(page(PageId::tsCounts))->accounts(),
+        page(PageId::tsOptions), s_.db, s_.ui, s_.clock, s_.options, s_.programPath, s_.network);
     for (int i = 1; i <= 9; ++i)
         setButtonLook(i, false);
     pcMain_->setCurrentIndex(0);
@@ -112,6 +141,11 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
         panelLeft_->setVisible(false);
     }
     if (!s_.options.avatarFN.isEmpty()) showAvatar(s_.programPath + s_.options.avatarFN);
+
+    // F1: the help page of the page shown, as its help button would.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this,
+            [this] { guarded([&] { RunHelp(helpIndexOf(lastPage_)); }, this); });
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer"));
@@ -177,7 +211,8 @@ void TMainForm::addPage(PageId id, Page* page) {
 }
 
 void TMainForm::buildPages() {
-    const PageServices services = servicesOf(s_);
+    PageServices services = servicesOf(s_);
+    services.runHelp = [this](int hlpIndex) { RunHelp(hlpIndex); };
     for (const PageEntry& e : kPages) {
         addPage(e.id, e.make
                           ? e.make(services, pcMain_)
@@ -185,6 +220,8 @@ void TMainForm::buildPages() {
     }
     for (Page* p : pages_)
         p->started();
+    if (auto* box = pcMain_->findChild<QWidget*>(QStringLiteral("gbShow")); box && box->layout())
+        box->layout()->addWidget(new RemindersPanel(s_.db, s_.ui, box));
 }
 
 void TMainForm::setButtonLook(int index, bool chosen) {
@@ -224,11 +261,23 @@ void TMainForm::LeftPanelClick(int index) {
     if (Page* p = page(entered)) p->entered();
 }
 
+void TMainForm::RunHelp(int hlpIndex) {
+    LeftPanelClick(static_cast<int>(PageId::tsHelp));
+    // The page shown before may have refused to be left.
+    if (lastPage_ != PageId::tsHelp) return;
+    auto* help = qobject_cast<HelpPage*>(page(PageId::tsHelp));
+    if (help && hlpIndex != 0) help->showHelp(hlpIndex);
+}
+
 void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
     startStepRun_ = true;
     bool showTips = false;
-    const StartOutcome outcome = velmara::deferredStart(s_, &showTips);
+    const StartOutcome outcome =
+        velmara::deferredStart(s_, &showTips, [this](std::optional<int32_t> credit) {
+            LeftPanelClick(static_cast<int>(PageId::tsCredit));
+            if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
+        });
     if (outcome == StartOutcome::Close) {
         close();
         return;
@@ -236,6 +285,7 @@ void TMainForm::deferredStart() {
     pcMain_->setVisible(true);
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.run(TipsRequest{});
+    network_->startTimer();
 }
 
 void TMainForm::placeOnScreen() {

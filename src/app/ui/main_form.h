@@ -26,6 +26,7 @@ namespace velmara {
 
 struct Session;
 class Page;
+class NetworkControls;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -37,6 +38,10 @@ class TMainForm : public QMainWindow {
     // LeftPanelClick: leaves the shown page (its save point; a page that
     // cannot be left stays) and shows page `index` (1..9).
     void LeftPanelClick(int index);
+    // Shows the help page of a section (common/help_topics.h) on the page
+    // "Справка", as its left-panel button would, then the section's page
+    // (none for 0: the contents stay).
+    void RunHelp(int hlpIndex);
     int LastLeftPanel() const { return lastLeftPanel_; }
     QString LastPageName() const { return pageName(lastPage_); }
     Page* page(PageId id) const { return pages_[static_cast<size_t>(id) - 1]; }
@@ -70,6 +75,7 @@ class TMainForm : public QMainWindow {
     std::array<Page*, 9> pages_{};
     QTabWidget* pcMain_ = nullptr;
     QTimer* timer_ = nullptr;
+    NetworkControls* network_ = nullptr;  // owned as a child
     int lastLeftPanel_ = 1;
     PageId lastPage_ = PageId::tsList;
     bool pageShown_ = false;     // a page has been entered

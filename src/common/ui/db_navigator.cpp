@@ -45,10 +45,6 @@ const char* nameOf(DBNavigator::Button b) {
 }
 }  // namespace
 
-DBNavigator::DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
-                         std::initializer_list<Button> buttons, QWidget* parent)
-    : DBNavigator(objectName, table.sharedView(), grid, buttons, parent) {}
-
 DBNavigator::DBNavigator(const QString& objectName, TableView& view, DataGrid* grid,
                          std::initializer_list<Button> buttons, QWidget* parent)
     : QWidget(parent), view_(view), grid_(grid) {

@@ -26,10 +26,6 @@ class DBNavigator : public QWidget {
     // finish.
     DBNavigator(const QString& objectName, TableView& view, DataGrid* grid,
                 std::initializer_list<Button> buttons, QWidget* parent = nullptr);
-    // Over the table's built-in view (for the pages not yet on views of their
-    // own).
-    DBNavigator(const QString& objectName, Table& table, DataGrid* grid,
-                std::initializer_list<Button> buttons, QWidget* parent = nullptr);
 
     // What the Insert, Delete and Edit buttons do.
     void onButton(Button b, std::function<void()> action);

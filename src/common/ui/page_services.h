@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velmara {
 
 class Clock;
@@ -17,6 +19,7 @@ class Formats;
 struct Options;
 class OptionsNotifier;
 class UserInteraction;
+struct IniLayout;
 
 struct PageServices {
     Database& db;
@@ -30,6 +33,11 @@ struct PageServices {
     const bool& reportRun;  // a report is being computed: drawing rules stay quiet
     // This run is the program's first start on this computer.
     bool firstStart = false;
+    // The layout of the plan page (velmara.ini), written back at the close.
+    IniLayout* layout = nullptr;
+    // The main window's RunHelp: shows the help page of a section (numbers
+    // in common/help_topics.h). Empty when a page is shown on its own.
+    std::function<void(int hlpIndex)> runHelp = {};
 };
 
 }  // namespace velmara

@@ -26,6 +26,7 @@ void QtInteraction::message(const QString& text, const QString& caption, Message
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == MessageKind::Warning) icon = QMessageBox::Warning;
     if (kind == MessageKind::Error || kind == MessageKind::Critical) icon = QMessageBox::Critical;
+    if (kind == MessageKind::Plain) icon = QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("messageBox"));
     box.exec();

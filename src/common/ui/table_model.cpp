@@ -26,9 +26,6 @@ QColor readableTextOn(const QColor& background) {
     return withWhite > withBlack ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-TableModel::TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent)
-    : TableModel(table.sharedView(), std::move(columns), parent) {}
-
 TableModel::TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), view_(view), columns_(std::move(columns)) {
     connect(&view_, &TableView::contentReset, this, [this] {

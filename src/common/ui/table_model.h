@@ -67,9 +67,6 @@ class TableModel : public QAbstractTableModel {
     static constexpr int KeepWhenSelectedRole = Qt::UserRole + 1;
 
     TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent = nullptr);
-    // Over the table's built-in view (for the pages not yet on views of their
-    // own).
-    TableModel(Table& table, std::vector<GridColumn> columns, QObject* parent = nullptr);
 
     TableView& view() const { return view_; }
     Table& table() const { return view_.table(); }

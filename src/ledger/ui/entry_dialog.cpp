@@ -71,7 +71,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     l2_->setObjectName(QStringLiteral("l2"));
     l2_->setMinimumWidth(180);
     l1_->setBuddy(l2_);
-    Table& users = m.users();
+    Table& users = m.users().table();
     std::vector<Row> userRows = users.allRows();
     std::stable_sort(userRows.begin(), userRows.end(), [&users](Row a, Row b) {
         return users.intOr(a, F::Users::Code, 0) < users.intOr(b, F::Users::Code, 0);
@@ -96,7 +96,8 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     // ---- the accounts
     accountGroup_ = new QGroupBox(accountTitle, content_);
     accountGroup_->setObjectName(QStringLiteral("gbCount"));
-    Table& accounts = m.accounts();
+    TableView& accountView = m.accounts();
+    Table& accounts = accountView.table();
     std::vector<GridColumn> cols;
     cols.push_back(GridColumn::shown(
         QStringLiteral("Название"),
@@ -111,7 +112,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
             return v ? v->toString(sep) : QString();
         },
         90, Qt::AlignRight | Qt::AlignVCenter));
-    accountModel_ = new TableModel(accounts, std::move(cols), content_);
+    accountModel_ = new TableModel(accountView, std::move(cols), content_);
     accountModel_->setEditable(false);
     accountModel_->setRowStyle([this, &accounts](Row r, int) {
         RowStyle st;
@@ -160,8 +161,8 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     al->addWidget(total_, 2, 0);
     al->addWidget(sumOst_, 2, 1, 1, 3);
     al->setColumnStretch(1, 1);
-    connect(&accounts, &Table::currentChanged, this, [this](int) { showAccount(); });
-    connect(&accounts, &Table::contentReset, this, [this] { showAccount(); });
+    connect(&accountView, &TableView::currentChanged, this, [this](int) { showAccount(); });
+    connect(&accountView, &TableView::contentReset, this, [this] { showAccount(); });
     if (m.editMode()) {
         // The record keeps its account: the group is shown but cannot change.
         accountGroup_->setEnabled(false);
@@ -202,13 +203,14 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-DataGrid* EntryDialog::nameGrid(const QString& objectName, Table& t, int nameField,
+DataGrid* EntryDialog::nameGrid(const QString& objectName, TableView& view, int nameField,
                                 int colorField) {
+    Table& t = view.table();
     std::vector<GridColumn> cols;
     cols.push_back(GridColumn::shown(
         QStringLiteral("Наименование"), [&t, nameField](Row r) { return t.text(r, nameField); },
         200));
-    auto* model = new TableModel(t, std::move(cols), content_);
+    auto* model = new TableModel(view, std::move(cols), content_);
     model->setEditable(false);
     model->setRowStyle([&t, colorField](Row r, int) {
         RowStyle st;
@@ -241,8 +243,9 @@ void EntryDialog::finish(QLayout* body) {
 }
 
 void EntryDialog::showAccount() {
-    Table& a = model_->accounts();
-    auto r = a.currentRow();
+    const TableView& shown = model_->accounts();
+    const Table& a = shown.table();
+    auto r = shown.currentRow();
     main_->setChecked(r && a.boolean(*r, F::Counts::Main));
     if (r) {
         auto k = a.moneyValue(*r, F::Counts::Kurs);
@@ -255,9 +258,10 @@ void EntryDialog::showAccount() {
 void EntryDialog::showAccountsTotal() {
     // The accounts of the chosen user shown in the dialog, each balance
     // converted by its rate (an empty rate counts as 1).
-    Table& a = model_->accounts();
+    const TableView& shown = model_->accounts();
+    const Table& a = shown.table();
     Money total;
-    for (Row r : a.viewRows()) {
+    for (Row r : shown.rows()) {
         auto sum = a.moneyValue(r, F::Counts::Sum);
         if (!sum) continue;
         total +=

@@ -92,7 +92,7 @@ class EntryDialog : public QDialog {
 
     // A grid of one of the model's tables with a single column "Наименование"
     // of the field `nameField`, each row in its Color.
-    DataGrid* nameGrid(const QString& objectName, Table& t, int nameField, int colorField);
+    DataGrid* nameGrid(const QString& objectName, TableView& view, int nameField, int colorField);
 
     UserInteraction& ui_;
     const Formats& formats_;

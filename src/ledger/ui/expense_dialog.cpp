@@ -73,14 +73,14 @@ TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEnt
 
     // The category rule runs whenever another category becomes current,
     // whoever moved it (a click, the quick search, the order).
-    Table& cats = entry_->categories();
+    TableView& cats = entry_->categories();
     auto currentCategory = [&cats]() -> std::optional<int> {
         auto r = cats.currentRow();
         if (!r) return std::nullopt;
-        return cats.intOr(*r, F::Cat::Code, 0);
+        return cats.table().intOr(*r, F::Cat::Code, 0);
     };
     shownCategory_ = currentCategory();
-    connect(&cats, &Table::currentChanged, this, [this, currentCategory](int) {
+    connect(&cats, &TableView::currentChanged, this, [this, currentCategory](int) {
         const auto now = currentCategory();
         if (now == shownCategory_) return;
         shownCategory_ = now;

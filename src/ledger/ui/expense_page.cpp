@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -28,6 +29,8 @@ LedgerPageLook expenseLook(const PageServices& s) {
     k.totalValue = QStringLiteral("lRepR");
     k.find = QStringLiteral("SpeedButton17");
     k.tips = QStringLiteral("SpeedButton47");
+    k.help = QStringLiteral("SpeedButton22");
+    k.helpIndex = help::Expenses;
     k.add = QStringLiteral("sbRAdd");
     k.addHint = QStringLiteral("Добавить расход");
     k.remove = QStringLiteral("SpeedButton54");

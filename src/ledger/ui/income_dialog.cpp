@@ -26,14 +26,14 @@ TfmSelInData::TfmSelInData(Database& db, UserInteraction& ui, const IncomeEntryR
     sources_ =
         nameGrid(QStringLiteral("grdInData"), entry_->sources(), F::InData::Name, F::InData::Color);
     // The source rule runs whenever another source becomes current.
-    Table& src = entry_->sources();
+    TableView& src = entry_->sources();
     auto currentSource = [&src]() -> std::optional<int> {
         auto r = src.currentRow();
         if (!r) return std::nullopt;
-        return src.intOr(*r, F::InData::Code, 0);
+        return src.table().intOr(*r, F::InData::Code, 0);
     };
     shownSource_ = currentSource();
-    connect(&src, &Table::currentChanged, this, [this, currentSource](int) {
+    connect(&src, &TableView::currentChanged, this, [this, currentSource](int) {
         const auto now = currentSource();
         if (now == shownSource_) return;
         shownSource_ = now;

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/table_model.h"
 #include "settings/options.h"
@@ -31,6 +32,8 @@ LedgerPageLook incomeLook(const PageServices& s) {
     k.totalValue = QStringLiteral("lRepG");
     k.find = QStringLiteral("SpeedButton15");
     k.refresh = QStringLiteral("SpeedButton14");
+    k.help = QStringLiteral("SpeedButton28");
+    k.helpIndex = help::Incomes;
     k.add = QStringLiteral("SpeedButton43");
     k.remove = QStringLiteral("SpeedButton45");
     k.edit = QStringLiteral("SpeedButton55");

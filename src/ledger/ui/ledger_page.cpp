@@ -24,6 +24,7 @@
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
 #include "ledger/exchange_files.h"
@@ -162,6 +163,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     if (!look_.tips.isEmpty()) {
         tips = button(this, look_.tips, QStringLiteral("Совет"), QStringLiteral("Показать совет"));
     }
+    QToolButton* help = helpButton(look_.help, look_.helpIndex, s.runHelp, this);
     QToolButton* refresh = nullptr;
     if (!look_.refresh.isEmpty()) {
         refresh = button(this, look_.refresh, QStringLiteral("<->"), QStringLiteral("Обновить"));
@@ -242,6 +244,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     actions->addSpacing(12);
     actions->addWidget(find);
     if (refresh) actions->addWidget(refresh);
+    actions->addWidget(help);
     if (tips) actions->addWidget(tips);
     actions->addSpacing(12);
     actions->addWidget(navigator_);
@@ -337,16 +340,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
 }
 
 void LedgerPage::entered() {
-    // The lists' lookups show every subcategory, income source and account.
-    if (ledger_ == Ledger::Expenses) {
-        db_.tbUnCat().setFilterOn(false);
-    } else {
-        db_.tbInData().setFilterOn(false);
-    }
-    db_.tbCounts().setFilterOn(false);
-    Table& t = ledgerTable(db_, ledger_);
-    t.first();
-    t.last();
     fillUsers();
     showChoices();
     view_.last();
@@ -356,16 +349,6 @@ void LedgerPage::entered() {
 void LedgerPage::started() {
     // The list shows what the options and the current user ask for, at its
     // end.
-    run([this] {
-        Table& t = ledgerTable(db_, ledger_);
-        if (ledger_ == Ledger::Expenses) {
-            applyExpenseListFilter(db_, options_);
-        } else {
-            applyIncomeListFilter(db_, options_);
-        }
-        t.first();
-        t.last();
-    });
     fillUsers();
     showChoices();
     applyFilter();

@@ -52,6 +52,8 @@ struct LedgerPageLook {
     QString find;                    // "SpeedButton17"
     QString refresh;                 // "SpeedButton14"; empty when the page has none
     QString tips;                    // "SpeedButton47"; empty when the page has none
+    QString help;                    // "SpeedButton22"
+    int helpIndex = 0;               // its help page (common/help_topics.h)
     QString add, addHint;            // "sbRAdd"
     QString remove;                  // "SpeedButton54"
     QString edit;                    // "sbREdit"

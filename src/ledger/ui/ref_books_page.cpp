@@ -13,11 +13,13 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
@@ -87,7 +89,7 @@ QToolButton* toolButton(const QString& name, const QString& text, const QString&
 }
 
 QGroupBox* box(const QString& name, const QString& title, QWidget* navigator, QWidget* find,
-               QWidget* save, DataGrid* grid, QWidget* colorPanel, QWidget* parent) {
+               QWidget* save, QWidget* help, DataGrid* grid, QWidget* colorPanel, QWidget* parent) {
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(name);
     auto* layout = new QVBoxLayout(g);
@@ -106,6 +108,7 @@ QGroupBox* box(const QString& name, const QString& title, QWidget* navigator, QW
     bottom->addStretch(1);
     bottom->addWidget(find);
     bottom->addWidget(save);
+    bottom->addWidget(help);
     layout->addWidget(new ScrollingRow(bottom, g));
     return g;
 }
@@ -149,6 +152,7 @@ RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
       db_(s.db),
       ui_(s.ui),
       reportRun_(s.reportRun),
+      runHelp_(s.runHelp),
       catView_(s.db.tbCat()),
       subView_(s.db.tbUnCat()),
       sourceView_(s.db.tbInData()) {
@@ -260,7 +264,8 @@ QWidget* RefBooksPage::buildCategories() {
         showCategoryColor();
     });
     return box(QStringLiteral("GroupBox1"), QStringLiteral("Категории расходов"), nav, find, save,
-               cats_, catColor_, this);
+               helpButton(QStringLiteral("SpeedButton32"), help::RefBooks, runHelp_, this), cats_,
+               catColor_, this);
 }
 
 QWidget* RefBooksPage::buildSubcategories() {
@@ -326,7 +331,8 @@ QWidget* RefBooksPage::buildSubcategories() {
             },
             this);
     });
-    return box(QStringLiteral("GroupBox2"), QStringLiteral("Подкатегории"), nav, find, save, subs_,
+    return box(QStringLiteral("GroupBox2"), QStringLiteral("Подкатегории"), nav, find, save,
+               helpButton(QStringLiteral("SpeedButton33"), help::RefBooks, runHelp_, this), subs_,
                nullptr, this);
 }
 
@@ -402,13 +408,11 @@ QWidget* RefBooksPage::buildIncomeSources() {
         showIncomeSourceColor();
     });
     return box(QStringLiteral("GroupBox3"), QStringLiteral("Источники дохода"), nav, find, save,
+               helpButton(QStringLiteral("SpeedButton34"), help::RefBooks, runHelp_, this),
                sources_, sourceColor_, this);
 }
 
 void RefBooksPage::entered() {
-    db_.tbCat().setFilterOn(false);
-    db_.tbUnCat().setFilterOn(true);
-    db_.tbInData().setFilterOn(false);
     categoryMoved();
     showIncomeSourceColor();
 }

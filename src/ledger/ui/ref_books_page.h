@@ -14,6 +14,7 @@
 #include <QFrame>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "common/ui/page.h"
@@ -76,6 +77,7 @@ class RefBooksPage : public Page {
     Database& db_;
     UserInteraction& ui_;
     const bool& reportRun_;
+    std::function<void(int)> runHelp_;
     TableView catView_;
     TableView subView_;
     TableView sourceView_;

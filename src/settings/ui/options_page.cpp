@@ -16,8 +16,10 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -64,7 +66,8 @@ OptionsPage::OptionsPage(const PageServices& s, QWidget* parent)
       clock_(s.clock),
       options_(s.options),
       programPath_(s.programPath),
-      notifier_(s.optionsNotifier) {}
+      notifier_(s.optionsNotifier),
+      runHelp_(s.runHelp) {}
 
 void OptionsPage::started() {
     Options& o = options_;
@@ -148,6 +151,7 @@ void OptionsPage::started() {
     cl->addWidget(openDir, 2, 1);
 
     auto* update = new QGroupBox(QStringLiteral("Обновления"), inner);
+    update->setObjectName(QStringLiteral("gbUpdate"));  // the update part adds its buttons here
     auto* ul = new QVBoxLayout(update);
     ul->addWidget(check(update, "cbCheckUpdate",
                         QStringLiteral("Проверять наличие новой версии программы"), o.cbCheckUpdate,
@@ -160,6 +164,14 @@ void OptionsPage::started() {
     ml->addRow(QStringLiteral("Порт:"), edit(mail, "ePort", o.ePort, onChange));
     ml->addRow(QStringLiteral("Пользователь:"), edit(mail, "eUser", o.eUser, onChange));
     ml->addRow(QStringLiteral("Пароль:"), edit(mail, "ePWD", o.ePWD, onChange, true));
+
+    // The reminder list belongs to a part above the options; the main window
+    // puts it into this box.
+    auto* reminders = new QGroupBox(QStringLiteral("Напоминания"), inner);
+    reminders->setObjectName(QStringLiteral("gbShow"));
+    new QVBoxLayout(reminders);
+    reminders->setMinimumHeight(220);
+    grid->addWidget(reminders, 3, 0, 1, 2);
 
     grid->addWidget(general, 0, 0);
     grid->addWidget(security, 1, 0);
@@ -176,6 +188,10 @@ void OptionsPage::started() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    bar->addWidget(helpButton(QStringLiteral("SpeedButton42"), help::Options, runHelp_, this));
+    layout->addLayout(bar);
     layout->addWidget(scroll);
     loading_ = false;
 }

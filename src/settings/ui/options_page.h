@@ -26,6 +26,7 @@ class OptionsPage : public Page {
     Options& options_;
     QString programPath_;
     OptionsNotifier& notifier_;
+    std::function<void(int)> runHelp_;
     QCheckBox* cbInPWD_ = nullptr;
     bool loading_ = true;
 };

@@ -10,10 +10,12 @@
 #include "accounts/ui/accounts_panel.h"
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
 #include "common/ui/table_model.h"
@@ -122,9 +124,12 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(find);
     bottom->addWidget(save);
+    bottom->addWidget(helpButton(QStringLiteral("SpeedButton30"), help::Accounts, s.runHelp, this));
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
     accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, s.reportRun, this);
+    accounts_->addButton(
+        helpButton(QStringLiteral("SpeedButton31"), help::Accounts, s.runHelp, accounts_));
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(usersBox);
     split->addWidget(accounts_);

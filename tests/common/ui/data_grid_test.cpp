@@ -10,38 +10,41 @@
 #include "common/ui/colors.h"
 #include "common/ui/db_navigator.h"
 #include "store/table.h"
+#include "store/table_view.h"
 #include "support/qt_print.h"
 
 namespace velmara {
 namespace {
 
 struct GridFixture {
-    GridFixture() : table(schemaOf(TableId::Cat)) {
+    GridFixture() : table(schemaOf(TableId::Cat)), view(table) {
         for (int i = 1; i <= 5; ++i)
             table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+        table.acceptChanges();
         model = std::make_unique<TableModel>(
-            table, std::vector<GridColumn>{
-                       {QStringLiteral("Код"),
-                        [this](Row r) { return QString::number(table.intOr(r, 0, 0)); },
-                        Qt::AlignRight,
-                        40,
-                        {},
-                        {},
-                        {}},
-                       {QStringLiteral("Наименование"),
-                        [this](Row r) { return table.text(r, 1); },
-                        Qt::AlignLeft,
-                        200,
-                        [this](Row r, const QString& t) {
-                            if (t.isEmpty()) return false;
-                            table.setValue(r, 1, t);
-                            return true;
-                        },
-                        {},
-                        {}}});
+            view, std::vector<GridColumn>{
+                      {QStringLiteral("Код"),
+                       [this](Row r) { return QString::number(table.intOr(r, 0, 0)); },
+                       Qt::AlignRight,
+                       40,
+                       {},
+                       {},
+                       {}},
+                      {QStringLiteral("Наименование"),
+                       [this](Row r) { return table.text(r, 1); },
+                       Qt::AlignLeft,
+                       200,
+                       [this](Row r, const QString& t) {
+                           if (t.isEmpty()) return false;
+                           table.setValue(r, 1, t);
+                           return true;
+                       },
+                       {},
+                       {}}});
         grid.bind(model.get());
     }
     Table table;
+    TableView view;
     std::unique_ptr<TableModel> model;
     DataGrid grid{QStringLiteral("grdTest")};
 };
@@ -52,22 +55,24 @@ TEST(DataGrid, ShowsTheViewAndFollowsTheCursorBothWays) {
     EXPECT_EQ(f.model->rowCount(), 5);
     EXPECT_EQ(f.model->data(f.model->index(2, 1), Qt::DisplayRole).toString(),
               QStringLiteral("Категория 3"));
-    f.table.setCurrentIndex(1);
+    f.view.setCurrentIndex(1);
     EXPECT_EQ(f.grid.currentIndex().row(), 1);
     f.grid.setCurrentIndex(f.model->index(3, 0));
-    EXPECT_EQ(f.table.currentIndex(), 3);
-    f.table.setFilter(QStringLiteral("Code<>1"));
+    EXPECT_EQ(f.view.currentIndex(), 3);
+    f.view.setFilter(QStringLiteral("Code<>1"));
     EXPECT_EQ(f.model->rowCount(), 4);
-    EXPECT_EQ(f.grid.currentIndex().row(), f.table.currentIndex());
+    EXPECT_EQ(f.grid.currentIndex().row(), f.view.currentIndex());
 }
 
 TEST(DataGrid, ColumnWidthsSurviveChangesOfTheTable) {
     GridFixture f;
     f.grid.setColumnWidth(0, 77);
     f.table.insert({{0, 6}, {1, QStringLiteral("Новая")}});
+    f.table.acceptChanges();
     EXPECT_EQ(f.grid.columnWidth(0), 77);
     EXPECT_EQ(f.model->rowCount(), 6);
-    EXPECT_EQ(f.grid.currentIndex().row(), 5);  // the new record is current
+    f.view.setCurrentCode(6);
+    EXPECT_EQ(f.grid.currentIndex().row(), 5);
 }
 
 TEST(DataGrid, EditsGoThroughTheColumnsRule) {
@@ -128,7 +133,7 @@ TEST(DataGrid, TheSelectedDarkRowIsDrawnWithLightText) {
         return st;
     });
     f.grid.resize(300, 200);
-    f.table.setCurrentIndex(0);
+    f.view.setCurrentIndex(0);
     const QImage image = f.grid.viewport()->grab().toImage();
     const QRect row = f.grid.visualRect(f.model->index(0, 1));
     int light = 0;
@@ -155,14 +160,15 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
                     {DBNavigator::First, DBNavigator::Next});
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(&model.view(), &mine);
-    table.sharedView().setCurrentIndex(0);
+    TableView other(table);
+    other.setCurrentIndex(0);
     nav.button(DBNavigator::First)->click();
     nav.button(DBNavigator::Next)->click();
     EXPECT_EQ(mine.currentCode(), 4);
     EXPECT_EQ(grid.currentIndex().row(), 1);
     grid.setCurrentIndex(model.index(0, 0));
     EXPECT_EQ(mine.currentCode(), 3);
-    EXPECT_EQ(table.sharedView().currentIndex(), 0);  // another view's cursor stays
+    EXPECT_EQ(other.currentIndex(), 0);  // another view's cursor stays
     // A new record reaches the grid once it is committed.
     table.insert({{0, 5}, {1, QStringLiteral("Новая")}});
     EXPECT_EQ(model.rowCount(), 2);

@@ -219,8 +219,8 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
-    Table& cats = d.entry().categories();
-    EXPECT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
+    TableView& cats = d.entry().categories();
+    EXPECT_EQ(cats.table().intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
     EXPECT_EQ(d.subcategoryGrid()->model()->rowCount(), 4);  // Транспорт's own
 
     d.categoryFind()->setFocus();
@@ -247,19 +247,19 @@ TEST_F(EntryDialogsTest, ClearingAQuickSearchShowsTheFirstCategory) {
     openAdd(1);
     TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
     d.show();
-    Table& cats = d.entry().categories();
-    Table& subs = d.entry().subcategories();
+    TableView& cats = d.entry().categories();
+    TableView& subs = d.entry().subcategories();
     typeText(d.categoryFind(), QStringLiteral("тра"));
-    ASSERT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
+    ASSERT_EQ(cats.table().intOr(*cats.currentRow(), F::Cat::Code, 0), 2);
     typeText(d.subcategoryFind(), QStringLiteral("так"));
-    ASSERT_EQ(subs.intOr(*subs.currentRow(), F::UnCat::Code, 0), 7);
+    ASSERT_EQ(subs.table().intOr(*subs.currentRow(), F::UnCat::Code, 0), 7);
     d.subcategoryFind()->selectAll();
     QTest::keyClick(d.subcategoryFind(), Qt::Key_Backspace);
     EXPECT_EQ(subs.currentIndex(), 0);
     d.categoryFind()->selectAll();
     QTest::keyClick(d.categoryFind(), Qt::Key_Backspace);
     EXPECT_TRUE(d.categoryFind()->text().isEmpty());
-    EXPECT_EQ(cats.intOr(*cats.currentRow(), F::Cat::Code, 0), 1);
+    EXPECT_EQ(cats.table().intOr(*cats.currentRow(), F::Cat::Code, 0), 1);
     // The category rule ran: the subcategories are the first category's.
     int own = 0;
     for (Row r : db.tbUnCat().allRows())
@@ -279,10 +279,10 @@ TEST_F(EntryDialogsTest, TheIncomeDialogOpensOnTheDefaultAccount) {
     openAdd(2);  // Марина: accounts 4 (default) and 5
     TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
     d.show();
-    Table& sources = d.entry().sources();
-    Table& accounts = d.entry().accounts();
-    ASSERT_EQ(sources.intOr(*sources.currentRow(), F::InData::Code, 0), 1);  // "Зарплата"
-    EXPECT_EQ(accounts.intOr(*accounts.currentRow(), F::Counts::Code, 0), 4);
+    TableView& sources = d.entry().sources();
+    TableView& accounts = d.entry().accounts();
+    ASSERT_EQ(sources.table().intOr(*sources.currentRow(), F::InData::Code, 0), 1);  // "Зарплата"
+    EXPECT_EQ(accounts.table().intOr(*accounts.currentRow(), F::Counts::Code, 0), 4);
     EXPECT_TRUE(child<QCheckBox>(&d, "cbMain")->isChecked());
     QTest::keyClicks(d.sumEdit(), "100");
     ok(d);
@@ -295,11 +295,11 @@ TEST_F(EntryDialogsTest, TheIncomeDialogOpensOnTheDefaultAccount) {
     openAdd(2);
     TfmSelInData again(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
     again.show();
-    Table& src = again.entry().sources();
-    Table& acc = again.entry().accounts();
-    src.setCurrentRow(*src.findCode(3));
-    src.setCurrentRow(*src.findCode(1));
-    EXPECT_EQ(acc.intOr(*acc.currentRow(), F::Counts::Code, 0), 5);
+    TableView& src = again.entry().sources();
+    TableView& acc = again.entry().accounts();
+    src.setCurrentRow(*src.table().findCode(3));
+    src.setCurrentRow(*src.table().findCode(1));
+    EXPECT_EQ(acc.table().intOr(*acc.currentRow(), F::Counts::Code, 0), 5);
 }
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {

@@ -342,8 +342,6 @@ TEST_F(LedgerPagesTest, TitlesOrderTheListByCode) {
         EXPECT_LE(rash.intOr(list.rowAt(i - 1), F::Rash::CatPont, 0),
                   rash.intOr(list.rowAt(i), F::Rash::CatPont, 0));
     }
-    // The table's built-in view is not the list's.
-    EXPECT_TRUE(rash.sortName().isEmpty());
 }
 
 TEST_F(LedgerPagesTest, RowsInCategoryColoursOrPlain) {

@@ -1,0 +1,191 @@
+#include "accounts/transfer.h"
+
+#include <QFile>
+
+#include "common/clock.h"
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "common/text_file.h"
+#include "ledger/balances.h"
+#include "store/database.h"
+
+namespace velmara {
+
+namespace {
+
+__int128 pow10(int n) {
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+bool isSeparator(QChar c, QChar decSep) {
+    return c == decSep || c == QLatin1Char('.') || c == QLatin1Char(',');
+}
+
+QString balanceText(const Table& counts, Row r, QChar sep) {
+    return counts.moneyValue(r, F::Counts::Sum).value_or(Money()).toString(sep);
+}
+
+QString accountLine(const QString& title, const Table& counts, Row r, QChar sep) {
+    const auto user = counts.intValue(r, F::Counts::User);
+    return title + counts.text(r, F::Counts::Name) + QStringLiteral(" (") +
+           balanceText(counts, r, sep) + QStringLiteral(") [user: ") +
+           (user ? QString::number(*user) : QString()) + QLatin1Char(']');
+}
+
+// Appends the lines; when that fails, the log is cut back to its old length
+// so that no half transfer is left in it.
+bool appendToLog(const QString& path, const QStringList& lines, QString* error) {
+    const qint64 before = QFile::exists(path) ? QFile(path).size() : -1;
+    if (appendTextLines(path, lines, error)) return true;
+    if (before >= 0) {
+        QFile::resize(path, before);
+    } else {
+        QFile::remove(path);
+    }
+    return false;
+}
+
+}  // namespace
+
+Money TransferRate::convert(Money sum) const {
+    // sum / (mantissa / 10^decimals) in kopecks:
+    //   sum.raw * 10^decimals / (mantissa * 100).
+    // |sum.raw| <= 10^18 and 10^decimals <= 10^12, so the numerator fits.
+    const __int128 num = static_cast<__int128>(sum.raw()) * pow10(decimals_);
+    const __int128 den = static_cast<__int128>(mantissa_) * 100;
+    __int128 kopecks = num / den;
+    const __int128 rest = num % den;
+    if (2 * (rest < 0 ? -rest : rest) >= den) kopecks += num < 0 ? -1 : 1;
+    const auto m = Money::fromWide(kopecks * 100);
+    if (!m) throw MoneyRangeError();
+    return *m;
+}
+
+RateReading readTransferRate(const QString& typed, QChar decSep) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0")) return {TransferRate::one(), {}};
+    QString whole;
+    QString fraction;
+    bool separatorSeen = false;
+    for (QChar c : t) {
+        if (c.isDigit() && c.unicode() < 128) {
+            (separatorSeen ? fraction : whole) += c;
+        } else if (isSeparator(c, decSep) && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            return {std::nullopt, QStringLiteral("Курс \"%1\" не является числом.").arg(t)};
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty()) {
+        return {std::nullopt, QStringLiteral("Курс \"%1\" не является числом.").arg(t)};
+    }
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.isEmpty() && fraction.isEmpty()) {
+        return {std::nullopt,
+                QStringLiteral("Курс \"%1\" равен нулю. Укажите, сколько единиц валюты счета "
+                               "источника стоит одна единица валюты счета приемника.")
+                    .arg(t)};
+    }
+    if (fraction.size() > TransferRate::kMaxDecimals) {
+        return {std::nullopt, QStringLiteral("Курс \"%1\" записан слишком точно: допускается не "
+                                             "более %2 знаков после запятой.")
+                                  .arg(t)
+                                  .arg(TransferRate::kMaxDecimals)};
+    }
+    // Eighteen digits always fit 64 bits.
+    const QString digits = whole + fraction;
+    int lead = 0;
+    while (lead < digits.size() && digits[lead] == QLatin1Char('0'))
+        ++lead;
+    if (digits.size() - lead > 18) {
+        return {std::nullopt, QStringLiteral("Курс \"%1\" слишком велик.").arg(t)};
+    }
+    return {TransferRate(digits.toLongLong(), static_cast<int>(fraction.size())), {}};
+}
+
+TransferDone applyTransfer(Database& db, const TransferResult& transfer, const Formats& formats,
+                           const QDateTime& now) {
+    const RateReading rate = readTransferRate(transfer.DlgText, formats.decSep());
+    if (!rate) throw Error(rate.error);
+    Table& counts = db.tbCounts();
+    if (!counts.findCode(transfer.DlgCountFrom) || !counts.findCode(transfer.DlgCountTo)) {
+        throw Error(
+            QStringLiteral("Счет источник или счет приемник не найден. Перевод не "
+                           "выполнен."));
+    }
+    if (transfer.DlgTransferSum < Money()) {
+        throw Error(QStringLiteral("Сумма перевода не может быть отрицательной!"));
+    }
+    TransferDone done;
+    done.converted = rate.rate->convert(transfer.DlgTransferSum);
+    const QChar sep = formats.decSep();
+
+    Database::Operation op(db);
+    if (transfer.DlgCountFrom == transfer.DlgCountTo) {
+        // One balance: only the difference moves it, so a balance near the
+        // edge of the range of money is not refused for a step in between.
+        ChangeCountSum(db, transfer.DlgCountFrom, done.converted - transfer.DlgTransferSum);
+    } else {
+        ChangeCountSum(db, transfer.DlgCountFrom, -transfer.DlgTransferSum);
+        ChangeCountSum(db, transfer.DlgCountTo, done.converted);
+    }
+    const Row from = *counts.findCode(transfer.DlgCountFrom);
+    const Row to = *counts.findCode(transfer.DlgCountTo);
+    done.logLines = {QString(),
+                     QStringLiteral("Дата/время перевода: ") + formats.formatDate(now.date()) +
+                         QLatin1Char(' ') + now.time().toString(QStringLiteral("H:mm:ss")),
+                     accountLine(QStringLiteral("Счет источник: "), counts, from, sep),
+                     accountLine(QStringLiteral("Счет приемник: "), counts, to, sep),
+                     QStringLiteral("Сумма: ") + transfer.DlgTransferSum.toString(sep)};
+    op.commit();
+
+    // The log is a text file beside the tables and cannot share their
+    // transaction, so it is written after the commit: a line there always
+    // stands for money that really moved. A failure here (or a crash right
+    // before it) can only leave a committed transfer unlogged, which is told
+    // to the person, never a logged transfer that did not happen.
+    done.logged = appendToLog(db.filePath(QString::fromLatin1(kTransferLogFile)), done.logLines,
+                              &done.logError);
+    return done;
+}
+
+std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteraction& ui,
+                                                    const Formats& formats, const Clock& clock) {
+    if (db.DBLoadError()) return std::nullopt;
+    const QString error = QStringLiteral("Ошибка");
+    for (TableId id : {TableId::Users, TableId::Counts}) {
+        const Status st = db.saveTable(id);
+        if (!st) {
+            ui.message(st.message(), error, MessageKind::Error);
+            return std::nullopt;
+        }
+    }
+    const auto chosen = ui.run(TransferRequest{});
+    if (!chosen) return std::nullopt;
+    TransferDone done;
+    try {
+        done = applyTransfer(db, *chosen, formats, clock.now());
+    } catch (const Error& e) {
+        ui.message(e.message(), error, MessageKind::Error);
+        return std::nullopt;
+    }
+    if (!done.logged) {
+        ui.message(QStringLiteral("Перевод выполнен, но не записан в журнал переводов \"%1\": %2")
+                       .arg(QString::fromLatin1(kTransferLogFile), done.logError),
+                   QStringLiteral("Предупреждение"), MessageKind::Warning);
+    }
+    return done;
+}
+
+QStringList readTransferHistory(const Database& db) {
+    return readTextLines(db.filePath(QString::fromLatin1(kTransferLogFile)))
+        .value_or(QStringList());
+}
+
+}  // namespace velmara

@@ -1,0 +1,186 @@
+#include "accounts/ui/account_choice_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accounts/accounts.h"
+#include "accounts/ui/account_grid.h"
+#include "accounts/ui/calc_button.h"
+#include "accounts/ui/dialog_keys.h"
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "common/ui/data_grid.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "store/database.h"
+
+namespace velmara {
+
+namespace {
+
+const QString kTotalHint = QStringLiteral(
+    "Сумма по всем счетам пользователя|Сумма по всем счетам пользователя c учетом курса "
+    "валюты (если есть)");
+
+}  // namespace
+
+TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountChoiceRequest& request,
+                             const Formats& formats, QWidget* parent)
+    : QDialog(parent), ui_(ui), formats_(formats), choice_(db, request) {
+    setObjectName(QLatin1String(AccountChoiceRequest::dialogClass));
+    setWindowTitle(choice_.caption());
+    const QChar sep = formats.decSep();
+
+    // ---- the user
+    auto* pUser = new QFrame(this);
+    pUser->setObjectName(QStringLiteral("pUser"));
+    pUser->setFrameShape(QFrame::StyledPanel);
+    auto* l1 = new QLabel(QStringLiteral("Пользователь: "), pUser);
+    l1->setObjectName(QStringLiteral("l1"));
+    l2_ = new QComboBox(pUser);
+    l2_->setObjectName(QStringLiteral("l2"));
+    l2_->setMinimumWidth(180);
+    l1->setBuddy(l2_);
+    for (const auto& [code, name] : usersByCode(db))
+        l2_->addItem(name, code);
+    l2_->setCurrentIndex(l2_->findData(choice_.side().user()));
+    auto* pl = new QHBoxLayout(pUser);
+    pl->addWidget(l1);
+    pl->addWidget(l2_);
+    pl->addStretch(1);
+    connect(l2_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        guarded([&] { choice_.side().setUser(l2_->itemData(index).toInt()); }, this);
+        sumOst_->clear();
+    });
+
+    // ---- the accounts
+    auto* gbCount = new QGroupBox(QStringLiteral("Счет: "), this);
+    gbCount->setObjectName(QStringLiteral("gbCount"));
+    grid_ = makeAccountGrid(QStringLiteral("grdCounts"), choice_.side(), formats, gbCount);
+    main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), gbCount);
+    main_->setObjectName(QStringLiteral("cbMain"));
+    // Shows the current account's mark; the dialog changes no account.
+    main_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    main_->setFocusPolicy(Qt::NoFocus);
+    kurs_ = new QLineEdit(gbCount);
+    kurs_->setObjectName(QStringLiteral("eKurs"));
+    kurs_->setReadOnly(true);
+    kurs_->setMaximumWidth(90);
+    setHint(kurs_,
+            QStringLiteral("Сколько рублей стоит данная валюта|Например для USD курс равен 25 "
+                           "руб., для EURO = 30 руб. и т.п.)"));
+    sumOst_ = new QLineEdit(gbCount);
+    sumOst_->setObjectName(QStringLiteral("eSumOst"));
+    sumOst_->setReadOnly(true);
+    setHint(sumOst_, kTotalHint);
+    auto* total = new QToolButton(gbCount);
+    total->setObjectName(QStringLiteral("sbSumOst"));
+    total->setText(QStringLiteral("<Расчет>"));
+    setHint(total, kTotalHint);
+    connect(total, &QToolButton::clicked, this, [this, &db, sep] {
+        guarded(
+            [&] {
+                sumOst_->setText(
+                    convertedTotal(db.tbCounts(), choice_.side().view().rows()).toString(sep));
+            },
+            this);
+    });
+    auto* al = new QGridLayout(gbCount);
+    al->addWidget(grid_, 0, 0, 1, 4);
+    al->addWidget(main_, 1, 0, 1, 2);
+    al->addWidget(new QLabel(QStringLiteral("Курс:"), gbCount), 1, 2, Qt::AlignRight);
+    al->addWidget(kurs_, 1, 3);
+    al->addWidget(total, 2, 0);
+    al->addWidget(sumOst_, 2, 1, 1, 3);
+    al->setColumnStretch(1, 1);
+    TableView& view = choice_.side().view();
+    connect(&view, &TableView::currentChanged, this, [this](int) { showAccount(); });
+    connect(&view, &TableView::contentReset, this, [this] { showAccount(); });
+
+    // ---- the sum
+    auto* gbSumm = new QGroupBox(choice_.sumTitle(), this);
+    gbSumm->setObjectName(QStringLiteral("gbSumm"));
+    eSumm_ = new QLineEdit(request.DlgSum.toString(sep), gbSumm);
+    eSumm_->setObjectName(QStringLiteral("eSumm"));
+    eSumm_->setAlignment(Qt::AlignRight);
+    eSumm_->setMaxLength(20);
+    auto* sl = new QHBoxLayout(gbSumm);
+    sl->addWidget(eSumm_, 1);
+    sl->addWidget(makeCalcButton("sbCalc", eSumm_, ui, formats, gbSumm));
+
+    // ---- the buttons
+    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
+    ok->setObjectName(QStringLiteral("bOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
+    cancel->setObjectName(QStringLiteral("bCancel"));
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);  // Enter is the dialog's own key
+        b->setDefault(false);
+        b->setMinimumWidth(90);
+    }
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pUser);
+    layout->addWidget(gbCount, 1);
+    layout->addWidget(gbSumm);
+    layout->addLayout(buttons);
+    resize(420, 440);
+
+    auto* keys = new DialogKeys(
+        this, sep, [this] { confirm(); }, [this] { reject(); });
+    keys->numbersOnly(eSumm_);
+    showAccount();
+}
+
+void TfmSelInCount::showAccount() {
+    TableView& view = choice_.side().view();
+    const Table& a = view.table();
+    const auto r = view.currentRow();
+    main_->setChecked(r && a.boolean(*r, F::Counts::Main));
+    const auto k = r ? a.moneyValue(*r, F::Counts::Kurs) : std::nullopt;
+    kurs_->setText(k ? k->toString(formats_.decSep()) : QString());
+}
+
+void TfmSelInCount::confirm() {
+    if (closing_) return;
+    AccountChoice::Problem problem;
+    if (!guarded([&] { problem = choice_.confirm(eSumm_->text(), formats_.decSep()); }, this))
+        return;
+    if (problem.any()) {
+        ui_.message(problem.text, problem.caption, MessageKind::Error);
+        return;
+    }
+    answer_ = choice_.result();
+    closing_ = true;
+    QDialog::accept();
+}
+
+void TfmSelInCount::reject() {
+    closing_ = true;
+    answer_.reset();
+    QDialog::reject();
+}
+
+void TfmSelInCount::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    eSumm_->setFocus();
+}
+
+}  // namespace velmara

@@ -1,0 +1,26 @@
+#include "accounts/ui/account_dialogs.h"
+
+#include "accounts/ui/account_choice_dialog.h"
+#include "accounts/ui/transfer_dialog.h"
+#include "accounts/ui/transfer_history_dialog.h"
+#include "common/ui/qt_interaction.h"
+
+namespace velmara {
+
+void registerAccountDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
+                            const Formats& formats) {
+    qt.registerDialog<TransferRequest>(
+        [&db, &ui, &formats](const TransferRequest& r, QWidget* parent) {
+            return std::make_unique<TfmCountOff>(db, ui, r, formats, parent);
+        });
+    qt.registerDialog<TransferHistoryRequest>(
+        [&db](const TransferHistoryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmOutHistory>(db, r, parent);
+        });
+    qt.registerDialog<AccountChoiceRequest>(
+        [&db, &ui, &formats](const AccountChoiceRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelInCount>(db, ui, r, formats, parent);
+        });
+}
+
+}  // namespace velmara

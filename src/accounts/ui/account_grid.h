@@ -1,0 +1,23 @@
+// The accounts grid of the account dialogs ("Название", "Сокр.",
+// "Остаток") over one AccountSide: read-only, the selected cell black on
+// white, the default account's row bold, the accounts marked not active in
+// silver where they are offered at all, and the titles sorting the side.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace velmara {
+
+class AccountSide;
+class Database;
+class DataGrid;
+class Formats;
+
+// The grid is a child of `parent`; `side` must outlive it, and so must
+// `marks` (the not-active marks drawn in silver; none when null).
+DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Formats& formats,
+                          QWidget* parent, const Database* marks = nullptr);
+
+}  // namespace velmara

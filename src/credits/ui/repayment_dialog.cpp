@@ -1,0 +1,130 @@
+#include "credits/ui/repayment_dialog.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/formats.h"
+#include "common/interaction.h"
+#include "common/ui/guard.h"
+#include "common/ui/hints.h"
+#include "credits/credit_form.h"
+#include "credits/ui/sum_field.h"
+
+namespace velmara {
+
+TfmCreditList::TfmCreditList(UserInteraction& ui, const Formats& formats,
+                             const RepaymentRequest& request, QWidget* parent)
+    : QDialog(parent), ui_(ui), formats_(formats) {
+    setObjectName(QStringLiteral("TfmCreditList"));
+    setWindowTitle(request.PayIsCredit ? QStringLiteral("Погашение кредита")
+                                       : QStringLiteral("Погашение долга"));
+    const QChar sep = formats_.decSep();
+
+    auto* pInfo = new QLabel(request.PayName, this);
+    pInfo->setObjectName(QStringLiteral("pInfo"));
+    pInfo->setFrameShape(QFrame::StyledPanel);
+    pInfo->setAlignment(Qt::AlignCenter);
+    pInfo->setMinimumHeight(32);
+
+    Dd_ = new QDateEdit(this);
+    Dd_->setObjectName(QStringLiteral("Dd"));
+    Dd_->setCalendarPopup(true);
+    Dd_->setDisplayFormat(formats_.shortDateFormat());
+    Dd_->setDate(request.PayDate);
+
+    eSumDolg_ = new QLineEdit(
+        formats_.formatMoney(request.PayIsCredit ? request.PaySum : request.PayDolgSum), this);
+    eSumDolg_->setObjectName(QStringLiteral("eSumDolg"));
+    eSumDolg_->setAlignment(Qt::AlignRight);
+    eSumDolg_->setMaxLength(24);
+    setHint(eSumDolg_,
+            QStringLiteral("Если кредит предусматривает первый взнос, то заполните это поле"));
+    auto* calc = new QToolButton(this);
+    calc->setObjectName(QStringLiteral("sbCalc"));
+    calc->setText(QStringLiteral("..."));
+    setHint(calc, QStringLiteral("Калькулятор"));
+    connect(calc, &QToolButton::clicked, this,
+            [this, sep] { guarded([&] { calculateInto(ui_, *eSumDolg_, sep); }, this); });
+
+    auto* lfirst = new QLabel(QStringLiteral("Это первый взнос!"), this);
+    lfirst->setObjectName(QStringLiteral("lfirst"));
+    QFont bold = lfirst->font();
+    bold.setBold(true);
+    lfirst->setFont(bold);
+    lfirst->setStyleSheet(QStringLiteral("color: #800000;"));
+    lfirst->setVisible(request.PayFirst);
+
+    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
+    ok->setObjectName(QStringLiteral("bOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
+    cancel->setObjectName(QStringLiteral("bCancel"));
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Дата: "), this), 0, 0);
+    fields->addWidget(Dd_, 0, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Сумма: "), this), 1, 0);
+    fields->addWidget(eSumDolg_, 1, 1);
+    fields->addWidget(calc, 1, 2);
+    fields->addWidget(lfirst, 2, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pInfo);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void TfmCreditList::confirm() {
+    if (closing_) return;
+    const RepaymentFormCheck check =
+        checkRepaymentForm(eSumDolg_->text(), Dd_->date(), formats_.decSep());
+    if (!check.result) {
+        ui_.message(check.answer.error, check.answer.caption, MessageKind::Error);
+        return;
+    }
+    answer_ = check.result;
+    closing_ = true;
+    QDialog::accept();
+}
+
+void TfmCreditList::reject() {
+    closing_ = true;
+    answer_.reset();
+    QDialog::reject();
+}
+
+bool TfmCreditList::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        confirm();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (watched == eSumDolg_) return sumKeyDropped(*k, formats_.decSep());
+    return QDialog::eventFilter(watched, e);
+}
+
+}  // namespace velmara

@@ -1,0 +1,72 @@
+#include "network/update_list.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+namespace velmara {
+namespace {
+
+const QString kSum =
+    QString::fromLatin1(QCryptographicHash::hash("installer", QCryptographicHash::Sha256).toHex());
+
+TEST(UpdateListTest, TheVerdictFollowsTheMarkers) {
+    const QString file = QStringLiteral(" file=[https://example.org/get/velmara-1.6.deb]");
+    const QString sum = QStringLiteral(" sha256=[") + kSum + QLatin1Char(']');
+    struct Case {
+        QString text;
+        UpdateVerdict want;
+    } cases[] = {
+        {QStringLiteral("version=[1.5]") + file + sum, UpdateVerdict::NoNewVersion},
+        {QStringLiteral("Новое! version=[1.6]") + file + sum + QStringLiteral(" конец"),
+         UpdateVerdict::Offer},
+        {QStringLiteral("version=[1.4]") + file + sum, UpdateVerdict::Offer},
+        {file + sum, UpdateVerdict::NoNewVersion},
+        {QStringLiteral("version=[1.6") + file + sum, UpdateVerdict::Offer},  // "]" of file
+        {QStringLiteral("version=[1.6]") + sum, UpdateVerdict::NoInstaller},
+        {QStringLiteral("version=[1.6] file=[]") + sum, UpdateVerdict::NoInstaller},
+        {QStringLiteral("version=[1.6] file=[http://example.org/v.deb]") + sum,
+         UpdateVerdict::Insecure},
+        {QStringLiteral("version=[1.6]") + file, UpdateVerdict::NoChecksum},
+        {QStringLiteral("version=[1.6]") + file + QStringLiteral(" sha256=[abc]"),
+         UpdateVerdict::NoChecksum},
+        // the first occurrence of a marker counts
+        {QStringLiteral("version=[1.5] version=[1.6]") + file + sum, UpdateVerdict::NoNewVersion},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(judgeUpdateList(parseUpdateList(c.text)), c.want) << c.text.toStdString();
+    EXPECT_EQ(*parseUpdateList(QStringLiteral("version=[1.6") + file).version,
+              QStringLiteral("1.6 file=[https://example.org/get/velmara-1.6.deb"));
+}
+
+TEST(UpdateListTest, TheAutomaticCheckWaitsThirtyDays) {
+    const QDate today(2013, 3, 15);
+    EXPECT_EQ(dayNumber(QDate(1899, 12, 30)), 0);
+    EXPECT_EQ(dayNumber(QDate(2013, 3, 15)), 41348);
+    EXPECT_FALSE(updateDue(dayNumber(today.addDays(-29)), today));
+    EXPECT_TRUE(updateDue(dayNumber(today.addDays(-30)), today));
+    EXPECT_TRUE(updateDue(0, today));  // never checked
+    EXPECT_FALSE(updateDue(dayNumber(today), today));
+}
+
+TEST(UpdateListTest, TheInstallerKeepsTheNameOfItsAddress) {
+    EXPECT_EQ(installerFileName(QUrl(QStringLiteral("https://h/file/velmara-1.6.deb?x=1"))),
+              QStringLiteral("velmara-1.6.deb"));
+    EXPECT_EQ(installerFileName(QUrl(QStringLiteral("https://h/file/vlf%20new.exe"))),
+              QStringLiteral("vlf new.exe"));
+    for (const char* bad :
+         {"https://h/", "https://h", "https://h/a/..", "https://h/.bashrc", "https://h/a%5Cb"})
+        EXPECT_EQ(installerFileName(QUrl(QString::fromLatin1(bad))), QStringLiteral("vlf.exe"))
+            << bad;
+}
+
+TEST(UpdateListTest, TheChecksumMustMatchExactly) {
+    EXPECT_TRUE(checksumMatches("installer", kSum));
+    EXPECT_TRUE(checksumMatches("installer", kSum.toUpper()));
+    EXPECT_FALSE(checksumMatches("installer!", kSum));
+    EXPECT_FALSE(checksumMatches("installer", kSum.left(62)));
+    EXPECT_FALSE(checksumMatches("installer", QString()));
+}
+
+}  // namespace
+}  // namespace velmara
