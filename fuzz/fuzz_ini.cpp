@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     fuzz::writeScratch(path, bytes);
     const IniLayout layout = LoadIni(path);
-    if (!bytes.contains("ainForm") && !bytes.contains("AINFORM") && !bytes.contains("ainform")) {
+    // Section names are matched without regard to letter case ("[MaInForm]").
+    if (!bytes.toLower().contains("mainform")) {
         FUZZ_CHECK(sameLayout(layout, IniLayout{}));
     }
     FUZZ_CHECK(SaveIni(saved, layout));

@@ -207,6 +207,7 @@ TEST(TransferMainWindowTest, TransferFromTheAccountsPage) {
     TMainForm f(w.s());
     f.show();
     f.deferredStart();
+    w.ui.clearRecords();  // the reminders due at start
     Database& db = *w.db;
     f.findChild<QToolButton*>(QStringLiteral("pl4"))->click();
     auto* grid = f.findChild<DataGrid*>(QStringLiteral("grdCounts"));
