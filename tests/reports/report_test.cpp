@@ -203,6 +203,20 @@ TEST_F(ReportTest, TinySumsAreListedWithZeroSlicesAndRoundedTotal) {
     EXPECT_EQ(r.points[1].value, 0.0);
 }
 
+TEST_F(ReportTest, FarApartCodesAndAccountsFindTheirGroups) {
+    category(2000000000, "Далекая", 1);
+    category(-5, "Отрицательная", 2);
+    account(1500000000, 1, "Счет", m("3"));
+    account(-7, 1, "Другой", m("2"));
+    expense(2000000000, QDate(2013, 3, 1), 1, 1500000000, "1");
+    expense(-5, QDate(2013, 3, 1), 1, -7, "1");
+    expense(-5, QDate(2013, 3, 1), 1, 12345, "1");
+    EXPECT_EQ(body(run(ReportId::ExpensesCurrentMonth), 7),
+              (QStringList{QStringLiteral("Отрицательная: 3,00 руб."),
+                           QStringLiteral("Далекая: 3,00 руб."), QString(),
+                           QStringLiteral("ИТОГО: 6,00 руб.")}));
+}
+
 TEST_F(ReportTest, MoneyTextsRoundHalfAwayFromZero) {
     category(1, "А", 1);
     category(2, "Б", 2);
@@ -368,7 +382,7 @@ TEST_F(ReportTest, YearReportsListEveryMonthWithTheirColours) {
     const std::vector<uint32_t> expenseColors = {kGreen, kRed,   kGreen, kRed,   kGreen, kGreen,
                                                  kGreen, kGreen, kGreen, kGreen, kGreen, kGreen};
     const std::vector<uint32_t> incomeColors = {kRed, kGreen, kRed, kRed, kGreen, kRed,
-                                                kRed, kRed,   kRed, kRed, kRed, kRed};
+                                                kRed, kRed,   kRed, kRed, kRed,   kRed};
     for (size_t i = 0; i < 12; ++i)
         EXPECT_EQ(e.points[i].color, expenseColors[i]) << i;
     EXPECT_EQ(e.points[1].label, QStringLiteral("Февраль"));
