@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -400,6 +401,8 @@ TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
     choose(QStringLiteral("Расходы за интервал времени"));
     run();
     ASSERT_GE(chart()->content().pie.size(), 3u) << memo().join('\n').toStdString();
+    EXPECT_EQ(child<QProgressBar>(page, "pgRep")->value(), 100);  // told by the computation
+    EXPECT_FALSE(child<QWidget>(page, "pStart")->isVisible());
     const QImage pie =
         chartImage(QSize(900, 560), chart()->content(), chart()->look(), QLatin1Char(','));
     std::vector<std::pair<double, QColor>> largest;
