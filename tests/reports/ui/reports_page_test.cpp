@@ -6,13 +6,16 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -490,6 +493,42 @@ TEST_F(RememberedReportTest, ATextThatIsNoTitleRunsNothingAndSaysSo) {
     child<QPushButton>(f.get(), "bGetReport")->click();
     EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Выберите отчет из списка.")});
     EXPECT_EQ(child<QListWidget>(f.get(), "memoRep")->count(), 0);
+}
+
+// The command-line companion prints the same text as the page for the same
+// report, folder and choices (but for the creation time, which the page
+// takes from its clock and the companion leaves out at midnight).
+TEST_F(ReportsPageTest, TheCommandLineCompanionPrintsThePagesText) {
+    const QString cli =
+        QFileInfo(QStringLiteral(VELMARA_PROGRAM)).dir().filePath(QStringLiteral("velmara-cli"));
+    ASSERT_TRUE(QFile::exists(cli)) << cli.toStdString();
+    auto withoutStamp = [](QStringList lines) {
+        lines.removeIf([](const QString& l) {
+            return l.startsWith(QStringLiteral("Дата/время создания отчета: "));
+        });
+        return lines;
+    };
+    for (bool all : {true, false}) {
+        child<QDateEdit>(page, "eRepDate1")->setDate(QDate(2025, 11, 20));
+        child<QDateEdit>(page, "eRepDate2")->setDate(QDate(2025, 11, 30));
+        child<QCheckBox>(page, "cbRepAllUsers")->setChecked(all);
+        choose(QStringLiteral("Расходы за интервал времени"));
+        run();
+        QStringList args{QStringLiteral("--home"),  w.programPath(),
+                         QStringLiteral("--today"), QStringLiteral("2013-03-15"),
+                         QStringLiteral("report"),  QStringLiteral("Расходы за интервал времени"),
+                         QStringLiteral("--from"),  QStringLiteral("2025-11-20"),
+                         QStringLiteral("--to"),    QStringLiteral("30.11.2025")};
+        if (all) args << QStringLiteral("--all-users");
+        QProcess p;
+        p.start(cli, args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList printed = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        ASSERT_EQ(printed.takeLast(), QString());
+        EXPECT_EQ(withoutStamp(printed), withoutStamp(memo())) << all;
+        EXPECT_GT(memo().size(), 10);
+    }
 }
 
 }  // namespace
