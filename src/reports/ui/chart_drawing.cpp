@@ -495,6 +495,56 @@ double drawLegend(QPainter& p, const QRectF& area, const std::vector<ChartItem>&
     return width;
 }
 
+// Draws the legend in rows under `area` (for a chart higher than wide
+// enough for a legend beside it) and returns its height (0 when none).
+double drawLegendBelow(QPainter& p, const QRectF& area, const std::vector<ChartItem>& items,
+                       double basePx) {
+    if (items.empty()) return 0;
+    const QFont f = pixelFont(basePx);
+    const QFontMetricsF fm(f);
+    const double swatch = fm.height() * 0.7;
+    const double rowH = fm.height() * 1.25;
+    double widest = 0;
+    for (const ChartItem& i : items)
+        widest = std::max(widest, fm.horizontalAdvance(i.label));
+    const double cellW = std::min(widest + swatch + basePx * 1.8, area.width());
+    const int columns = std::max(1, static_cast<int>(area.width() / cellW));
+    const int n = static_cast<int>(items.size());
+    const int maxRows = 3;
+    const int rows = std::min(maxRows, (n + columns - 1) / columns);
+    const int shown = std::min(n, rows * columns - (n > rows * columns ? 1 : 0));
+    const double height = rows * rowH + basePx * 0.6;
+    const double left = area.center().x() - std::min(columns, n) * cellW / 2;
+    const double top = area.bottom() - height;
+
+    p.save();
+    p.setFont(f);
+    for (int i = 0; i <= shown && i < rows * columns; ++i) {
+        const double x = left + (i % columns) * cellW;
+        const double y = top + basePx * 0.3 + (i / columns) * rowH;
+        if (i == shown) {
+            if (shown < n) {
+                p.setPen(QColor(90, 90, 90));
+                p.drawText(QRectF(x, y, cellW, rowH), Qt::AlignVCenter | Qt::AlignLeft,
+                           QStringLiteral("… и еще %1").arg(n - shown));
+            }
+            break;
+        }
+        const ChartItem& item = items[static_cast<size_t>(i)];
+        const QRectF sw(x, y + (rowH - swatch) / 2, swatch, swatch);
+        const QColor c = chartColor(item, i);
+        p.setPen(shaded(c, 0.7));
+        p.setBrush(c);
+        p.drawRect(sw);
+        const QRectF textBox(sw.right() + basePx * 0.4, y, cellW - swatch - basePx * 0.9, rowH);
+        p.setPen(QColor(30, 30, 30));
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(item.label, Qt::ElideRight, textBox.width()));
+    }
+    p.restore();
+    return height;
+}
+
 }  // namespace
 
 QColor chartColor(const ChartItem& item, int index) {
@@ -533,8 +583,14 @@ void drawChart(QPainter& p, const QRectF& area, const ChartContent& content, con
 
     const std::vector<ChartItem>& items = content.barsActive ? content.bars : content.pie;
     if (look.legend()) {
-        const double w = drawLegend(p, rest, items, basePx);
-        if (w > 0) rest.setRight(rest.right() - w - basePx);
+        // Beside the chart when there is width to spare, under it otherwise.
+        if (rest.width() >= rest.height() * 1.6) {
+            const double w = drawLegend(p, rest, items, basePx);
+            if (w > 0) rest.setRight(rest.right() - w - basePx);
+        } else {
+            const double h = drawLegendBelow(p, rest, items, basePx);
+            if (h > 0) rest.setBottom(rest.bottom() - h - basePx * 0.5);
+        }
     }
     if (rest.width() > 20 && rest.height() > 20) {
         if (content.barsActive)

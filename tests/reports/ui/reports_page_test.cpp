@@ -406,6 +406,7 @@ TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
     ASSERT_GE(chart()->content().pie.size(), 3u) << memo().join('\n').toStdString();
     EXPECT_EQ(child<QProgressBar>(page, "pgRep")->value(), 100);  // told by the computation
     EXPECT_FALSE(child<QWidget>(page, "pStart")->isVisible());
+    const ChartContent pieContent = chart()->content();
     const QImage pie =
         chartImage(QSize(900, 560), chart()->content(), chart()->look(), QLatin1Char(','));
     std::vector<std::pair<double, QColor>> largest;
@@ -445,6 +446,8 @@ TEST_F(ReportsPageTest, TheChartIsDrawnWithItsSlicesLabelsAndLegend) {
     if (!out.isEmpty()) {
         pie.save(out + QStringLiteral("/report-pie.png"));
         bars.save(out + QStringLiteral("/report-bars.png"));
+        chartImage(QSize(640, 560), pieContent, chart()->look(), QLatin1Char(','))
+            .save(out + QStringLiteral("/report-pie-narrow.png"));
     }
 }
 
