@@ -423,8 +423,9 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<ChartItem>& ite
 
     // The bottom axis with the months.
     p.setPen(QPen(QColor(110, 110, 110), std::max(0.8, basePx / 12)));
-    const double axisY = std::max(zeroY, bottomY) + std::max(0.0, d.y());
-    const double axisLineY = bottomY;
+    // Under the labels of the negative bars, when there are any.
+    const double axisLineY = bottomY + (lo < 0 ? labelRoom : 0);
+    const double axisY = axisLineY + std::max(0.0, d.y());
     p.drawLine(QPointF(left, axisLineY), QPointF(right, axisLineY));
     p.setFont(axisFont);
     p.setPen(QColor(40, 40, 40));
