@@ -12,7 +12,7 @@
 namespace velmara {
 
 void registerDialogs(QtInteraction& ui, Session& s) {
-    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
+    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerCalculatorDialog(ui, s.ui, s.formats);
     registerReportDialogs(ui);
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
