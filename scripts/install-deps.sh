@@ -14,6 +14,7 @@ libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils openssl
 fonts-dejavu-core fonts-liberation2
+libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d
 libgl-dev"
 missing=""
 for p in $PACKAGES; do

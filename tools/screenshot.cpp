@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     {
         ExpenseEntryRequest request;
         request.DlgUser = 1;
-        TfmSelOutData dialog(db, ui, request, session.formats, clock, false, &form);
+        TfmSelOutData dialog(db, ui, request, session.formats, clock, &form);
         dialog.show();
         settle();
         dialog.grab().save(out + QStringLiteral("/dialog-TfmSelOutData.png"));

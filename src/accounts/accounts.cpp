@@ -48,13 +48,13 @@ bool deleteAccount(Database& db, UserInteraction& ui, int accountCode) {
     return true;
 }
 
-void setDefaultAccount(Database& db, bool reportRun, int accountCode, bool isDefault) {
+void setDefaultAccount(Database& db, int accountCode, bool isDefault) {
     Table& counts = db.tbCounts();
     const auto account = counts.findCode(accountCode);
     if (!account) return;
     Database::Operation op(db);
     counts.setValue(*account, F::Counts::Main, isDefault);
-    if (isDefault && !reportRun) {
+    if (isDefault) {
         const int user = counts.intOr(*account, F::Counts::User, 0);
         for (Row r : counts.rowsWhere(F::Counts::User, user)) {
             if (r != *account && counts.boolean(r, F::Counts::Main)) {

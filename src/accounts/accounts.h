@@ -36,7 +36,7 @@ bool deleteAccount(Database& db, UserInteraction& ui, int accountCode);
 
 // The default-account rule: setting Main on an account clears it on every
 // other account of the same user; clearing it changes nothing else.
-void setDefaultAccount(Database& db, bool reportRun, int accountCode, bool isDefault);
+void setDefaultAccount(Database& db, int accountCode, bool isDefault);
 
 // Marks the account not active (hidden in the entry dialogs) or active
 // again; "nac.adb" is written at once.

@@ -47,7 +47,6 @@ struct Session {
     // velmara.ini yet, or the data folder was just made from the sample).
     bool isFRun = false;
     // A report is being computed: scroll and drawing rules stay quiet.
-    bool ReportRunFlag = false;
 
     QDate today() const { return clock.today(); }
     QString iniPath() const { return programPath + QStringLiteral("velmara.ini"); }

@@ -7,11 +7,10 @@
 namespace velmara {
 
 ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
-                           QDate today, bool reportRun)
+                           QDate today)
     : EntryBase(db, formats, QStringLiteral("Расходы"), QStringLiteral("memout.lst"),
                 request.EditMode, request.DlgUser, request.DlgText),
       request_(request),
-      reportRun_(reportRun),
       categories_(std::make_unique<TableView>(db.tbCat())),
       subcategories_(std::make_unique<TableView>(db.tbUnCat())) {
     categories_->setSortName(QStringLiteral("Code"));
@@ -54,7 +53,6 @@ ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, con
 }
 
 void ExpenseEntry::categoryChanged() {
-    if (reportRun_) return;
     auto c = categories_->currentRow();
     if (!c) {
         subcategories_->setFilter(QStringLiteral("Code=-1"), true);  // no category, none shown

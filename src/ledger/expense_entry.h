@@ -15,7 +15,7 @@ namespace velmara {
 class ExpenseEntry : public EntryBase {
   public:
     ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
-                 QDate today, bool reportRun);
+                 QDate today);
 
     TableView& categories() { return *categories_; }
     TableView& subcategories() { return *subcategories_; }
@@ -47,7 +47,6 @@ class ExpenseEntry : public EntryBase {
     void rememberPair();
 
     const ExpenseEntryRequest request_;
-    bool reportRun_;
     std::unique_ptr<TableView> categories_;
     std::unique_ptr<TableView> subcategories_;
     int baseCount_ = 0;  // the user's default account at opening, 0 when none

@@ -44,13 +44,15 @@ QString prepareUser(Database& db, int user) {
 // `old`; the record as confirmed, nullopt when cancelled. Both kinds of
 // record travel as an Expense: an income's source is in DlgCat.
 std::optional<Expense> askEntry(UserInteraction& ui, Ledger l, int user, const QString& userName,
-                                const std::optional<Expense>& old) {
+                                const std::optional<Expense>& old,
+                                const std::optional<MailPrefill>& mail = std::nullopt) {
     if (l == Ledger::Expenses) {
         ExpenseEntryRequest req;
         req.EditMode = old.has_value();
         req.DlgUser = user;
         req.DlgText = userName;
         if (old) req.record = *old;
+        req.mail = mail;
         auto r = ui.run(req);
         if (!r) return std::nullopt;
         return r->expense;
@@ -63,6 +65,7 @@ std::optional<Expense> askEntry(UserInteraction& ui, Ledger l, int user, const Q
         req.record = {old->DlgUser, old->DlgSum,  old->DlgCount,
                       old->DlgCat,  old->DlgDate, old->DlgInfo};
     }
+    req.mail = mail;
     auto r = ui.run(req);
     if (!r) return std::nullopt;
     const Income& i = r->income;
@@ -92,11 +95,11 @@ Table& ledgerTable(Database& db, Ledger l) {
 }
 
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unused]] QDate today,
-                                 Ledger l) {
+                                 Ledger l, const std::optional<MailPrefill>& mail) {
     db.PrepareNACount();
     const int user = currentUserCode(db);
     const QString userName = prepareUser(db, user);
-    const auto d = askEntry(ui, l, user, userName, std::nullopt);
+    const auto d = askEntry(ui, l, user, userName, std::nullopt, mail);
     if (!d) return std::nullopt;
 
     const LedgerFields f = fieldsOf(l);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/money.h"
+#include "ledger/entry_requests.h"
 #include "store/table.h"
 
 namespace velmara {
@@ -37,8 +38,10 @@ Table& ledgerTable(Database& db, Ledger l);
 // in add mode for the current user; on "Выбор" changes the chosen account's
 // balance and creates the record with the next Code, in one operation.
 // Returns the new record's Code (nullopt when nothing was added); the list
-// page makes it current in its own view.
-std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l);
+// page makes it current in its own view. With `mail` the dialog opens filled
+// in with a statement read from a mail message.
+std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
+                                 const std::optional<MailPrefill>& mail = std::nullopt);
 
 // Edit flow for the record with `code` (without one, e.g. on an empty list,
 // it is the add flow, as the list's edit button always was). Opens the

@@ -55,12 +55,12 @@ TEST_F(AccountsTest, NewAccountsBelongToTheGivenUserAndGetTheDefaults) {
 
 TEST_F(AccountsTest, OneDefaultAccountPerUser) {
     // User 1 has accounts 1 (default), 2 and 3; user 2 has 4 (default) and 5.
-    setDefaultAccount(w.s().db, w.s().ReportRunFlag, 2, true);
+    setDefaultAccount(w.s().db, 2, true);
     EXPECT_FALSE(db.tbCounts().boolean(account(1), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(2), Main));
     EXPECT_FALSE(db.tbCounts().boolean(account(3), Main));
     EXPECT_TRUE(db.tbCounts().boolean(account(4), Main));  // other users untouched
-    setDefaultAccount(w.s().db, w.s().ReportRunFlag, 2, false);
+    setDefaultAccount(w.s().db, 2, false);
     for (int code : {1, 2, 3})
         EXPECT_FALSE(db.tbCounts().boolean(account(code), Main));
     EXPECT_TRUE(w.reopen()->tbCounts().boolean(*w.reopen()->tbCounts().findCode(4), Main));

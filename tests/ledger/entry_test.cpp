@@ -35,7 +35,7 @@ class EntryTest : public ::testing::Test {
 
 TEST_F(EntryTest, AddModeProposesTheDefaultAccountAndToday) {
     openFor(2);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (добавление)"));
     EXPECT_TRUE(e.userPanelText().isEmpty());
     EXPECT_TRUE(e.userChoiceVisible());
@@ -52,7 +52,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     writeTextLines(w.dataPath() + "memout.lst",
                    {"ПРОДУКТЫ", "5", "Транспорт", "0", "Связь и интернет", "x"});
     openFor(2);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     chooseCategory(e, 1);
     EXPECT_EQ(account(e), 5);  // the name matches in any letter case
     chooseCategory(e, 2);
@@ -61,7 +61,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     EXPECT_EQ(account(e), 4);  // not a number: ignored
     // An account that is not shown (another user's) cannot be chosen.
     writeTextLines(w.dataPath() + "memout.lst", {"Продукты", "2"});
-    ExpenseEntry e2(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e2(w.s().db, out, w.s().formats, w.s().today());
     chooseCategory(e2, 1);
     EXPECT_EQ(account(e2), 4);
 }
@@ -71,7 +71,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     openFor(1);
     std::optional<ExpenseEntryResult> confirmed;
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
         chooseCategory(e, 2);
         ASSERT_TRUE(e.selectAccount(3));
         EXPECT_FALSE(
@@ -89,7 +89,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     EXPECT_EQ(confirmed->LastCatCode, 2);
     EXPECT_EQ(confirmed->LastUnCatCode, confirmed->expense.DlgUnCat);
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
         chooseCategory(e, 1);
         ASSERT_TRUE(e.selectAccount(2));
         e.cancel();
@@ -127,7 +127,7 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
          0},
     };
     for (const Case& c : cases) {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
         const auto p = e.confirm(QString::fromUtf8(c.typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QString::fromUtf8(c.problem)) << c.typed;
         if (!p.any()) {
@@ -145,7 +145,7 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
 TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
     openFor(1);
     for (const char* typed : {"-5", "-0,01", "-100000000000000"}) {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
         const auto p = e.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QStringLiteral("Сумма не может быть отрицательной!")) << typed;
         EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
@@ -162,7 +162,7 @@ TEST_F(EntryTest, AUserWhoseOnlyAccountIsInactiveCannotConfirm) {
     db.SetNACount();
     db.setAccountInactiveMark(6, 1);
     openFor(3);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     EXPECT_EQ(e.accounts().count(), 0);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
@@ -177,7 +177,7 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     openFor(1, true);
     out.record = Expense{1, *Money::parse(u"12,5"), 3, 2, 7, QDate(2013, 1, 2), "было"};
     in.record = Income{1, *Money::parse(u"12,5"), 3, 1, QDate(2013, 1, 2), "было"};
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_EQ(e.userPanelText(), QStringLiteral("Пользователь: Марина"));
     EXPECT_FALSE(e.userChoiceVisible());
@@ -195,7 +195,7 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     db.setAccountInactiveMark(1, 1);
     db.setAccountInactiveMark(2, 1);
     db.PrepareNACount();
-    ExpenseEntry noAccounts(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry noAccounts(w.s().db, out, w.s().formats, w.s().today());
     EXPECT_EQ(noAccounts.accounts().count(), 0);
     EXPECT_FALSE(noAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
     EXPECT_EQ(noAccounts.result()->expense.DlgCount, 3);
@@ -209,7 +209,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     openFor(1);
     out.prefill = RepaymentPrefill{QStringLiteral("1500"), 2, QDate(2013, 2, 28)};
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
         EXPECT_FALSE(e.userChoiceEnabled());
         EXPECT_EQ(e.chosenUser(), 2);
         EXPECT_EQ(account(e), 4);
@@ -221,7 +221,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     out.prefill.reset();
     out.mail = MailPrefill{QStringLiteral("трансп"), QStringLiteral("так"), QStringLiteral("350"),
                            QStringLiteral("из письма"), QDate(2013, 3, 2)};
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     EXPECT_EQ(e.categories().table().intOr(*e.categories().currentRow(), 0, 0), 2);
     EXPECT_EQ(e.subcategories().table().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
@@ -234,7 +234,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
 
 TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
     openFor(1);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), w.s().ReportRunFlag);
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
     e.findCategory(QStringLiteral("ком"));
     EXPECT_EQ(e.categories().table().text(*e.categories().currentRow(), F::Cat::Name),
               QStringLiteral("Коммунальные платежи"));

@@ -33,15 +33,13 @@
 namespace velmara {
 
 AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats,
-                             const Clock& clock, Options& options, const bool& reportRun,
-                             QWidget* parent)
+                             const Clock& clock, Options& options, QWidget* parent)
     : QGroupBox(QStringLiteral("Счета пользователя: "), parent),
       db_(db),
       ui_(ui),
       formats_(formats),
       clock_(clock),
       options_(options),
-      reportRun_(reportRun),
       view_(db.tbCounts()) {
     setObjectName(QStringLiteral("gbCounts"));
     Table& counts = db.tbCounts();
@@ -75,7 +73,6 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     model_ = new TableModel(view_, std::move(cols), this);
     model_->setRowStyle([this, &counts](Row r, int) {
         RowStyle st;
-        if (reportRun_) return st;
         st.bold = counts.boolean(r, F::Counts::Main);
         const auto code = counts.intValue(r, F::Counts::Code);
         if (code && db_.accountInactive(*code)) st.foreground = kSilver;
@@ -172,7 +169,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(main_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto code = view_.currentCode()) setDefaultAccount(db_, reportRun_, *code, on);
+                if (auto code = view_.currentCode()) setDefaultAccount(db_, *code, on);
             },
             this);
         showCurrent();
@@ -285,7 +282,7 @@ void AccountsPanel::run(const std::function<void()>& step) {
 }
 
 void AccountsPanel::showUser(std::optional<int32_t> userCode) {
-    if (reportRun_ || (filtered_ && user_ == userCode)) return;
+    if (filtered_ && user_ == userCode) return;
     user_ = userCode;
     filtered_ = true;
     // Codes start at 1: no user shows no account.

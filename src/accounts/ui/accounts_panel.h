@@ -39,7 +39,7 @@ class AccountsPanel : public QGroupBox {
 
   public:
     AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats, const Clock& clock,
-                  Options& options, const bool& reportRun, QWidget* parent = nullptr);
+                  Options& options, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
     TableView& view() { return view_; }
@@ -66,7 +66,6 @@ class AccountsPanel : public QGroupBox {
     const Formats& formats_;
     const Clock& clock_;
     Options& options_;
-    const bool& reportRun_;
     TableView view_;
     std::optional<int32_t> user_;
     bool filtered_ = false;  // the view shows the accounts of user_

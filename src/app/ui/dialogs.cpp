@@ -11,7 +11,7 @@
 namespace velmara {
 
 void registerDialogs(QtInteraction& ui, Session& s) {
-    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.ReportRunFlag);
+    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerCalculatorDialog(ui, s.ui, s.formats);
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerAccountDialogs(ui, s.db, s.ui, s.formats);

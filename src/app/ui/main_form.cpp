@@ -36,6 +36,8 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "network/mail_import.h"
+#include "network/ui/mail_panel.h"
 #include "reminders/ui/help_page.h"
 #include "planning/ui/plan_page.h"
 #include "reminders/ui/reminders_panel.h"
@@ -191,6 +193,7 @@ void TMainForm::buildFrame() {
         buttons_[static_cast<size_t>(i - 1)] = b;
     }
     left->addStretch(1);
+    left->addWidget(new MailPanel(servicesOf(s_), panelLeft_));
     row->addWidget(panelLeft_);
 
     pcMain_ = new QTabWidget(central);
@@ -286,6 +289,7 @@ void TMainForm::deferredStart() {
     panelLeft_->setVisible(true);
     if (showTips) s_.ui.run(TipsRequest{});
     network_->startTimer();
+    guarded([&] { offerPendingMail(s_.db, s_.ui, s_.today(), s_.formats.decSep()); }, this);
 }
 
 void TMainForm::placeOnScreen() {

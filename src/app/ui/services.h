@@ -8,8 +8,8 @@ namespace velmara {
 
 inline PageServices servicesOf(Session& s) {
     return PageServices{
-        s.db,          s.ui,          s.clock,         s.formats, s.options, s.optionsNotifier,
-        s.currentUser, s.programPath, s.ReportRunFlag, s.isFRun,  &s.layout};
+        s.db,          s.ui,          s.clock,  s.formats, s.options, s.optionsNotifier,
+        s.currentUser, s.programPath, s.isFRun, &s.layout};
 }
 
 }  // namespace velmara

@@ -29,8 +29,7 @@ struct PageServices {
     Options& options;
     OptionsNotifier& optionsNotifier;
     CurrentUser& currentUser;
-    QString programPath;    // ends in '/'
-    const bool& reportRun;  // a report is being computed: drawing rules stay quiet
+    QString programPath;  // ends in '/'
     // This run is the program's first start on this computer.
     bool firstStart = false;
     // The layout of the plan page (velmara.ini), written back at the close.

@@ -73,7 +73,6 @@ CreditPage::CreditPage(const PageServices& s, QWidget* parent)
       formats_(s.formats),
       options_(s.options),
       currentUser_(s.currentUser),
-      reportRun_(s.reportRun),
       credits_(s.db.tbCredit()),
       repayments_(s.db.tbCrList()),
       loans_(s.db.tbIC()),
@@ -172,7 +171,6 @@ void CreditPage::buildCreditGroup(QWidget* box) {
     creditModel_ = new TableModel(credits_, std::move(cols), box);
     creditModel_->setRowStyle([this, &t](Row r, int) {
         RowStyle st;
-        if (reportRun_) return st;
         st.bold = !t.boolean(r, F::Credit::IsCredit);
         switch (creditLook(t, r, clock_.today())) {
             case CreditLook::Repaid:
@@ -383,7 +381,6 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     loanModel_ = new TableModel(loans_, std::move(cols), box);
     loanModel_->setRowStyle([this, &t](Row r, int index) {
         RowStyle st;
-        if (reportRun_) return st;
         if (debtorOverdue(t, r, clock_.today())) {
             st.background = kOverdue;
             st.keepWhenSelected = true;
@@ -483,7 +480,6 @@ void CreditPage::applyFilter() {
 }
 
 void CreditPage::selectCredit() {
-    if (reportRun_) return;
     run([this] {
         pCrListSum_->setText(QStringLiteral("  Итого:"));
         const auto r = credits_.currentRow();

@@ -70,7 +70,6 @@ class CreditPage : public Page {
     const Formats& formats_;
     Options& options_;
     CurrentUser& currentUser_;
-    const bool& reportRun_;
     TableView credits_;
     TableView repayments_;
     TableView loans_;

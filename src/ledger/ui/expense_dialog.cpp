@@ -52,11 +52,10 @@ QGroupBox* singleGroup(QWidget* parent, const QString& title, const QString& nam
 }  // namespace
 
 TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
-                             const Formats& formats, const Clock& clock, bool reportRun,
-                             QWidget* parent)
+                             const Formats& formats, const Clock& clock, QWidget* parent)
     : EntryDialog(ui, formats, clock, parent) {
     setObjectName(QLatin1String(ExpenseEntryRequest::dialogClass));
-    auto model = std::make_unique<ExpenseEntry>(db, request, formats, clock.today(), reportRun);
+    auto model = std::make_unique<ExpenseEntry>(db, request, formats, clock.today());
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Списать со счета: "));
 

@@ -14,8 +14,7 @@ class TfmSelOutData : public EntryDialog {
 
   public:
     TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
-                  const Formats& formats, const Clock& clock, bool reportRun,
-                  QWidget* parent = nullptr);
+                  const Formats& formats, const Clock& clock, QWidget* parent = nullptr);
 
     // What the dialog hands back once closed: nullopt unless "Выбор" took
     // the input.

@@ -7,10 +7,10 @@
 namespace velmara {
 
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                           const Formats& formats, const Clock& clock, const bool& reportRun) {
+                           const Formats& formats, const Clock& clock) {
     qt.registerDialog<ExpenseEntryRequest>(
-        [&db, &ui, &formats, &clock, &reportRun](const ExpenseEntryRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, reportRun, parent);
+        [&db, &ui, &formats, &clock](const ExpenseEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, parent);
         });
     qt.registerDialog<IncomeEntryRequest>(
         [&db, &ui, &formats, &clock](const IncomeEntryRequest& r, QWidget* parent) {

@@ -12,9 +12,9 @@ class UserInteraction;
 
 // TfmSelOutData answers ExpenseEntryRequest, TfmSelInData answers
 // IncomeEntryRequest. The dialogs read their choices from `db`, show their
-// messages through `ui` and stay quiet while `reportRun` is raised.
+// messages through `ui`.
 // Everything given outlives the registration.
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                           const Formats& formats, const Clock& clock, const bool& reportRun);
+                           const Formats& formats, const Clock& clock);
 
 }  // namespace velmara

@@ -111,7 +111,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
       formats_(s.formats),
       clock_(s.clock),
       options_(s.options),
-      reportRun_(s.reportRun),
       programPath_(s.programPath),
       currentUser_(s.currentUser),
       ledger_(l),
@@ -174,7 +173,6 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     model_->setEditable(false);
     model_->setRowStyle([this](Row r, int index) {
         RowStyle st;
-        if (reportRun_) return st;
         if (options_.cbNoTableColor) {
             // Plain rows: every odd record (1, 3, 5, ... of the shown list) grey.
             if (index % 2 == 0) st.background = kPlainOddRow;

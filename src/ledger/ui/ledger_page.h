@@ -110,7 +110,6 @@ class LedgerPage : public Page {
     const Formats& formats_;
     const Clock& clock_;
     Options& options_;
-    const bool& reportRun_;
     QString programPath_;
     CurrentUser& currentUser_;
     Ledger ledger_;

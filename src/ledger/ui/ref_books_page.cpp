@@ -68,9 +68,8 @@ QString codeText(Table& t, Row r) {
 }
 
 // Rows with a colour are painted in it with black text, also when selected.
-RowStyle colouredRow(bool reportRun, Table& t, Row r, int colorField) {
+RowStyle colouredRow(Table& t, Row r, int colorField) {
     RowStyle st;
-    if (reportRun) return st;
     if (auto c = t.intValue(r, colorField)) {
         st.background = toQColor(static_cast<uint32_t>(*c));
         st.foreground = QColor(Qt::black);
@@ -151,7 +150,6 @@ RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
     : Page(QStringLiteral("tsSprv"), parent),
       db_(s.db),
       ui_(s.ui),
-      reportRun_(s.reportRun),
       runHelp_(s.runHelp),
       catView_(s.db.tbCat()),
       subView_(s.db.tbUnCat()),
@@ -188,8 +186,7 @@ QWidget* RefBooksPage::buildCategories() {
                     {},
                     {}});
     auto* model = new TableModel(catView_, std::move(cols), this);
-    model->setRowStyle(
-        [this, &cat](Row r, int) { return colouredRow(reportRun_, cat, r, F::Cat::Color); });
+    model->setRowStyle([this, &cat](Row r, int) { return colouredRow(cat, r, F::Cat::Color); });
     cats_ = new DataGrid(QStringLiteral("grdRash"), this);
     cats_->bind(model);
     cats_->setEditable(true);
@@ -354,8 +351,7 @@ QWidget* RefBooksPage::buildIncomeSources() {
                     {},
                     {}});
     auto* model = new TableModel(sourceView_, std::move(cols), this);
-    model->setRowStyle(
-        [this, &src](Row r, int) { return colouredRow(reportRun_, src, r, F::InData::Color); });
+    model->setRowStyle([this, &src](Row r, int) { return colouredRow(src, r, F::InData::Color); });
     sources_ = new DataGrid(QStringLiteral("grdInData"), this);
     sources_->bind(model);
     sources_->setEditable(true);
@@ -445,12 +441,12 @@ void RefBooksPage::categoryMoved() {
 }
 
 void RefBooksPage::showCategoryColor() {
-    if (reportRun_ || !catColor_) return;
+    if (!catColor_) return;
     catColor_->showColor(categoryColor(db_, catView_.currentCode()));
 }
 
 void RefBooksPage::showIncomeSourceColor() {
-    if (reportRun_ || !sourceColor_) return;
+    if (!sourceColor_) return;
     sourceColor_->showColor(incomeSourceColor(db_, sourceView_.currentCode()));
 }
 

@@ -76,7 +76,6 @@ class RefBooksPage : public Page {
 
     Database& db_;
     UserInteraction& ui_;
-    const bool& reportRun_;
     std::function<void(int)> runHelp_;
     TableView catView_;
     TableView subView_;

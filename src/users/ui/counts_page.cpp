@@ -31,7 +31,6 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
       db_(s.db),
       ui_(s.ui),
       clock_(s.clock),
-      reportRun_(s.reportRun),
       view_(s.db.tbUsers()) {
     Table& users = s.db.tbUsers();
     std::vector<GridColumn> cols;
@@ -127,7 +126,7 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     bottom->addWidget(helpButton(QStringLiteral("SpeedButton30"), help::Accounts, s.runHelp, this));
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
-    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, s.reportRun, this);
+    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, this);
     accounts_->addButton(
         helpButton(QStringLiteral("SpeedButton31"), help::Accounts, s.runHelp, accounts_));
     auto* split = new QSplitter(Qt::Horizontal, this);

@@ -33,7 +33,6 @@ class CountsPage : public Page {
     Database& db_;
     UserInteraction& ui_;
     const Clock& clock_;
-    const bool& reportRun_;
     TableView view_;
     TableModel* model_;
     DataGrid* users_;

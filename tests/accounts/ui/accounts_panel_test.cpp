@@ -140,11 +140,6 @@ TEST_F(AccountsPanelTest, TheUsersGridChoosesWhoseAccountsAreShown) {
     // Other views of the accounts are not touched.
     TableView other(db.tbCounts());
     EXPECT_FALSE(other.filterOn());
-    // While a report runs the list stays.
-    w.s().ReportRunFlag = true;
-    chooseUser(1);
-    EXPECT_EQ(shownCodes(), (std::vector<int>{4, 5}));
-    w.s().ReportRunFlag = false;
     chooseUser(3);
     EXPECT_EQ(shownCodes(), (std::vector<int>{6}));
     chooseUser(1);

@@ -380,7 +380,7 @@ TEST_F(CreditPageTest, ARepaymentGoesIntoTheExpenseListThroughThePrefilledExpens
     w.ui.answerDialog<RepaymentRequest>(RepaymentResult{QDate(2013, 3, 12), v.CredMonthSum});
     w.ui.answerYes();
     w.ui.onDialog<ExpenseEntryRequest>([this](const ExpenseEntryRequest& r) {
-        TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+        TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock);
         d.show();
         EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("1500,5"));
         EXPECT_EQ(d.dateEdit()->date(), QDate(2013, 3, 12));

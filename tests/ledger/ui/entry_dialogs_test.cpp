@@ -82,7 +82,7 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
     };
     for (const Case& c : cases) {
         openAdd(1);
-        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
         d.show();
         QTest::keyClicks(d.sumEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.sumEdit()->text(), QString::fromUtf8(c.shown)) << c.typed;
@@ -97,7 +97,7 @@ TEST_F(EntryDialogsTest, TheSumTakesDigitsAndTheSeparatorOnly) {
 TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     openAdd(1);
     {
-        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+        TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
         d.show();
         ok(d);  // nothing typed
         d.sumEdit()->setText(QStringLiteral("0"));
@@ -115,7 +115,7 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     w.ui.clearRecords();
     db.NACountList() = QStringList{"6|1"};
     openAdd(3);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -150,7 +150,7 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
                                                    w.s().clock);
             } else {
                 d = std::make_unique<TfmSelOutData>(w.s().db, w.s().ui, out, w.s().formats,
-                                                    w.s().clock, w.s().ReportRunFlag);
+                                                    w.s().clock);
             }
             d->show();
             QLineEdit* sum = child<QLineEdit>(d.get(), "eSumm");
@@ -174,7 +174,7 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
     // At the bound itself the sum is taken.
     w.ui.clearRecords();
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "100000000000000");
     ok(d);
@@ -187,7 +187,7 @@ TEST_F(EntryDialogsTest, SumsBeyondTheRangeOrBelowZeroKeepTheDialogOpen) {
 // is refused before the calculator opens.
 TEST_F(EntryDialogsTest, TheCalculatorButtonRefusesASumBeyondTheRange) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     QTest::keyClicks(d.sumEdit(), "1000000000000000");
     child<QToolButton>(&d, "sbCalc")->click();
@@ -205,7 +205,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
     c.setValue(*c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
     ASSERT_TRUE(db.commit());
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     const QStringList shown =
         test::answerMessageBoxes([&] { child<QToolButton>(&d, "sbSumOst")->click(); });
@@ -215,7 +215,7 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (добавление)"));
     typeText(d.categoryFind(), QStringLiteral("тРА"));
@@ -245,7 +245,7 @@ TEST_F(EntryDialogsTest, QuickSearchAndTab) {
 // every name begins with: the first category (subcategory) becomes current.
 TEST_F(EntryDialogsTest, ClearingAQuickSearchShowsTheFirstCategory) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     TableView& cats = d.entry().categories();
     TableView& subs = d.entry().subcategories();
@@ -304,7 +304,7 @@ TEST_F(EntryDialogsTest, TheIncomeDialogOpensOnTheDefaultAccount) {
 
 TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
     openEdit();
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_FALSE(d.accountGroup()->isEnabled());
@@ -326,7 +326,7 @@ TEST_F(EntryDialogsTest, EditModeKeepsTheUserAndTheAccount) {
 
 TEST_F(EntryDialogsTest, TheCalculatorButton) {
     openAdd(1);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
     w.ui.onDialog<CalcRequest>([](const CalcRequest& r) {
         EXPECT_EQ(r.DlgSum, Money::fromUnits(100));

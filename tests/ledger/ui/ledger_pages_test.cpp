@@ -73,7 +73,7 @@ class LedgerPagesTest : public ::testing::Test {
     // `drive`; it answers what the dialog hands back.
     void throughExpenseDialog(std::function<void(TfmSelOutData&)> drive) {
         w.ui.onDialog<ExpenseEntryRequest>([this, drive](const ExpenseEntryRequest& r) {
-            TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock, w.s().ReportRunFlag);
+            TfmSelOutData d(w.s().db, w.s().ui, r, w.s().formats, w.s().clock);
             d.show();
             drive(d);
             return d.answer();
