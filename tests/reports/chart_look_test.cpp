@@ -80,7 +80,7 @@ TEST(ChartLookTest, RotationHasNoLimitAndNormalViewResetsTheView) {
     EXPECT_EQ(l.rotation(), 0);
     EXPECT_EQ(l.elevation(), 315);
     EXPECT_FALSE(l.sorted());
-    EXPECT_EQ(l.pieTurn(), 20);  // the pie's own turn is not part of the view
+    EXPECT_EQ(l.pieTurn(), 20);  // the pie keeps its own turn
 }
 
 }  // namespace
