@@ -75,7 +75,7 @@ inline std::shared_ptr<MailDialogs> confirmMailDialogs(ScriptedInteraction& ui, 
     ui.onDialog<ExpenseEntryRequest>(
         [&s, log](const ExpenseEntryRequest& r) -> std::optional<ExpenseEntryResult> {
             log->expenses.push_back(r);
-            ExpenseEntry e(s.db, r, s.formats, s.today(), s.ReportRunFlag);
+            ExpenseEntry e(s.db, r, s.formats, s.today());
             log->expenseCategories.push_back(e.categories().currentCode().value_or(0));
             if (log->answered++ < log->cancelFirst) return std::nullopt;
             if (e.confirm(e.initialSum(), e.initialInfo(), e.initialDate()).any()) {
