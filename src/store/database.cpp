@@ -73,6 +73,21 @@ Status Database::loadAll() {
     return Status::ok();
 }
 
+Status Database::loadAllReadOnly() {
+    readOnly_ = true;
+    loadError_ = false;
+    naCountList_.clear();
+    for (int i = 0; i < kMainTableCount; ++i) {
+        Status s = FileStore::readFileReadOnly(files_->dataPath() + tables_[i]->schema().fileName,
+                                               *tables_[i], files_->vfs());
+        if (!s) {
+            loadError_ = true;
+            return s;
+        }
+    }
+    return Status::ok();
+}
+
 Status Database::loadTips() {
     Status s = files_->read(tbS());
     if (s && !loadError_) files_->removeCrashLeftovers();
@@ -143,6 +158,11 @@ Status Database::commit() {
 
 Status Database::commitNow() {
     if (!hasPendingChanges()) return Status::ok();
+    if (readOnly_) {
+        rollback();
+        return Status::error(
+            QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
+    }
     if (loadError_) {
         rollback();
         return Status::error(
@@ -181,6 +201,7 @@ bool Database::hasPendingChanges() const {
 // ---- Save points -------------------------------------------------------------
 
 Status Database::saveTable(TableId id) {
+    if (readOnly_) return commit();
     if (loadError_) return Status::ok();
     Status s = commit();
     if (!s) return s;
@@ -197,6 +218,10 @@ Status Database::saveTable(TableId id) {
 }
 
 Status Database::saveNACountList() {
+    if (readOnly_) {
+        return Status::error(
+            QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
+    }
     if (loadError_) return Status::ok();
     QString error;
     if (!writeTextLines(filePath(QStringLiteral("nac.adb")), naCountList_, &error)) {
@@ -207,6 +232,7 @@ Status Database::saveNACountList() {
 }
 
 Status Database::saveAtClose() {
+    if (readOnly_) return commit();
     if (loadError_) return Status::ok();
     Status s = commit();
     if (!s) return s;

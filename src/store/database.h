@@ -92,6 +92,11 @@ class Database : public QObject {
     // NACountList(). Stops at the first failure and sets DBLoadError(). On
     // success, removes what crashes left behind (FileStore::removeCrashLeftovers).
     Status loadAll();
+    // Loads the fourteen main tables for reading only, beside a program that
+    // may have the folder open: nothing in the folder is written, repaired or
+    // removed, and every later commit or save point is refused.
+    Status loadAllReadOnly();
+    bool readOnly() const { return readOnly_; }
     bool DBLoadError() const { return loadError_; }
     void setDBLoadError() { loadError_ = true; }
     // Loads the tips table from "sovet.adb" (done by the tips dialog).
@@ -196,6 +201,7 @@ class Database : public QObject {
     QStringList naCountList_;
     QHash<int32_t, int> inactive_;
     bool loadError_ = false;
+    bool readOnly_ = false;
     int opDepth_ = 0;
 };
 

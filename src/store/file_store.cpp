@@ -477,6 +477,25 @@ Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs)
     return s;
 }
 
+Status FileStore::readFileReadOnly(const QString& path, Table& t, const QByteArray& vfs) {
+    if (!QFileInfo(path).isFile()) {
+        t.loadBegin(0);
+        t.loadEnd();
+        return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(fileLabel(path)));
+    }
+    sql::Connection db;
+    Status s = db.open(path, SQLITE_OPEN_READONLY, vfs);
+    if (s) s = db.exec(QStringLiteral("PRAGMA query_only=1; PRAGMA mmap_size=2147418112"));
+    if (s) {
+        s = readInto(db, path, t, vfs);
+    } else {
+        s = damaged(path, s.message());
+    }
+    if (!s) t.loadBegin(0);
+    t.loadEnd();
+    return s;
+}
+
 Status FileStore::read(Table& t) {
     // The commit connection may hold the file; reading it fresh is fine, but
     // its cached statements would not see a replaced file.

@@ -88,6 +88,11 @@ class FileStore {
     static Status createEmpty(const QString& path, const Table& table, const QByteArray& vfs = {});
     // Reads one table file into `table` (no data folder needed).
     static Status readFile(const QString& path, Table& table, const QByteArray& vfs = {});
+    // Reads one table file without writing anything, for a reader beside the
+    // running program: the file is opened read-only, so one that still holds
+    // a crash's journal is refused (the program plays the journal back at its
+    // next start) instead of being repaired here.
+    static Status readFileReadOnly(const QString& path, Table& table, const QByteArray& vfs = {});
     // Writes `table` whole into a new file `path` (a new data folder, test
     // and benchmark data) through a temporary file and a rename; records get
     // ids 1..N.

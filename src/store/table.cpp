@@ -19,7 +19,9 @@ namespace velmara {
 namespace {
 
 constexpr int32_t kNullI32 = std::numeric_limits<int32_t>::min();
+static_assert(kNullI32 == Table::kEmptyInt);
 constexpr int64_t kNullI64 = std::numeric_limits<int64_t>::min();
+static_assert(kNullI64 == Table::kEmptyMoney);
 constexpr int8_t kNullBool = -1;
 
 QString typeName(FieldType t) {
@@ -185,6 +187,31 @@ std::pair<const char*, uint32_t> Table::textBytes(Row r, int f) const {
     const TextRef& t = cols_[f].txt[r];
     if (t.len == 0) return {"", 0};
     return {arena_.data() + t.off, t.len};
+}
+
+const int32_t* Table::intColumn(int f) const {
+    const FieldType t = schema_.fields.at(static_cast<size_t>(f)).type;
+    if (t != FieldType::Integer && t != FieldType::Date) {
+        throw FieldError(QStringLiteral("Поле %1 таблицы %2 не является числом или датой")
+                             .arg(schema_.fields[f].name, schema_.name));
+    }
+    return cols_[f].i32.data();
+}
+
+const int64_t* Table::moneyColumn(int f) const {
+    if (schema_.fields.at(static_cast<size_t>(f)).type != FieldType::Money) {
+        throw FieldError(QStringLiteral("Поле %1 таблицы %2 не является суммой")
+                             .arg(schema_.fields[f].name, schema_.name));
+    }
+    return cols_[f].i64.data();
+}
+
+const int8_t* Table::boolColumn(int f) const {
+    if (schema_.fields.at(static_cast<size_t>(f)).type != FieldType::Boolean) {
+        throw FieldError(QStringLiteral("Поле %1 таблицы %2 не является флагом")
+                             .arg(schema_.fields[f].name, schema_.name));
+    }
+    return cols_[f].b8.data();
 }
 
 void Table::checkFits(int f, const Value& v) const {
@@ -406,7 +433,7 @@ void Table::publish() {
     touchedStructure_ = false;
     touchedFields_ = 0;
     for (TableView* v : views_)
-        v->applyChanges(changed, std::nullopt, structural, fields);
+        v->applyChanges(changed, structural, fields);
 }
 
 // ---- Codes -----------------------------------------------------------------

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -94,6 +95,22 @@ class Table : public QObject {
     void remove(Row r);
     // Deletes every record ("Empty").
     void clear();
+
+    // ---- Column scans ----------------------------------------------------
+    // The storage of one field, for computations that pass over every record
+    // (the reports over a million expenses): element r is the value of Row r,
+    // for r below storageRows(), dead records included (ask isLive()). The
+    // pointer is good until the table next changes. Integer and Date fields
+    // give int32 (a Date as its Julian day), Money fields raw ten-thousandths,
+    // Boolean fields 1, 0 or -1; the kEmpty* values mark an empty field.
+    // Throws FieldError for a field of another kind.
+    static constexpr int32_t kEmptyInt = std::numeric_limits<int32_t>::min();
+    static constexpr int64_t kEmptyMoney = std::numeric_limits<int64_t>::min();
+    static constexpr int8_t kEmptyBool = -1;
+    Row storageRows() const { return static_cast<Row>(dead_.size()); }
+    const int32_t* intColumn(int field) const;  // Integer, Date
+    const int64_t* moneyColumn(int field) const;
+    const int8_t* boolColumn(int field) const;
 
     // ---- Codes -----------------------------------------------------------
     // The live record with that Code, whatever the filter.

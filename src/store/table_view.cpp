@@ -306,8 +306,7 @@ bool TableView::placedBy(uint64_t fields) const {
     return false;
 }
 
-void TableView::applyChanges(const std::vector<Row>& changed, std::optional<Row> inserted,
-                             bool structural, uint64_t fields) {
+void TableView::applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields) {
     if (changed.empty()) return;
     if (!structural && !placedBy(fields)) {
         // Values changed in place: every record keeps its place.
@@ -325,16 +324,13 @@ void TableView::applyChanges(const std::vector<Row>& changed, std::optional<Row>
     } else {
         // The changed records are taken out by identity (their values may
         // already be new, so no search by value finds them) and put back
-        // where their values now belong; the rest stays in order. A record
-        // just inserted is in no view yet.
-        if (!inserted) removeRows(changed);
+        // where their values now belong; the rest stays in order.
+        removeRows(changed);
         for (Row r : changed) {
             if (table_.isLive(r)) attach(r);
         }
     }
-    if (inserted && indexOf(*inserted) >= 0) {
-        setCurrentInternal(inserted, curIdx_);
-    } else if (keep && table_.isLive(*keep) && indexOf(*keep) >= 0) {
+    if (keep && table_.isLive(*keep) && indexOf(*keep) >= 0) {
         setCurrentInternal(keep, keepIdx);
     } else {
         // The current record left the view: the one now at its place (or

@@ -125,11 +125,9 @@ class TableView : public QObject {
     friend class Table;
 
     // Called by the table. `changed`: records inserted, changed or deleted
-    // (sorted, no duplicates). `inserted`: the one record just inserted (the
-    // built-in view makes it current). `structural`: records were inserted or
+    // (sorted, no duplicates). `structural`: records were inserted or
     // deleted. `fields`: the fields changed in place, a bit each.
-    void applyChanges(const std::vector<Row>& changed, std::optional<Row> inserted, bool structural,
-                      uint64_t fields);
+    void applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields);
     // Whether a change of these fields can move a record in or out of the
     // view or to another place.
     bool placedBy(uint64_t fields) const;

@@ -6,6 +6,7 @@
 #include "common/ui/qt_interaction.h"
 #include "credits/ui/credit_dialogs.h"
 #include "ledger/ui/ledger_dialogs.h"
+#include "reports/ui/report_dialogs.h"
 #include "network/ui/network_controls.h"
 
 namespace velmara {
@@ -13,6 +14,7 @@ namespace velmara {
 void registerDialogs(QtInteraction& ui, Session& s) {
     registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerCalculatorDialog(ui, s.ui, s.formats);
+    registerReportDialogs(ui);
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerAccountDialogs(ui, s.db, s.ui, s.formats);
     registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);

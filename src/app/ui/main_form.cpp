@@ -36,6 +36,7 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
+#include "reports/ui/reports_page.h"
 #include "network/mail_import.h"
 #include "network/ui/mail_panel.h"
 #include "reminders/ui/help_page.h"
@@ -71,7 +72,7 @@ const PageEntry kPages[] = {
     {PageId::tsCounts, make<CountsPage>, nullptr},
     {PageId::tsSprv, make<RefBooksPage>, nullptr},
     {PageId::tsOptions, make<OptionsPage>, nullptr},
-    {PageId::tsMainRep, nullptr, u"Отчеты"},
+    {PageId::tsMainRep, make<ReportsPage>, nullptr},
     {PageId::tsHelp, make<HelpPage>, nullptr},
     {PageId::tsPlan, make<PlanPage>, nullptr},
 };

@@ -1,0 +1,423 @@
+#include "app/cli.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <memory>
+#include <optional>
+
+#include "common/files.h"
+#include "common/formats.h"
+#include "common/text_file.h"
+#include "ledger/exchange_files.h"
+#include "ledger/list_filters.h"
+#include "reports/report.h"
+#include "settings/options.h"
+#include "store/database.h"
+#include "store/table_view.h"
+
+namespace velmara {
+
+namespace {
+
+// A command line the program cannot use; the message is for the person.
+struct UsageError {
+    QString message;
+};
+
+void write(QIODevice& d, const QString& text) {
+    d.write(text.toUtf8());
+}
+
+// DATE as YYYY-MM-DD or DD.MM.YYYY.
+QDate parseCliDate(const QString& option, const QString& text) {
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression ru(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+    QDate d;
+    if (iso.match(text).hasMatch()) d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (ru.match(text).hasMatch()) d = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
+    if (!d.isValid()) {
+        throw UsageError{QStringLiteral("%1: \"%2\" не является датой. Дата пишется как "
+                                        "ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.")
+                             .arg(option, text)};
+    }
+    return d;
+}
+
+int parseInt(const QString& option, const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok) throw UsageError{QStringLiteral("%1: \"%2\" не является числом.").arg(option, text)};
+    return v;
+}
+
+// The options of one command line, by name ("--month"), with their values;
+// switches have an empty value. Everything else, in order, is a word.
+struct CommandLine {
+    QHash<QString, QString> options;
+    QStringList words;
+    bool has(const QString& name) const { return options.contains(name); }
+    QString value(const QString& name) const { return options.value(name); }
+};
+
+CommandLine parseCommandLine(const QStringList& args) {
+    static const QStringList withValue = {QStringLiteral("--home"),  QStringLiteral("--today"),
+                                          QStringLiteral("--month"), QStringLiteral("--year"),
+                                          QStringLiteral("--from"),  QStringLiteral("--to"),
+                                          QStringLiteral("--user"),  QStringLiteral("-o")};
+    static const QStringList switches = {QStringLiteral("--all-users"), QStringLiteral("--points"),
+                                         QStringLiteral("--help"), QStringLiteral("-h")};
+    CommandLine c;
+    for (int i = 0; i < args.size(); ++i) {
+        QString a = args[i];
+        if (!a.startsWith(QLatin1Char('-')) || a == QStringLiteral("-")) {
+            c.words << a;
+            continue;
+        }
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = a.indexOf(QLatin1Char('=')); eq > 0 && a.startsWith(u"--")) {
+            value = a.mid(eq + 1);
+            a = a.left(eq);
+            inlineValue = true;
+        }
+        if (switches.contains(a)) {
+            if (inlineValue) throw UsageError{QStringLiteral("%1 не принимает значения.").arg(a)};
+            c.options.insert(a == QStringLiteral("-h") ? QStringLiteral("--help") : a, QString());
+        } else if (withValue.contains(a)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
+                }
+                value = args[++i];
+            }
+            if (c.options.contains(a)) {
+                throw UsageError{QStringLiteral("%1 указан больше одного раза.").arg(a)};
+            }
+            c.options.insert(a, value);
+        } else {
+            throw UsageError{QStringLiteral("Неизвестный параметр \"%1\".").arg(a)};
+        }
+    }
+    return c;
+}
+
+// Refuses the options that the command does not use.
+void allowOnly(const CommandLine& c, const QStringList& allowed, const QString& command) {
+    for (auto it = c.options.constBegin(); it != c.options.constEnd(); ++it) {
+        if (!allowed.contains(it.key())) {
+            throw UsageError{QStringLiteral("Параметр %1 не используется командой \"%2\".")
+                                 .arg(it.key(), command)};
+        }
+    }
+}
+
+// The data folder, loaded for reading, with what the program would take from
+// its settings at start.
+struct Folder {
+    explicit Folder(const QString& home) : db(DataPath(home)) {}
+    Database db;
+    Options options;
+    int currentUser = 1;
+};
+
+QString colorText(const std::optional<uint32_t>& bgr) {
+    if (!bgr) return QStringLiteral("auto");
+    const uint32_t c = *bgr;
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+class Cli {
+  public:
+    Cli(QIODevice& out, QIODevice& err, QString defaultHome)
+        : out_(out), err_(err), defaultHome_(std::move(defaultHome)) {}
+
+    int run(const QStringList& args) {
+        try {
+            const CommandLine c = parseCommandLine(args);
+            if (c.has(QStringLiteral("--help"))) {
+                write(out_, cliUsage());
+                return kCliOk;
+            }
+            if (c.words.isEmpty()) {
+                throw UsageError{QStringLiteral("Не указана команда: reports, report или export.")};
+            }
+            now_ = c.has(QStringLiteral("--today"))
+                       ? QDateTime(parseCliDate(QStringLiteral("--today"),
+                                                c.value(QStringLiteral("--today"))),
+                                   QTime(0, 0))
+                       : QDateTime::currentDateTime();
+            home_ = c.has(QStringLiteral("--home"))
+                        ? withTrailingSlash(QDir(c.value(QStringLiteral("--home"))).absolutePath())
+                        : defaultHome_;
+            const QString command = c.words.front();
+            if (command == QStringLiteral("reports")) return reports(c);
+            if (command == QStringLiteral("report")) return report(c);
+            if (command == QStringLiteral("export")) return exportList(c);
+            throw UsageError{QStringLiteral("Неизвестная команда \"%1\".").arg(command)};
+        } catch (const UsageError& e) {
+            write(
+                err_,
+                QStringLiteral("velmara-cli: %1\nПодробнее: velmara-cli --help\n").arg(e.message));
+            return kCliBadUsage;
+        } catch (const Error& e) {
+            write(err_, QStringLiteral("velmara-cli: %1\n").arg(e.message()));
+            return kCliFailed;
+        } catch (const std::exception& e) {
+            write(err_, QStringLiteral("velmara-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
+            return kCliFailed;
+        }
+    }
+
+  private:
+    int reports(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--today")}, c.words.front());
+        if (c.words.size() > 1) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words[1])};
+        }
+        for (const ReportInfo& r : reportList())
+            write(out_, r.title + QLatin1Char('\n'));
+        return kCliOk;
+    }
+
+    int report(const CommandLine& c) {
+        allowOnly(
+            c,
+            {QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("--month"),
+             QStringLiteral("--year"), QStringLiteral("--from"), QStringLiteral("--to"),
+             QStringLiteral("--user"), QStringLiteral("--all-users"), QStringLiteral("--points")},
+            c.words.front());
+        if (c.words.size() < 2) throw UsageError{QStringLiteral("Не указано название отчета.")};
+        if (c.words.size() > 2) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\". Название отчета из нескольких "
+                                            "слов берется в кавычки.")
+                                 .arg(c.words[2])};
+        }
+        const auto id = reportByTitle(c.words[1]);
+        if (!id) {
+            throw UsageError{
+                QStringLiteral("Нет отчета \"%1\". Список отчетов: velmara-cli reports.")
+                    .arg(c.words[1])};
+        }
+        const ReportInfo& info = reportInfo(*id);
+        ReportParams p;
+        p.now = now_;
+        p.formats = Formats::fromSystem();
+        readPeriod(c, info, p);
+        if (c.has(QStringLiteral("--user")) && c.has(QStringLiteral("--all-users"))) {
+            throw UsageError{QStringLiteral("Укажите либо --user, либо --all-users.")};
+        }
+        std::optional<int> user;
+        if (c.has(QStringLiteral("--user"))) {
+            user = parseInt(QStringLiteral("--user"), c.value(QStringLiteral("--user")));
+        }
+        p.allUsers = c.has(QStringLiteral("--all-users"));
+
+        std::unique_ptr<Folder> folder = load();
+        Folder& f = *folder;
+        if (user) {
+            bool known = false;
+            const Table& users = f.db.tbUsers();
+            for (Row r : users.allRows())
+                known = known || users.intValue(r, F::Users::Code) == *user;
+            if (!known) {
+                throw UsageError{QStringLiteral("Нет пользователя с кодом %1.").arg(*user)};
+            }
+        }
+        p.userCode = user.value_or(f.currentUser);
+        p.currency = f.options.eVal;
+        ReportResult result;
+        try {
+            result = runReport(f.db, *id, p);
+        } catch (const ReportError& e) {
+            throw UsageError{e.message()};
+        }
+        if (c.has(QStringLiteral("--points"))) {
+            for (const QString& t : result.titleLines)
+                write(out_, t + QLatin1Char('\n'));
+            for (const ChartPoint& pt : result.points) {
+                write(out_, QString::number(pt.value, 'g', 15) + QLatin1Char('\t') + pt.label +
+                                QLatin1Char('\t') + colorText(pt.color) + QLatin1Char('\n'));
+            }
+        } else {
+            for (const QString& l : result.lines)
+                write(out_, l + QLatin1Char('\n'));
+        }
+        return kCliOk;
+    }
+
+    // The period options the report needs, and none that it does not.
+    void readPeriod(const CommandLine& c, const ReportInfo& info, ReportParams& p) {
+        const bool month = c.has(QStringLiteral("--month"));
+        const bool year = c.has(QStringLiteral("--year"));
+        const bool from = c.has(QStringLiteral("--from"));
+        const bool to = c.has(QStringLiteral("--to"));
+        const QString title = QStringLiteral("\"%1\"").arg(info.title);
+        auto refuse = [&](const QString& what) {
+            throw UsageError{QStringLiteral("Отчету %1 %2.").arg(title, what)};
+        };
+        auto readYear = [&] {
+            const QString text = c.value(QStringLiteral("--year"));
+            const auto y = parseReportYear(text);
+            if (!y) throw UsageError{QStringLiteral("--year: ") + reportYearMessage(text)};
+            return *y;
+        };
+        switch (info.input) {
+            case ReportInput::None:
+                if (month || year || from || to) refuse(QStringLiteral("не нужен период"));
+                break;
+            case ReportInput::Month: {
+                if (from || to)
+                    refuse(QStringLiteral("нужен месяц (--month и --year), а не интервал"));
+                if (!month || !year) refuse(QStringLiteral("нужны --month M и --year Y"));
+                const int m =
+                    parseInt(QStringLiteral("--month"), c.value(QStringLiteral("--month")));
+                if (m < 1 || m > 12) {
+                    throw UsageError{
+                        QStringLiteral("--month: месяц должен быть числом от 1 до 12.")};
+                }
+                p.month = m;
+                p.year = readYear();
+                break;
+            }
+            case ReportInput::Year:
+                if (month || from || to) refuse(QStringLiteral("нужен только год (--year Y)"));
+                if (!year) refuse(QStringLiteral("нужен год: --year Y"));
+                p.year = readYear();
+                break;
+            case ReportInput::Interval:
+                if (month || year)
+                    refuse(QStringLiteral("нужен интервал (--from и --to), а не месяц"));
+                if (!from || !to) refuse(QStringLiteral("нужны --from DATE и --to DATE"));
+                p.from = parseCliDate(QStringLiteral("--from"), c.value(QStringLiteral("--from")));
+                p.to = parseCliDate(QStringLiteral("--to"), c.value(QStringLiteral("--to")));
+                break;
+        }
+    }
+
+    int exportList(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("-o")},
+                  c.words.front());
+        if (c.words.size() != 2) {
+            throw UsageError{
+                QStringLiteral("Укажите, что выгрузить: export expenses или export incomes.")};
+        }
+        Ledger ledger;
+        if (c.words[1] == QStringLiteral("expenses")) {
+            ledger = Ledger::Expenses;
+        } else if (c.words[1] == QStringLiteral("incomes")) {
+            ledger = Ledger::Incomes;
+        } else {
+            throw UsageError{
+                QStringLiteral("Неизвестный список \"%1\": нужен expenses или incomes.")
+                    .arg(c.words[1])};
+        }
+        std::unique_ptr<Folder> folder = load();
+        Folder& f = *folder;
+        const Formats formats = Formats::fromSystem();
+        // The list as its page shows it when the program starts: the month,
+        // user and filter switches from the settings.
+        TableView list(ledgerTable(f.db, ledger));
+        applyListFilter(list, listFilterOf(f.options, ledger, f.currentUser));
+        const QStringList lines = exportLines(f.db, formats, ledger, list.rows());
+        if (c.has(QStringLiteral("-o")) && c.value(QStringLiteral("-o")) != QStringLiteral("-")) {
+            QString error;
+            const QString path = c.value(QStringLiteral("-o"));
+            if (!writeTextLines(path, lines, &error)) {
+                throw Error(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
+            }
+        } else {
+            for (const QString& l : lines)
+                write(out_, l + QStringLiteral("\r\n"));
+        }
+        return kCliOk;
+    }
+
+    std::unique_ptr<Folder> load() {
+        auto folder = std::make_unique<Folder>(home_);
+        Folder& f = *folder;
+        if (Status s = f.db.loadAllReadOnly(); !s) {
+            throw Error(QStringLiteral("Ошибка загрузки базы данных из \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(f.db.dataPath()), s.message()));
+        }
+        const QDate today = now_.date();
+        Options& o = f.options;
+        o.seMonthOut = o.seMonthIn = today.month();
+        o.seYearOut = o.seYearIn = today.year();
+        const OptionsLoadResult r =
+            OptionsSetProcess(f.db, o, false, today, Formats::fromSystem().shortDateFormat(), 1);
+        if (r.currentUserSet) f.currentUser = r.currentUser;
+        return folder;
+    }
+
+    QIODevice& out_;
+    QIODevice& err_;
+    QString defaultHome_;
+    QString home_;
+    QDateTime now_;
+};
+
+}  // namespace
+
+int runCli(const QStringList& args, QIODevice& out, QIODevice& err, const QString& defaultHome) {
+    return Cli(out, err, defaultHome).run(args);
+}
+
+QString cliDefaultHome() {
+    if (!qEnvironmentVariableIsEmpty("VELMARA_HOME")) return ProgramPath();
+    const QString beside = withTrailingSlash(QCoreApplication::applicationDirPath());
+    if (QFileInfo(DataPath(beside)).isDir()) return beside;
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    return withTrailingSlash(data + QStringLiteral("/velmara"));
+}
+
+QString cliUsage() {
+    return QStringLiteral(
+        "velmara-cli - отчеты и выгрузки Велмары из командной строки.\n"
+        "Только читает папку данных: ничего в ней не меняет и работает, пока\n"
+        "программа открыта.\n"
+        "\n"
+        "Команды:\n"
+        "  velmara-cli [--home DIR] [--today DATE] reports\n"
+        "      названия семнадцати отчетов, по одному в строке.\n"
+        "  velmara-cli [--home DIR] [--today DATE] report \"НАЗВАНИЕ\"\n"
+        "              [--month M --year Y | --from DATE --to DATE | --year Y]\n"
+        "              [--user CODE | --all-users] [--points]\n"
+        "      строки отчета так, как их показывает страница \"Отчеты\" (UTF-8).\n"
+        "      С --points - строки заголовка диаграммы, затем по строке на точку:\n"
+        "      значение, подпись и цвет (#rrggbb или auto) через табуляцию.\n"
+        "  velmara-cli [--home DIR] export expenses|incomes [-o FILE]\n"
+        "      тот же файл, что пишет экспорт списка в программе (UTF-8, CR LF):\n"
+        "      записи, которые список показывает при запуске программы.\n"
+        "      Без -o (или с -o -) файл выводится на стандартный вывод.\n"
+        "\n"
+        "Параметры:\n"
+        "  --home DIR      папка программы (в ней папка данных base/). По умолчанию -\n"
+        "                  как ее находит программа: VELMARA_HOME, папка программы\n"
+        "                  или $XDG_DATA_HOME/velmara.\n"
+        "  --today DATE    считать сегодняшней эту дату (текущий и прошлый месяц,\n"
+        "                  дата создания отчета).\n"
+        "  --month M, --year Y\n"
+        "                  месяц (1-12) и год (1800-2099) для отчетов за указанный\n"
+        "                  месяц и \"Доход минус расход\"; один --year - для отчетов\n"
+        "                  за год по месяцам.\n"
+        "  --from DATE, --to DATE\n"
+        "                  начало и конец интервала, оба дня включительно.\n"
+        "  --user CODE     отчет по пользователю с этим кодом (по умолчанию - текущий\n"
+        "                  пользователь, которого выбрала бы программа).\n"
+        "  --all-users     отчет по всем пользователям.\n"
+        "  --help, -h      эта справка.\n"
+        "DATE пишется как ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.\n"
+        "\n"
+        "Коды завершения: 0 - готово; 1 - папка данных не читается или файл не\n"
+        "записан; 2 - неверная команда, название отчета, параметр или дата.\n");
+}
+
+}  // namespace velmara

@@ -1,0 +1,10 @@
+// The report page's dialogs, registered with the program's dialogs.
+#pragma once
+
+namespace velmara {
+
+class QtInteraction;
+
+void registerReportDialogs(QtInteraction& qt);
+
+}  // namespace velmara

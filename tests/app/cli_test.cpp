@@ -1,0 +1,277 @@
+// velmara-cli, run as the built program over a sample data folder: its
+// report texts and points are the computation's, its errors have their
+// statuses, and it never changes the folder.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "ledger/exchange_files.h"
+#include "ledger/list_filters.h"
+#include "reports/report.h"
+#include "settings/options.h"
+#include "settings/settings_table.h"
+#include "store/database.h"
+#include "store/record_codes.h"
+#include "store/sample_data.h"
+#include "store/table_view.h"
+#include "support/temp_folder.h"
+
+namespace velmara {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+    QByteArray outBytes;
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    CliTest() {
+        if (!createDataFolder(dir.path() + QStringLiteral("base/")))
+            throw std::runtime_error("sample");
+        // The family keeps its filters, so the program starts with Марина
+        // (user 2), and counts in euro; one of Андрей's expenses has no date.
+        Database db(dir.path() + QStringLiteral("base/"));
+        if (!db.loadAll()) throw std::runtime_error("load");
+        SetIniBool(db, QStringLiteral("cbSaveFilters"), true);
+        SetIniInt(db, QStringLiteral("UserName"), 2);
+        SetIniText(db, QStringLiteral("eVal"), QStringLiteral("EUR"));
+        if (!db.commit()) throw std::runtime_error("commit");
+    }
+
+    CliRun cli(QStringList args, bool withHome = true) {
+        if (withHome) args = QStringList{QStringLiteral("--home"), dir.path()} + args;
+        QProcess p;
+        p.start(QStringLiteral(VELMARA_CLI), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        CliRun r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.outBytes = p.readAllStandardOutput();
+        r.out = QString::fromUtf8(r.outBytes);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    // The computation over the same folder, as the program would run it.
+    ReportResult compute(ReportId id, ReportParams p) {
+        Database db(dir.path() + QStringLiteral("base/"));
+        EXPECT_TRUE(db.loadAllReadOnly().isOk());
+        p.formats = Formats::fromSystem();
+        p.currency = QStringLiteral("EUR");
+        return runReport(db, id, p);
+    }
+
+    static QString joined(const QStringList& lines) {
+        QString s;
+        for (const QString& l : lines)
+            s += l + QLatin1Char('\n');
+        return s;
+    }
+
+    test::TempFolder dir;
+};
+
+const QDate kToday(2025, 12, 3);
+
+TEST_F(CliTest, EveryReportPrintsThePagesTextAndPointsAndLeavesTheFolderAsItWas) {
+    const auto before = test::snapshotFolder(dir.path());
+    for (const ReportInfo& info : reportList()) {
+        for (bool all : {false, true}) {
+            QStringList args{QStringLiteral("--today"), QStringLiteral("2025-12-03"),
+                             QStringLiteral("report"), info.title};
+            ReportParams p;
+            p.now = QDateTime(kToday, QTime(0, 0));
+            p.allUsers = all;
+            p.userCode = 2;
+            switch (info.input) {
+                case ReportInput::None:
+                    break;
+                case ReportInput::Month:
+                    args << QStringLiteral("--month") << QStringLiteral("11")
+                         << QStringLiteral("--year") << QStringLiteral("2025");
+                    p.month = 11;
+                    p.year = 2025;
+                    break;
+                case ReportInput::Year:
+                    args << QStringLiteral("--year=2025");
+                    p.year = 2025;
+                    break;
+                case ReportInput::Interval:
+                    args << QStringLiteral("--from") << QStringLiteral("20.11.2025")
+                         << QStringLiteral("--to") << QStringLiteral("2025-11-30");
+                    p.from = QDate(2025, 11, 20);
+                    p.to = QDate(2025, 11, 30);
+                    break;
+            }
+            if (all) args << QStringLiteral("--all-users");
+            const ReportResult expected = compute(info.id, p);
+            const CliRun text = cli(args);
+            ASSERT_EQ(text.status, 0) << text.err.toStdString();
+            EXPECT_EQ(text.out, joined(expected.lines)) << info.title.toStdString();
+            EXPECT_TRUE(text.err.isEmpty());
+
+            const CliRun points = cli(args << QStringLiteral("--points"));
+            ASSERT_EQ(points.status, 0) << points.err.toStdString();
+            QStringList lines = points.out.split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.takeLast(), QString());
+            ASSERT_EQ(lines.size(), expected.titleLines.size() + qsizetype(expected.points.size()));
+            EXPECT_EQ(lines.mid(0, expected.titleLines.size()), expected.titleLines);
+            for (size_t i = 0; i < expected.points.size(); ++i) {
+                const QStringList cells =
+                    lines[expected.titleLines.size() + qsizetype(i)].split(QLatin1Char('\t'));
+                ASSERT_EQ(cells.size(), 3);
+                EXPECT_EQ(cells[0].toDouble(), expected.points[i].value);
+                EXPECT_EQ(cells[1], expected.points[i].label);
+                EXPECT_EQ(cells[2] == QStringLiteral("auto"), !expected.points[i].color);
+            }
+        }
+    }
+    EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+}
+
+TEST_F(CliTest, TheDefaultUserAndCurrencyAreThoseTheProgramWouldTake) {
+    const CliRun r = cli({QStringLiteral("--today"), QStringLiteral("03.12.2025"),
+                          QStringLiteral("report"), QStringLiteral("Расходы за прошлый месяц")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines[3], QStringLiteral("Пользователь: Марина"));
+    EXPECT_EQ(lines[4], QStringLiteral("Отчет за месяц: Ноябрь 2025 год."));
+    EXPECT_EQ(lines[5], QStringLiteral("Дата/время создания отчета: 03.12.2025"));
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral(" EUR."))) << r.out.toStdString();
+
+    const CliRun one = cli({QStringLiteral("--today"), QStringLiteral("2025-12-03"),
+                            QStringLiteral("report"), QStringLiteral("Расходы за прошлый месяц"),
+                            QStringLiteral("--user"), QStringLiteral("1")});
+    EXPECT_EQ(one.out.split(QLatin1Char('\n'))[3], QStringLiteral("Пользователь: Андрей"));
+}
+
+TEST_F(CliTest, TheTitlesOneALine) {
+    const CliRun r = cli({QStringLiteral("reports")});
+    ASSERT_EQ(r.status, 0);
+    QStringList titles;
+    for (const ReportInfo& i : reportList())
+        titles << i.title;
+    EXPECT_EQ(r.out, joined(titles));
+}
+
+TEST_F(CliTest, WrongCommandsSayWhyWithStatusTwo) {
+    const QString month = QStringLiteral("Расходы за указанный месяц (выбор)");
+    const QString interval = QStringLiteral("Расходы за интервал времени");
+    const QString year = QStringLiteral("Доходы за год по месяцам");
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{}, "Не указана команда"},
+        {{QStringLiteral("reprot")}, "Неизвестная команда"},
+        {{QStringLiteral("report"), QStringLiteral("Расходы")}, "Нет отчета \"Расходы\""},
+        {{QStringLiteral("report")}, "Не указано название отчета"},
+        {{QStringLiteral("report"), month, QStringLiteral("--month"), QStringLiteral("3")},
+         "нужны --month M и --year Y"},
+        {{QStringLiteral("report"), month, QStringLiteral("--month"), QStringLiteral("13"),
+          QStringLiteral("--year"), QStringLiteral("2025")},
+         "от 1 до 12"},
+        {{QStringLiteral("report"), year, QStringLiteral("--year"), QStringLiteral("20x5")},
+         "не является годом"},
+        {{QStringLiteral("report"), year, QStringLiteral("--year"), QStringLiteral("2100")},
+         "от 1800 до 2099"},
+        {{QStringLiteral("report"), interval, QStringLiteral("--from"),
+          QStringLiteral("31.02.2025"), QStringLiteral("--to"), QStringLiteral("2025-03-01")},
+         "не является датой"},
+        {{QStringLiteral("report"), interval, QStringLiteral("--from"),
+          QStringLiteral("2025-03-01")},
+         "нужны --from DATE и --to DATE"},
+        {{QStringLiteral("report"), QStringLiteral("Остаток на счетах пользователя"),
+          QStringLiteral("--year"), QStringLiteral("2025")},
+         "не нужен период"},
+        {{QStringLiteral("report"), QStringLiteral("Остаток на счетах пользователя"),
+          QStringLiteral("--user"), QStringLiteral("9")},
+         "Нет пользователя с кодом 9"},
+        {{QStringLiteral("report"), QStringLiteral("Остаток на счетах пользователя"),
+          QStringLiteral("--user"), QStringLiteral("1"), QStringLiteral("--all-users")},
+         "либо --user, либо --all-users"},
+        {{QStringLiteral("--today"), QStringLiteral("вчера"), QStringLiteral("reports")},
+         "не является датой"},
+        {{QStringLiteral("reports"), QStringLiteral("--bogus")}, "Неизвестный параметр"},
+        {{QStringLiteral("export"), QStringLiteral("loans")}, "Неизвестный список"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, ADamagedFolderGivesTheLoadErrorWithStatusOne) {
+    test::writeFile(dir.file(QStringLiteral("base/counts.adb")), QByteArray("not a table file"));
+    const auto before = test::snapshotFolder(dir.path());
+    const CliRun r =
+        cli({QStringLiteral("report"), QStringLiteral("Остаток на счетах пользователя")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Ошибка загрузки базы данных")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("counts.adb"))) << r.err.toStdString();
+    EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+
+    test::TempFolder empty;
+    const CliRun none =
+        cli({QStringLiteral("--home"), empty.path(), QStringLiteral("reports")}, false);
+    EXPECT_EQ(none.status, 0);  // the titles need no data
+    const CliRun missing = cli({QStringLiteral("--home"), empty.path(), QStringLiteral("export"),
+                                QStringLiteral("expenses")},
+                               false);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("не найден"))) << missing.err.toStdString();
+}
+
+TEST_F(CliTest, ExportWritesTheProgramsExportFile) {
+    Database db(dir.path() + QStringLiteral("base/"));
+    ASSERT_TRUE(db.loadAllReadOnly().isOk());
+    Options o;
+    o.seMonthOut = o.seMonthIn = kToday.month();
+    o.seYearOut = o.seYearIn = kToday.year();
+    OptionsSetProcess(db, o, false, kToday, Formats::fromSystem().shortDateFormat(), 1);
+    TableView list(db.tbInList());
+    applyListFilter(list, listFilterOf(o, Ledger::Incomes, 2));
+    const QStringList lines = exportLines(db, Formats::fromSystem(), Ledger::Incomes, list.rows());
+    ASSERT_GT(lines.size(), 1);
+    const QString file = dir.file(QStringLiteral("out/dohod_export.csv"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("out"))));
+    const QString expectedFile = dir.file(QStringLiteral("expected.csv"));
+    ASSERT_TRUE(writeTextLines(expectedFile, lines));
+
+    const CliRun toFile =
+        cli({QStringLiteral("--today"), QStringLiteral("2025-12-03"), QStringLiteral("export"),
+             QStringLiteral("incomes"), QStringLiteral("-o"), file});
+    ASSERT_EQ(toFile.status, 0) << toFile.err.toStdString();
+    EXPECT_TRUE(toFile.out.isEmpty());
+    EXPECT_EQ(test::readFile(file), test::readFile(expectedFile));
+    const CliRun toOut = cli({QStringLiteral("--today"), QStringLiteral("2025-12-03"),
+                              QStringLiteral("export"), QStringLiteral("incomes")});
+    ASSERT_EQ(toOut.status, 0);
+    EXPECT_EQ(toOut.outBytes, test::readFile(expectedFile));
+
+    const CliRun unwritable =
+        cli({QStringLiteral("export"), QStringLiteral("expenses"), QStringLiteral("-o"),
+             dir.file(QStringLiteral("no/such/folder/x.csv"))});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("Не удалось записать файл")));
+}
+
+TEST_F(CliTest, HelpDescribesTheCommands) {
+    const CliRun r = cli({QStringLiteral("--help")}, false);
+    EXPECT_EQ(r.status, 0);
+    for (const char* word :
+         {"reports", "report", "export", "--points", "--all-users", "--today", "Коды завершения"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(word))) << word;
+}
+
+}  // namespace
+}  // namespace velmara
