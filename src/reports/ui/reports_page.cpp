@@ -27,9 +27,11 @@
 
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/text_file.h"
 #include "common/ui/guard.h"
+#include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "reports/report_requests.h"
 #include "reports/report_run.h"
@@ -95,6 +97,7 @@ ReportsPage::ReportsPage(const PageServices& s, QWidget* parent)
       db_(s.db),
       ui_(s.ui),
       clock_(s.clock),
+      runHelp_(s.runHelp),
       formats_(s.formats),
       options_(s.options),
       currentUser_(s.currentUser) {
@@ -159,6 +162,7 @@ void ReportsPage::buildControls() {
     row1->addWidget(run_);
     row1->addWidget(pStart_);
     row1->addWidget(pgRep_);
+    row1->addWidget(helpButton(QStringLiteral("SpeedButton41"), help::Reports, runHelp_, this));
     auto* row2 = new QHBoxLayout;
     row2->addWidget(label(this, "Label12", QStringLiteral("Пользователь:"), users_));
     row2->addWidget(users_);

@@ -73,6 +73,7 @@ class ReportsPage : public Page {
     Database& db_;
     UserInteraction& ui_;
     const Clock& clock_;
+    std::function<void(int)> runHelp_;
     const Formats& formats_;
     Options& options_;
     CurrentUser& currentUser_;

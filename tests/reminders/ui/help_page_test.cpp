@@ -60,7 +60,7 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
         {5, "SpeedButton34", "5.htm", ""},     {6, "SpeedButton42", "6.htm", ""},
         {3, "SpeedButton29", "3.htm", ""},     {3, "SpeedButton36", "3.htm", ""},
         {3, "SpeedButton37", "3.htm", "dolg"}, {6, "SpeedButton35", "8.htm", ""},
-        {9, "SpeedButton51", "11.htm", ""},
+        {9, "SpeedButton51", "11.htm", ""},    {7, "SpeedButton41", "7.htm", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -76,9 +76,6 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
         EXPECT_FALSE(browser(*f)->toPlainText().contains(QStringLiteral("не найдена")));
         EXPECT_FALSE(browser(*f)->documentTitle().isEmpty());
     }
-    // The page still to come opens its help the same way.
-    f->RunHelp(7);
-    EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("7.htm"));
     f->RunHelp(11);
     EXPECT_EQ(browser(*f)->source().fileName(), QStringLiteral("11.htm"));
 
