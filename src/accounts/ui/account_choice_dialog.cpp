@@ -15,11 +15,11 @@
 
 #include "accounts/accounts.h"
 #include "accounts/ui/account_grid.h"
-#include "accounts/ui/calc_button.h"
-#include "accounts/ui/dialog_keys.h"
+#include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "store/database.h"
@@ -117,7 +117,7 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
     eSumm_->setMaxLength(20);
     auto* sl = new QHBoxLayout(gbSumm);
     sl->addWidget(eSumm_, 1);
-    sl->addWidget(makeCalcButton("sbCalc", eSumm_, ui, formats, gbSumm));
+    sl->addWidget(makeCalcButton("sbCalc", eSumm_, ui, sep, gbSumm));
 
     // ---- the buttons
     auto* ok = new QPushButton(QStringLiteral("Выбор"), this);

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "accounts/ui/account_grid.h"
-#include "accounts/ui/calc_button.h"
-#include "accounts/ui/dialog_keys.h"
+#include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "store/database.h"
@@ -78,7 +78,7 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
                                    "валюте!)"));
     auto* sl = new QHBoxLayout(gbSumm);
     sl->addWidget(eSumm_, 1);
-    sl->addWidget(makeCalcButton("sbCalcSumm", eSumm_, ui, formats, gbSumm));
+    sl->addWidget(makeCalcButton("sbCalcSumm", eSumm_, ui, sep, gbSumm));
 
     auto* gbKurs = new QGroupBox(QStringLiteral("Курс: "), this);
     gbKurs->setObjectName(QStringLiteral("gbKurs"));
@@ -93,7 +93,7 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     auto* kl = new QHBoxLayout(gbKurs);
     kl->addWidget(pInfo_, 1);
     kl->addWidget(eKurs_);
-    kl->addWidget(makeCalcButton("sbCalcKurs", eKurs_, ui, formats, gbKurs));
+    kl->addWidget(makeCalcButton("sbCalcKurs", eKurs_, ui, sep, gbKurs));
 
     for (AccountSide* side : {&entry_.source(), &entry_.target()}) {
         connect(&side->view(), &TableView::currentChanged, this,

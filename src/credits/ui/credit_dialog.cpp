@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,14 +17,14 @@
 
 #include <algorithm>
 
+#include "calculator/ui/calc_button.h"
 #include "common/clock.h"
 #include "common/dates.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/guard.h"
+#include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
 #include "credits/credit_form.h"
-#include "credits/ui/sum_field.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -120,22 +119,14 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     dDate_ = dateEdit(creditPage, QStringLiteral("dDate"), formats_, today);
     crDate_ = dateEdit(creditPage, QStringLiteral("crDate"), formats_, AddMonth(today));
     auto* cf = new QFormLayout(creditPage);
-    auto withCalc = [this, sep](QLineEdit* field, const QString& name) {
+    auto withCalc = [this, sep](QLineEdit* field, const char* name) {
         auto* row = new QHBoxLayout;
         row->addWidget(field);
-        auto* calc = new QToolButton(this);
-        calc->setObjectName(name);
-        calc->setText(QStringLiteral("..."));
-        setHint(calc, QStringLiteral("Калькулятор"));
-        connect(calc, &QToolButton::clicked, this,
-                [this, field, sep] { guarded([&] { calculateInto(ui_, *field, sep); }, this); });
-        row->addWidget(calc);
+        row->addWidget(makeCalcButton(name, field, ui_, sep, this));
         return row;
     };
-    cf->addRow(QStringLiteral("Сумма первоначального взноса:"),
-               withCalc(eSum1_, QStringLiteral("sbCalc1")));
-    cf->addRow(QStringLiteral("Сумма ежемесячного платежа:"),
-               withCalc(eSum2_, QStringLiteral("sbCalc2")));
+    cf->addRow(QStringLiteral("Сумма первоначального взноса:"), withCalc(eSum1_, "sbCalc1"));
+    cf->addRow(QStringLiteral("Сумма ежемесячного платежа:"), withCalc(eSum2_, "sbCalc2"));
     cf->addRow(QStringLiteral("Количество месяцев выплат:"), eMonthCount_);
     cf->addRow(QStringLiteral("Дата оформления кредита:"), dDate_);
     cf->addRow(QStringLiteral("Дата следующего платежа по кредиту:"), crDate_);
@@ -147,8 +138,7 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     Dd_ = dateEdit(debtPage, QStringLiteral("Dd"), formats_, today);
     dDolg_ = dateEdit(debtPage, QStringLiteral("dDolg"), formats_, AddMonth(today));
     auto* df = new QFormLayout(debtPage);
-    df->addRow(QStringLiteral("Сумма, которую нужно отдать:"),
-               withCalc(eSumDolg_, QStringLiteral("sbCalc3")));
+    df->addRow(QStringLiteral("Сумма, которую нужно отдать:"), withCalc(eSumDolg_, "sbCalc3"));
     df->addRow(QStringLiteral("Когда взял в долг:"), Dd_);
     df->addRow(QStringLiteral("Дата, когда нужно отдать долг:"), dDolg_);
     pCredit_->addTab(debtPage, QStringLiteral("Долг"));
@@ -205,9 +195,11 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     // A click on a tab is turned back to the page of the checked type.
     connect(pCredit_, &QTabWidget::currentChanged, this, [this] { followType(); });
 
-    // The dialog sees every key first.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    auto* keys = new DialogKeys(
+        this, sep, [this] { confirm(); }, [this] { reject(); });
+    for (QLineEdit* sum : {eSum1_, eSum2_, eSumDolg_})
+        keys->numbersOnly(sum);
+    keys->wholeNumbersOnly(eMonthCount_);
 }
 
 QLineEdit* TfmAddCredit::sumEdit(const QString& name, const QString& text, const QString& hint) {
@@ -253,24 +245,6 @@ void TfmAddCredit::reject() {
     closing_ = true;
     answer_.reset();
     QDialog::reject();
-}
-
-bool TfmAddCredit::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
-    const auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        confirm();
-        return true;
-    }
-    if (k->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (watched == eSum1_ || watched == eSum2_ || watched == eSumDolg_) {
-        return sumKeyDropped(*k, formats_.decSep());
-    }
-    if (watched == eMonthCount_) return countKeyDropped(*k);
-    return QDialog::eventFilter(watched, e);
 }
 
 }  // namespace velmara

@@ -41,9 +41,6 @@ class TfmAddCredit : public QDialog {
     void confirm();
     void reject() override;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
   private:
     void followType();
     QLineEdit* sumEdit(const QString& name, const QString& text, const QString& hint);

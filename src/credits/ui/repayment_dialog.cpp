@@ -3,19 +3,18 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/guard.h"
+#include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
 #include "credits/credit_form.h"
-#include "credits/ui/sum_field.h"
 
 namespace velmara {
 
@@ -46,12 +45,7 @@ TfmCreditList::TfmCreditList(UserInteraction& ui, const Formats& formats,
     eSumDolg_->setMaxLength(24);
     setHint(eSumDolg_,
             QStringLiteral("Если кредит предусматривает первый взнос, то заполните это поле"));
-    auto* calc = new QToolButton(this);
-    calc->setObjectName(QStringLiteral("sbCalc"));
-    calc->setText(QStringLiteral("..."));
-    setHint(calc, QStringLiteral("Калькулятор"));
-    connect(calc, &QToolButton::clicked, this,
-            [this, sep] { guarded([&] { calculateInto(ui_, *eSumDolg_, sep); }, this); });
+    auto* calc = makeCalcButton("sbCalc", eSumDolg_, ui_, sep, this);
 
     auto* lfirst = new QLabel(QStringLiteral("Это первый взнос!"), this);
     lfirst->setObjectName(QStringLiteral("lfirst"));
@@ -89,8 +83,9 @@ TfmCreditList::TfmCreditList(UserInteraction& ui, const Formats& formats,
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    auto* keys = new DialogKeys(
+        this, sep, [this] { confirm(); }, [this] { reject(); });
+    keys->numbersOnly(eSumDolg_);
 }
 
 void TfmCreditList::confirm() {
@@ -110,21 +105,6 @@ void TfmCreditList::reject() {
     closing_ = true;
     answer_.reset();
     QDialog::reject();
-}
-
-bool TfmCreditList::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
-    const auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        confirm();
-        return true;
-    }
-    if (k->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (watched == eSumDolg_) return sumKeyDropped(*k, formats_.decSep());
-    return QDialog::eventFilter(watched, e);
 }
 
 }  // namespace velmara

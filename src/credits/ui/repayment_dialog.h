@@ -36,9 +36,6 @@ class TfmCreditList : public QDialog {
     void confirm();
     void reject() override;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
   private:
     UserInteraction& ui_;
     const Formats& formats_;

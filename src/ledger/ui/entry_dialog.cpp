@@ -14,12 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "calculator/calculator.h"
+#include "calculator/ui/calc_button.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
@@ -179,11 +180,9 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     eSumm_->setObjectName(QStringLiteral("eSumm"));
     eSumm_->setAlignment(Qt::AlignRight);
     eSumm_->setMaxLength(20);
-    calc_ = new QToolButton(content_);
-    calc_->setObjectName(QStringLiteral("sbCalc"));
-    calc_->setText(QStringLiteral("..."));
-    setHint(calc_, QStringLiteral("Калькулятор"));
-    connect(calc_, &QToolButton::clicked, this, [this] { openCalculator(); });
+    // A cancelled calculator leaves the number read from the field.
+    calc_ = makeCalcButton("sbCalc", eSumm_, ui_, formats_.decSep(), content_,
+                           CalcCancel::ShowsNumberRead);
     eDate_ = new QDateEdit(content_);
     eDate_->setObjectName(QStringLiteral("eDate"));
     eDate_->setCalendarPopup(true);
@@ -292,35 +291,6 @@ void EntryDialog::reject() {
     QDialog::reject();
 }
 
-void EntryDialog::openCalculator() {
-    const QChar sep = formats_.decSep();
-    const QString text = eSumm_->text().trimmed();
-    Money start;
-    if (!text.isEmpty()) {
-        const ParsedSum parsed = parseTypedSum(text, sep);
-        if (!parsed) {
-            ui_.message(parsed.error, QStringLiteral("Ошибка"), MessageKind::Error);
-            return;
-        }
-        start = *parsed.money;
-    }
-    // A cancelled calculator leaves the number read from the field.
-    Money shown = start;
-    guarded(
-        [&] {
-            if (auto r = ui_.run(CalcRequest{start})) shown = r->DlgSum;
-        },
-        this);
-    eSumm_->setText(shown.toString(sep));
-}
-
-bool EntryDialog::sumKeyAllowed(const QString& text) const {
-    if (text.isEmpty()) return true;  // moving keys: arrows, Home, End
-    if (text.size() != 1) return false;
-    const QChar c = text[0];
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == formats_.decSep();
-}
-
 bool EntryDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
@@ -336,14 +306,7 @@ bool EntryDialog::eventFilter(QObject* watched, QEvent* e) {
             break;
     }
     if (dialogKey(watched, k->key())) return true;
-    if (watched == eSumm_) {
-        if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return false;
-        if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll) ||
-            k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo)) {
-            return false;
-        }
-        if (!sumKeyAllowed(k->text())) return true;  // swallowed
-    }
+    if (watched == eSumm_) return sumKeyDropped(*k, formats_.decSep());
     return QDialog::eventFilter(watched, e);
 }
 

@@ -53,9 +53,6 @@ class EntryDialog : public QDialog {
     void confirm();
     // "Отказ", Esc and closing the window.
     void reject() override;
-    // The calculator button: the sum goes to the calculator and its result
-    // comes back into the field.
-    void openCalculator();
 
   protected:
     EntryDialog(UserInteraction& ui, const Formats& formats, const Clock& clock, QWidget* parent);
@@ -120,7 +117,6 @@ class EntryDialog : public QDialog {
   private:
     void showAccount();
     void showAccountsTotal();
-    bool sumKeyAllowed(const QString& text) const;
 
     bool shownOnce_ = false;
     bool closing_ = false;

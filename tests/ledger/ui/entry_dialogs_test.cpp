@@ -1,6 +1,7 @@
 // The expense and income entry dialogs driven through their widgets.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -211,6 +212,22 @@ TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
         test::answerMessageBoxes([&] { child<QToolButton>(&d, "sbSumOst")->click(); });
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ошибка: ") + moneyRangeMessage()});
     EXPECT_TRUE(child<QLineEdit>(&d, "eSumOst")->text().isEmpty());
+}
+
+TEST_F(EntryDialogsTest, TabLeavesTheSumFieldAndAPastedSumIsTaken) {
+    openAdd(1);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.sumEdit()->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("42,5"));
+    QTest::keySequence(d.sumEdit(), QKeySequence::Paste);
+    EXPECT_EQ(d.sumEdit()->text(), QStringLiteral("42,5"));
+    QTest::keyClick(d.sumEdit(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), d.sumEdit());
+    ok(d);
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->expense.DlgSum.raw(), 425000);
 }
 
 TEST_F(EntryDialogsTest, QuickSearchAndTab) {

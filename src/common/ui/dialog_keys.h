@@ -1,0 +1,52 @@
+// The keys of a small entry dialog: Enter anywhere confirms, Esc cancels,
+// whatever control has the focus; number fields take only the keys that can
+// make a number of their kind.
+//
+// The key rule of a number field stands here once for every dialog that has
+// one: digits (and for sums the decimal separator of the system) are typed;
+// moving, deleting, Tab, copying, cutting and pasting keys pass; any other
+// key is dropped. A pasted text may be anything, so each dialog still reads
+// its fields on confirmation and names what is no number.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+namespace velmara {
+
+// Whether `key` pressed in a sum field is dropped.
+bool sumKeyDropped(const QKeyEvent& key, QChar decSep);
+// Whether `key` pressed in a whole-number field (a count of months) is dropped.
+bool wholeNumberKeyDropped(const QKeyEvent& key);
+
+// Owned by the dialog it watches. Watches `dialog` and every control in it
+// at the time of the call; controls added later are not watched.
+class DialogKeys : public QObject {
+    Q_OBJECT
+
+  public:
+    DialogKeys(QWidget* dialog, QChar decSep, std::function<void()> confirm,
+               std::function<void()> cancel);
+    // `edit` takes the keys of a sum.
+    void numbersOnly(QLineEdit* edit);
+    // `edit` takes digits only.
+    void wholeNumbersOnly(QLineEdit* edit);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    QChar decSep_;
+    std::function<void()> confirm_;
+    std::function<void()> cancel_;
+    std::vector<QObject*> sumEdits_;
+    std::vector<QObject*> wholeEdits_;
+};
+
+}  // namespace velmara
