@@ -19,6 +19,7 @@
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -120,27 +121,14 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
     sl->addWidget(makeCalcButton("sbCalc", eSumm_, ui, sep, gbSumm));
 
     // ---- the buttons
-    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
-    ok->setObjectName(QStringLiteral("bOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-    cancel->setObjectName(QStringLiteral("bCancel"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);  // Enter is the dialog's own key
-        b->setDefault(false);
-        b->setMinimumWidth(90);
-    }
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ChoiceButtons choice = makeChoiceButtons(
+        this, "bOK", "bCancel", [this] { confirm(); }, [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pUser);
     layout->addWidget(gbCount, 1);
     layout->addWidget(gbSumm);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(choice));
     resize(420, 440);
 
     auto* keys = new DialogKeys(

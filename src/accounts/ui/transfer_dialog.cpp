@@ -14,6 +14,7 @@
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -101,30 +102,17 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
         connect(&side->view(), &TableView::contentReset, this, [this] { showRateQuestion(); });
     }
 
-    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
-    ok->setObjectName(QStringLiteral("bOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-    cancel->setObjectName(QStringLiteral("bCancel"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);  // Enter is the dialog's own key
-        b->setDefault(false);
-        b->setMinimumWidth(90);
-    }
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    const ChoiceButtons choice = makeChoiceButtons(
+        this, "bOK", "bCancel", [this] { confirm(); }, [this] { reject(); });
 
     auto* sides = new QHBoxLayout;
     sides->addWidget(from, 1);
     sides->addWidget(to, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sides, 1);
     layout->addWidget(gbSumm);
     layout->addWidget(gbKurs);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(choice));
     resize(720, 440);
 
     auto* keys = new DialogKeys(

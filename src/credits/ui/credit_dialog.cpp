@@ -22,6 +22,7 @@
 #include "common/dates.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
 #include "credits/credit_form.h"
@@ -146,20 +147,8 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     cbDisabled_ = new QCheckBox(QStringLiteral("Этот кредит/долг погашен"), this);
     cbDisabled_->setObjectName(QStringLiteral("cbDisabled"));
 
-    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);  // Enter is the dialog's own key
-        b->setMinimumWidth(90);
-    }
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ChoiceButtons choice = makeChoiceButtons(
+        this, "BitBtn1", "BitBtn2", [this] { confirm(); }, [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pUser);
@@ -167,7 +156,7 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     layout->addWidget(nameBox);
     layout->addWidget(pCredit_);
     layout->addWidget(cbDisabled_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(choice));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // ---- the record shown

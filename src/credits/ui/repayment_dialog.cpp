@@ -12,6 +12,7 @@
 #include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
 #include "credits/credit_form.h"
@@ -55,16 +56,8 @@ TfmCreditList::TfmCreditList(UserInteraction& ui, const Formats& formats,
     lfirst->setStyleSheet(QStringLiteral("color: #800000;"));
     lfirst->setVisible(request.PayFirst);
 
-    auto* ok = new QPushButton(QStringLiteral("Выбор"), this);
-    ok->setObjectName(QStringLiteral("bOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-    cancel->setObjectName(QStringLiteral("bCancel"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    const ChoiceButtons choice = makeChoiceButtons(
+        this, "bOK", "bCancel", [this] { confirm(); }, [this] { reject(); });
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Дата: "), this), 0, 0);
@@ -73,14 +66,10 @@ TfmCreditList::TfmCreditList(UserInteraction& ui, const Formats& formats,
     fields->addWidget(eSumDolg_, 1, 1);
     fields->addWidget(calc, 1, 2);
     fields->addWidget(lfirst, 2, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pInfo);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(choice));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* keys = new DialogKeys(

@@ -20,6 +20,7 @@
 #include "common/interaction.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
@@ -189,17 +190,10 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     eDate_->setDisplayFormat(formats_.shortDateFormat());
     eDate_->setDate(m.initialDate().isValid() ? m.initialDate() : clock_.today());
 
-    ok_ = new QPushButton(QStringLiteral("Выбор"), content_);
-    ok_->setObjectName(QStringLiteral("bOK"));
-    cancel_ = new QPushButton(QStringLiteral("Отказ"), content_);
-    cancel_->setObjectName(QStringLiteral("bCancel"));
-    for (QPushButton* b : {ok_, cancel_}) {
-        b->setAutoDefault(false);  // Enter is the dialog's own key
-        b->setDefault(false);
-        b->setMinimumWidth(90);
-    }
-    connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    const ChoiceButtons choice = makeChoiceButtons(
+        content_, "bOK", "bCancel", [this] { confirm(); }, [this] { reject(); });
+    ok_ = choice.ok;
+    cancel_ = choice.cancel;
 }
 
 DataGrid* EntryDialog::nameGrid(const QString& objectName, TableView& view, int nameField,
