@@ -18,6 +18,7 @@
 #include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/ui/account_group.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
@@ -26,14 +27,6 @@
 #include "store/database.h"
 
 namespace velmara {
-
-namespace {
-
-const QString kTotalHint = QStringLiteral(
-    "Сумма по всем счетам пользователя|Сумма по всем счетам пользователя c учетом курса "
-    "валюты (если есть)");
-
-}  // namespace
 
 TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountChoiceRequest& request,
                              const Formats& formats, QWidget* parent)
@@ -69,27 +62,12 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
     auto* gbCount = new QGroupBox(QStringLiteral("Счет: "), this);
     gbCount->setObjectName(QStringLiteral("gbCount"));
     grid_ = makeAccountGrid(QStringLiteral("grdCounts"), choice_.side(), formats, gbCount);
-    main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), gbCount);
-    main_->setObjectName(QStringLiteral("cbMain"));
-    // Shows the current account's mark; the dialog changes no account.
-    main_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    main_->setFocusPolicy(Qt::NoFocus);
-    kurs_ = new QLineEdit(gbCount);
-    kurs_->setObjectName(QStringLiteral("eKurs"));
-    kurs_->setReadOnly(true);
-    kurs_->setMaximumWidth(90);
-    setHint(kurs_,
-            QStringLiteral("Сколько рублей стоит данная валюта|Например для USD курс равен 25 "
-                           "руб., для EURO = 30 руб. и т.п.)"));
-    sumOst_ = new QLineEdit(gbCount);
-    sumOst_->setObjectName(QStringLiteral("eSumOst"));
-    sumOst_->setReadOnly(true);
-    setHint(sumOst_, kTotalHint);
-    auto* total = new QToolButton(gbCount);
-    total->setObjectName(QStringLiteral("sbSumOst"));
-    total->setText(QStringLiteral("<Расчет>"));
-    setHint(total, kTotalHint);
-    connect(total, &QToolButton::clicked, this, [this, &db, sep] {
+    // The mark shows the current account's; the dialog changes no account.
+    const AccountGroupControls controls = layAccountGroup(gbCount, grid_);
+    main_ = controls.main;
+    kurs_ = controls.kurs;
+    sumOst_ = controls.sumOst;
+    connect(controls.total, &QToolButton::clicked, this, [this, &db, sep] {
         guarded(
             [&] {
                 sumOst_->setText(
@@ -97,14 +75,6 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
             },
             this);
     });
-    auto* al = new QGridLayout(gbCount);
-    al->addWidget(grid_, 0, 0, 1, 4);
-    al->addWidget(main_, 1, 0, 1, 2);
-    al->addWidget(new QLabel(QStringLiteral("Курс:"), gbCount), 1, 2, Qt::AlignRight);
-    al->addWidget(kurs_, 1, 3);
-    al->addWidget(total, 2, 0);
-    al->addWidget(sumOst_, 2, 1, 1, 3);
-    al->setColumnStretch(1, 1);
     TableView& view = choice_.side().view();
     connect(&view, &TableView::currentChanged, this, [this](int) { showAccount(); });
     connect(&view, &TableView::contentReset, this, [this] { showAccount(); });

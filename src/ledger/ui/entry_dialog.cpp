@@ -18,6 +18,7 @@
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "common/ui/account_group.h"
 #include "common/ui/colors.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
@@ -31,14 +32,6 @@
 #include "store/database.h"
 
 namespace velmara {
-
-namespace {
-
-const QString kTotalHint = QStringLiteral(
-    "Сумма по всем счетам пользователя|Сумма по всем счетам пользователя c учетом курса "
-    "валюты (если есть)");
-
-}  // namespace
 
 EntryDialog::EntryDialog(UserInteraction& ui, const Formats& formats, const Clock& clock,
                          QWidget* parent)
@@ -100,21 +93,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     accountGroup_->setObjectName(QStringLiteral("gbCount"));
     TableView& accountView = m.accounts();
     Table& accounts = accountView.table();
-    std::vector<GridColumn> cols;
-    cols.push_back(GridColumn::shown(
-        QStringLiteral("Название"),
-        [&accounts](Row r) { return accounts.text(r, F::Counts::Name); }, 150));
-    cols.push_back(GridColumn::shown(
-        QStringLiteral("Сокр."), [&accounts](Row r) { return accounts.text(r, F::Counts::Long); },
-        50));
-    cols.push_back(GridColumn::shown(
-        QStringLiteral("Остаток"),
-        [&accounts, sep](Row r) {
-            auto v = accounts.moneyValue(r, F::Counts::Sum);
-            return v ? v->toString(sep) : QString();
-        },
-        90, Qt::AlignRight | Qt::AlignVCenter));
-    accountModel_ = new TableModel(accountView, std::move(cols), content_);
+    accountModel_ = new TableModel(accountView, accountColumns(accounts, sep), content_);
     accountModel_->setEditable(false);
     accountModel_->setRowStyle([this, &accounts](Row r, int) {
         RowStyle st;
@@ -124,45 +103,18 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     });
     accountGrid_ = new DataGrid(QStringLiteral("grdCounts"), accountGroup_);
     accountGrid_->bind(accountModel_);
-    QPalette pal = accountGrid_->palette();  // the selected cell black on white
-    pal.setColor(QPalette::Active, QPalette::Highlight, Qt::white);
-    pal.setColor(QPalette::Active, QPalette::HighlightedText, Qt::black);
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    accountGrid_->setPalette(pal);
+    blackOnWhiteSelection(accountGrid_);
     connect(accountGrid_, &DataGrid::titleClicked, this, [this](int column, const QString&) {
         if (column == 0) guarded([this] { sortAccountsByName(); }, this);
     });
-    main_ = new QCheckBox(QStringLiteral("Счет по умолчанию"), accountGroup_);
-    main_->setObjectName(QStringLiteral("cbMain"));
-    // Shows the current account's mark; the dialog never changes accounts.
-    main_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    main_->setFocusPolicy(Qt::NoFocus);
-    kurs_ = new QLineEdit(accountGroup_);
-    kurs_->setObjectName(QStringLiteral("eKurs"));
-    kurs_->setReadOnly(true);
-    kurs_->setMaximumWidth(90);
-    setHint(kurs_,
-            QStringLiteral("Сколько рублей стоит данная валюта|Например для USD курс равен 25 "
-                           "руб., для EURO = 30 руб. и т.п.)"));
-    sumOst_ = new QLineEdit(accountGroup_);
-    sumOst_->setObjectName(QStringLiteral("eSumOst"));
-    sumOst_->setReadOnly(true);
-    setHint(sumOst_, kTotalHint);
-    total_ = new QToolButton(accountGroup_);
-    total_->setObjectName(QStringLiteral("sbSumOst"));
-    total_->setText(QStringLiteral("<Расчет>"));
-    setHint(total_, kTotalHint);
+    // The mark shows the current account's; the dialog never changes accounts.
+    const AccountGroupControls controls = layAccountGroup(accountGroup_, accountGrid_);
+    main_ = controls.main;
+    kurs_ = controls.kurs;
+    sumOst_ = controls.sumOst;
+    total_ = controls.total;
     connect(total_, &QToolButton::clicked, this,
             [this] { guarded([this] { showAccountsTotal(); }, this); });
-    auto* al = new QGridLayout(accountGroup_);
-    al->addWidget(accountGrid_, 0, 0, 1, 4);
-    al->addWidget(main_, 1, 0, 1, 2);
-    al->addWidget(new QLabel(QStringLiteral("Курс:"), accountGroup_), 1, 2, Qt::AlignRight);
-    al->addWidget(kurs_, 1, 3);
-    al->addWidget(total_, 2, 0);
-    al->addWidget(sumOst_, 2, 1, 1, 3);
-    al->setColumnStretch(1, 1);
     connect(&accountView, &TableView::currentChanged, this, [this](int) { showAccount(); });
     connect(&accountView, &TableView::contentReset, this, [this] { showAccount(); });
     if (m.editMode()) {
