@@ -25,6 +25,7 @@
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
+#include "common/ui/user_choice.h"
 #include "credits/credit_form.h"
 #include "store/database.h"
 
@@ -67,13 +68,7 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     l2_->setObjectName(QStringLiteral("l2"));
     l2_->setMinimumWidth(180);
     l1->setBuddy(l2_);
-    Table& users = db.tbUsers();
-    std::vector<Row> rows = users.allRows();
-    std::stable_sort(rows.begin(), rows.end(), [&users](Row a, Row b) {
-        return users.intOr(a, F::Users::Code, 0) < users.intOr(b, F::Users::Code, 0);
-    });
-    for (Row r : rows)
-        l2_->addItem(users.text(r, F::Users::Name), users.intOr(r, F::Users::Code, 0));
+    fillUserChoice(l2_, db.tbUsers());
     l2_->setCurrentIndex(l2_->findData(request_.DlgUser));
     userRow->addWidget(l1);
     userRow->addWidget(l2_);

@@ -23,6 +23,7 @@
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
+#include "common/ui/user_choice.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
 #include "credits/repayments.h"
@@ -523,14 +524,7 @@ void CreditPage::fillUsers() {
     showing_ = true;
     {
         const QSignalBlocker block(userChoice_);
-        userChoice_->clear();
-        Table& u = db_.tbUsers();
-        std::vector<Row> rows = u.allRows();
-        std::stable_sort(rows.begin(), rows.end(), [&u](Row a, Row b) {
-            return u.intOr(a, F::Users::Code, 0) < u.intOr(b, F::Users::Code, 0);
-        });
-        for (Row r : rows)
-            userChoice_->addItem(u.text(r, F::Users::Name), u.intOr(r, F::Users::Code, 0));
+        fillUserChoice(userChoice_, db_.tbUsers());
     }
     showing_ = was;
     showCurrentUser();

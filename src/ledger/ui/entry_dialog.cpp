@@ -26,6 +26,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/table_model.h"
+#include "common/ui/user_choice.h"
 #include "ledger/entry_base.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -66,13 +67,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     l2_->setObjectName(QStringLiteral("l2"));
     l2_->setMinimumWidth(180);
     l1_->setBuddy(l2_);
-    Table& users = m.users().table();
-    std::vector<Row> userRows = users.allRows();
-    std::stable_sort(userRows.begin(), userRows.end(), [&users](Row a, Row b) {
-        return users.intOr(a, F::Users::Code, 0) < users.intOr(b, F::Users::Code, 0);
-    });
-    for (Row r : userRows)
-        l2_->addItem(users.text(r, F::Users::Name), users.intOr(r, F::Users::Code, 0));
+    fillUserChoice(l2_, m.users().table());
     l2_->setCurrentIndex(l2_->findData(m.chosenUser()));
     l2_->setEnabled(m.userChoiceEnabled());
     l1_->setVisible(m.userChoiceVisible());

@@ -27,6 +27,7 @@
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
+#include "common/ui/user_choice.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "settings/options.h"
@@ -389,15 +390,7 @@ void LedgerPage::fillUsers() {
     showing_ = true;
     {
         QSignalBlocker block(users_);
-        users_->clear();
-        Table& u = db_.tbUsers();
-        std::vector<Row> rows = u.allRows();
-        std::stable_sort(rows.begin(), rows.end(), [&u](Row a, Row b) {
-            return u.intOr(a, F::Users::Code, 0) < u.intOr(b, F::Users::Code, 0);
-        });
-        for (Row r : rows) {
-            users_->addItem(u.text(r, F::Users::Name), u.intOr(r, F::Users::Code, 0));
-        }
+        fillUserChoice(users_, db_.tbUsers());
     }
     showing_ = was;
     showCurrentUser();

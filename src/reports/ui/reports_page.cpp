@@ -33,6 +33,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
+#include "common/ui/user_choice.h"
 #include "reports/report_requests.h"
 #include "reports/report_run.h"
 #include "reports/ui/report_chart.h"
@@ -344,15 +345,10 @@ void ReportsPage::fillUsers() {
     showing_ = true;
     {
         QSignalBlocker block(users_);
-        users_->clear();
-        if (!db_.DBLoadError()) {
-            Table& u = db_.tbUsers();
-            std::vector<Row> rows = u.allRows();
-            std::stable_sort(rows.begin(), rows.end(), [&u](Row a, Row b) {
-                return u.intOr(a, F::Users::Code, 0) < u.intOr(b, F::Users::Code, 0);
-            });
-            for (Row r : rows)
-                users_->addItem(u.text(r, F::Users::Name), u.intOr(r, F::Users::Code, 0));
+        if (db_.DBLoadError()) {
+            users_->clear();
+        } else {
+            fillUserChoice(users_, db_.tbUsers());
         }
     }
     showing_ = was;
