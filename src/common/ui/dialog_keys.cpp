@@ -37,19 +37,21 @@ bool holds(const std::vector<QObject*>& edits, const QObject* o) {
     return std::find(edits.begin(), edits.end(), o) != edits.end();
 }
 
-}  // namespace
-
+// Whether `key` pressed in a sum field is dropped.
 bool sumKeyDropped(const QKeyEvent& key, QChar decSep) {
     if (editingKey(key)) return false;
     const QString t = key.text();
     return !(t.size() == 1 && (digit(t[0]) || t[0] == decSep));
 }
 
+// Whether `key` pressed in a whole-number field (a count of months) is dropped.
 bool wholeNumberKeyDropped(const QKeyEvent& key) {
     if (editingKey(key)) return false;
     const QString t = key.text();
     return !(t.size() == 1 && digit(t[0]));
 }
+
+}  // namespace
 
 DialogKeys::DialogKeys(QWidget* dialog, QChar decSep, std::function<void()> confirm,
                        std::function<void()> cancel)
@@ -67,6 +69,10 @@ void DialogKeys::wholeNumbersOnly(QLineEdit* edit) {
     wholeEdits_.push_back(edit);
 }
 
+void DialogKeys::onOtherKey(std::function<bool(QObject*, int)> handle) {
+    otherKey_ = std::move(handle);
+}
+
 bool DialogKeys::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
@@ -81,6 +87,7 @@ bool DialogKeys::eventFilter(QObject* watched, QEvent* e) {
         default:
             break;
     }
+    if (otherKey_ && otherKey_(watched, k->key())) return true;
     if (holds(sumEdits_, watched)) return sumKeyDropped(*k, decSep_);
     if (holds(wholeEdits_, watched)) return wholeNumberKeyDropped(*k);
     return QObject::eventFilter(watched, e);

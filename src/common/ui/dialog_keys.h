@@ -14,16 +14,10 @@
 #include <functional>
 #include <vector>
 
-class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
 namespace velmara {
-
-// Whether `key` pressed in a sum field is dropped.
-bool sumKeyDropped(const QKeyEvent& key, QChar decSep);
-// Whether `key` pressed in a whole-number field (a count of months) is dropped.
-bool wholeNumberKeyDropped(const QKeyEvent& key);
 
 // Owned by the dialog it watches. Watches `dialog` and every control in it
 // at the time of the call; controls added later are not watched.
@@ -37,6 +31,9 @@ class DialogKeys : public QObject {
     void numbersOnly(QLineEdit* edit);
     // `edit` takes digits only.
     void wholeNumbersOnly(QLineEdit* edit);
+    // Asked for every other key before the number rules (Tab in a quick
+    // search, say); true when it handled the key.
+    void onOtherKey(std::function<bool(QObject* watched, int key)> handle);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -45,6 +42,7 @@ class DialogKeys : public QObject {
     QChar decSep_;
     std::function<void()> confirm_;
     std::function<void()> cancel_;
+    std::function<bool(QObject*, int)> otherKey_;
     std::vector<QObject*> sumEdits_;
     std::vector<QObject*> wholeEdits_;
 };

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,18 +166,14 @@ DataGrid* EntryDialog::nameGrid(const QString& objectName, TableView& view, int 
 }
 
 void EntryDialog::finish(QLayout* body) {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(content_);
     layout->addWidget(pUser_);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
-    // The dialog sees every key first.
-    for (QWidget* w : content_->findChildren<QWidget*>())
-        w->installEventFilter(this);
-    installEventFilter(this);
+    layout->addLayout(buttonRow({ok_, cancel_}));
+    auto* keys = new DialogKeys(
+        this, formats_.decSep(), [this] { confirm(); }, [this] { reject(); });
+    keys->numbersOnly(eSumm_);
+    keys->onOtherKey([this](QObject* watched, int key) { return dialogKey(watched, key); });
     showAccount();
 }
 
@@ -230,25 +225,6 @@ void EntryDialog::reject() {
         guarded([this] { cancelModel(); }, this);
     }
     QDialog::reject();
-}
-
-bool EntryDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            confirm();
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        default:
-            break;
-    }
-    if (dialogKey(watched, k->key())) return true;
-    if (watched == eSumm_) return sumKeyDropped(*k, formats_.decSep());
-    return QDialog::eventFilter(watched, e);
 }
 
 void EntryDialog::showEvent(QShowEvent* e) {

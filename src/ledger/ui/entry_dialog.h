@@ -77,7 +77,6 @@ class EntryDialog : public QDialog {
     // The dialog is shown for the first time.
     virtual void firstShown() {}
 
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // Keys of the dialog's own controls (Tab in a quick-search edit); true
     // when handled.
