@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark data: a data folder with a million expense records over ten
 // years, 200 categories, 5 users and 20 accounts. Made once per run in a
 // temporary folder and shared by every benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The expense list over a million records, as the page "Расход" drives it:
 // switching the month, switching the user, ordering by a column title and
 // computing the month total.

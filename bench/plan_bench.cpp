@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan against the facts over a million expense records: what showing
 // the page "Планирование" or pressing "Обновить" costs. One pass over the
 // records with a sum per category; must stay within 50 ms.

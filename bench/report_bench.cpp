@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen reports over a million records each: expenses and incomes
 // over ten years, a million credit and debt records (almost all repaid), a
 // million repayments and a million debtor records (almost all settled).

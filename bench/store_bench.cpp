@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table engine with a million expense records: load, save, a durable
 // commit of one change, filter, sort, locate and memory per record.
 #include <benchmark/benchmark.h>

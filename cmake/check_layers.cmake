@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the program's subsystems depend on each other in one direction
 # only. Run as a script:
 #

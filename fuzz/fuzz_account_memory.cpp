@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remembered accounts, "mem.lst" and "memout.lst".
 //
 // Input: the bytes of the file.

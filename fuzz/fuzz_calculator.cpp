@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's key sequences.
 //
 // Input: the first byte picks the decimal separator, the next eight the

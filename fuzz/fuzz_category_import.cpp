@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category import file.
 //
 // Input: the bytes of an import file (UTF-8 or Windows-1251).

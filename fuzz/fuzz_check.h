@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of the fuzz targets: a broken invariant aborts, so that libFuzzer
 // keeps the input that broke it (asserts would vanish in release builds).
 #pragma once

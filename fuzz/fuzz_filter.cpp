@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter expressions on the expense table.
 //
 // Input: UTF-8 text of an expression.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of "nac.adb", the marks of accounts that are not active.
 //
 // Input: the bytes of the file.

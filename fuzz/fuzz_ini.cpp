@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout file velmara.ini.
 //
 // Input: the bytes of the file.

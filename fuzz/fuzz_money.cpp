@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed sums and money arithmetic.
 //
 // Input: the first byte picks the decimal separator (',' or '.'), the rest is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text decoding: UTF-8 or Windows-1251, and the KOI8-R repair.
 //
 // Input: any bytes.

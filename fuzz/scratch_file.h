@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file for the targets that read the program's files from disk: one per
 // fuzzing process, in memory (/dev/shm) where there is one, because the
 // program's writes flush every file to disk.

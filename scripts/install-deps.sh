@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, testing and running Velmara need.
 # Safe to run again: apt-get skips what is already installed.
 set -e

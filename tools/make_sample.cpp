@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmara-sample DATA_FOLDER [SOURCE_FOLDER]
 // Writes the delivered sample data as table files into DATA_FOLDER, unless
 // that folder already exists (then nothing is touched).

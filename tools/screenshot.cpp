@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmara-screenshot OUTPUT_FOLDER [WIDTH]
 // Starts the main window on a fresh copy of the sample data (offscreen, on a
 // 1920 x 1080 screen, when no display is set) and writes a PNG of every page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logic of the account choice TfmSelInCount, free of widgets: the
 // chosen user's accounts without the ones marked not active, the checks of
 // "Выбор" and the result handed back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the credit and debt operations ask of the account choice dialog
 // TfmSelInCount ("Списание со счета" / "Зачисление на счет"), and what it
 // hands back.

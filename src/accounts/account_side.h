@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One side of an account dialog: the accounts of one chosen user, as the
 // account choice and the two sides of the transfer offer them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accounts and their balances.
 //
 // The operations of the accounts list on the page "Пользователи/Счета": adding

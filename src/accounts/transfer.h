@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transfers between accounts: the rate the person types, the converted sum,
 // the change of both balances and the transfer log "countout.txt".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/transfer_entry.h"
 
 #include "accounts/account_choice.h"

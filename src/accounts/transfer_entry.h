@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logic of the transfer dialog TfmCountOff, free of widgets: the two
 // sides (each with its own user and its own view of the accounts, the ones
 // marked not active included), the rate question and the checks of

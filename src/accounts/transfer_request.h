@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the transfer of the accounts page asks of the transfer dialog
 // TfmCountOff ("Перевод средств") and of the history TfmOutHistory
 // ("История переводов"), and what they hand back.

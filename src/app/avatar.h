@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user picture shown above the page buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmara-cli: the reports and the list exports of a data folder on the
 // command line, for people who script their accounts.
 //

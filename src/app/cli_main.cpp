@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmara-cli: the command-line companion over the program's data folder.
 #include <QCoreApplication>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velmara: the program's start. Reads no arguments.
 #include <QDir>
 #include <QThread>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nine pages of the main window: their names and captions. What leaving
 // or entering a page does belongs to the page itself (Page::left, entered).
 #pragma once

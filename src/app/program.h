@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start and the close of the program, apart from its windows.
 //
 // The main window calls these at its creation, once it is shown, and when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's own bundle of everything one run of the program shares:
 // the data, the clock, the way to ask the person, the formats, the options with their change
 // announcement and the current user.

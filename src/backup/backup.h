@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup copies of the data folder into dated folders under RCopy/.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's keys and display, free of widgets (the dialog TdlgCalc
 // shows it).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where "today" and "now" come from. The program uses the system clock; tests
 // hand in a fixed one so that dates in rules and files are predictable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Month arithmetic and the Russian month names used in lists and reports.
 #pragma once
 

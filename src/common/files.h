@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's folder and the two file helpers the rest of the program uses.
 #pragma once
 

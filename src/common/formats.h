@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number and date formats of the user, fixed once at start.
 //
 // They come from the user's locale; under the C or POSIX locale (a bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages of the program's help ("help/" beside the program), by the
 // number that RunHelp takes: a page N is the file "N.htm". Every section
 // of the main window opens its own page from its help button; the debtor

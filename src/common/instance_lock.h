@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program per data folder.
 //
 // The lock is an advisory flock() on the file "velmara.lock" in the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything a rule asks of the person at the computer.
 //
 // Rules never open message boxes or dialogs themselves; they call this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact amounts of money: a signed count of ten-thousandths held in 64 bits.
 //
 // Every sum, balance and rate of the program is a Money. Arithmetic on it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunMsg: the program's information message, used by the reminders, the
 // plan, the update check and the mail import. It sits here, below every part
 // that shows it.

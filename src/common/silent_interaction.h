@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An interaction that asks nobody: every question is answered No, every
 // prompt and dialog is cancelled, nothing is shown. For tools and
 // benchmarks that run the program's rules without a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outcome of an operation: success, or a failure with a message for the
 // person (Russian, naming what failed). A Status must be looked at: dropping
 // one unread is a compile error, since a failure dropped that way would be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two 8-bit Cyrillic code pages the program meets in old files and mail:
 // Windows-1251 and KOI8-R. Text files are written as UTF-8; these tables let
 // the program read files written by older tools in Windows-1251.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the program's small line files (nac.adb, mem.lst,
 // memout.lst, countout.txt, lastval.txt and the like).
 //

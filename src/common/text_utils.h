@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text conversions shared by the password check, the settings and the
 // mail import.
 #pragma once

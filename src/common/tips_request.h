@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request that shows the tips dialog TdlgSovet ("Информация").
 //
 // The tips are asked for at the end of the start and from the expense

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks and conversions behind "Выбор" of the two credit dialogs,
 // free of widgets: the dialog hands in what its fields hold and gets back
 // either the values to hand on or the message to show (the dialog then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the credit page asks of its two dialogs, TfmAddCredit (a credit or a
 // debt) and TfmCreditList (one repayment), and what they hand back; and the
 // three-way question of a returned loan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "credits/credits.h"
 
 #include "accounts/account_choice_request.h"

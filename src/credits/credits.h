@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Credits taken and debts owed (tbCredit): adding, changing and deleting
 // them, the list's filter, its status line, its colours, its order and
 // finding by name.

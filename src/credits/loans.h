@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Money lent to other people (tbIC, "Список должников (мне должны)"):
 // lending, getting it back in whole or in part, and the values typed into
 // the debtor list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repayments of credits and debts (tbCrList): adding one with everything it
 // does to its credit or debt, deleting one, and the total of a record's
 // repayments.

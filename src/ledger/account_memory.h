@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "memout.lst" and "mem.lst": for each expense category (income source), the
 // account last used with it, as pairs of lines (name, account code), the
 // most recently used pair last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The balances of accounts as the ledger moves them.
 //
 // ChangeCountSum is the one way any rule changes a balance: the expense and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the expense and income entry dialogs share: their own copies of the
 // users and accounts, the user choice, the account list of the chosen user
 // without the accounts marked not active, and the remembered accounts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the add and edit flows of the lists ask of the entry dialogs, and
 // what the dialogs hand back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export of the expense and income lists to a semicolon-separated file that
 // the desktop then opens, and the import of a ready set of categories.
 #pragma once

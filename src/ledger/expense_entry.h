@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logic of the expense entry dialog TfmSelOutData ("Расходы").
 //
 // Made from its request (add or edit mode, the user, and in edit mode the

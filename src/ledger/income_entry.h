@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logic of the income entry dialog TfmSelInData ("Поступление").
 //
 // Like the expense entry, with income sources in place of categories, the

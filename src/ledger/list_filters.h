@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filters of the expense and income lists, built from their two check
 // boxes ("Фильтровать": the chosen month only; "По всем": all users), the
 // chosen month and year and the current user:

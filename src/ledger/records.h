@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expense and income records: the add, edit and delete flows of the lists
 // "Расход" and "Приход" with their balance changes, the month totals, the
 // order by column, finding by note. The rules take the record they work on

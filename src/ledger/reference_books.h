@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference books: expense categories, their subcategories and income
 // sources.
 //

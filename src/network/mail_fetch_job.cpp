@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/mail_fetch_job.h"
 
 namespace velmara {

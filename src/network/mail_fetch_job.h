@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the mail fetch on a thread of its own, so that the window
 // keeps answering while the server is slow: the job starts fetchMailBox on
 // its thread and reports back through its signals, which reach receivers

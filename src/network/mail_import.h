@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expenses and incomes sent by mail: the fetch of every message of the mail
 // box over POP3 and the hand-over of the statements found in them to the
 // pre-filled entry dialogs.

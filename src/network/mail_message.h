@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one fetched mail message: its date and the texts of its text
 // parts, with transfer encodings (quoted-printable, base64) undone and the
 // charsets converted, by GMime.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statements fetched from the mail box and not yet confirmed or cancelled
 // by the person: the file "mail_pending.json" in the data folder.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statements of expenses and incomes written in the text of a mail message,
 // for example from a phone: "Расх: Еда, Молоко, 85,50; прих: Зарплата, 30000".
 //

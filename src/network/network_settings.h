@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the network services of the program look and how long they wait.
 //
 // One value lives for the run beside the other settings; the rates dialog

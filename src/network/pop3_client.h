@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A POP3 session with one mail box, through libcurl: log in, list, retrieve
 // a message, mark one for deletion, and quit, which makes the server delete
 // what is marked, or drop the connection, which makes it delete nothing. TLS is used as the address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange rates of the Bank of Russia for the three currencies the
 // program offers, and the small files that remember them.
 //

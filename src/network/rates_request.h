@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the accounts page asks of the rates dialog TfmUpdateVal ("Обновить
 // курсы валют") and what it hands back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check for a newer version: the automatic one after start (at most once
 // per kUpdateCheckDays), the one the person asks for, and the update from a
 // file the person picked.

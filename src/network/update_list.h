@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's update list and the rules around it: which version it offers,
 // where the installer lies, the installer's SHA-256, and when the program
 // looks again.

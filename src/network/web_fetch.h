@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One GET of an HTTPS address into memory, without blocking the event loop.
 //
 // The window keeps painting and answering while the request runs; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monthly plan of expenses (tbRashPlan, by category) and incomes
 // (tbDohodPlan, by income source) and its comparison with the recorded facts.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help pages are and which file a help button opens.
 //
 // The pages are delivered with the program, in the folder "help/" beside it.

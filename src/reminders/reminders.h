@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monthly reminders of tbShow ("show.adb") and the start-up check that
 // shows the due ones and warns about overdue credits, debts and loans.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the tips dialog over the tips table tbS ("sovet.adb"): each
 // showing displays the first tip not yet seen (in Code order); "Далее>>" and
 // closing mark the displayed tip seen; when all are seen, the next showing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the report chart is looked at: the 3D view (elevation, rotation, the
 // pie's own turn), the order of the pie's slices, what the point labels say
 // and whether the legend shows. It outlives the runs: a run changes only

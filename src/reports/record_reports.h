@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reports over expense and income records: sums by category, income
 // source, subcategory, user or month, for a month, an interval or a year,
 // and the month's income minus its expense.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen reports: which there are, what a run needs, and what it
 // hands back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts every report writes: its money texts, chart values, dates, the
 // creation stamp and the currency word after a sum.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the reports look up for every record they count: the slot of its
 // group, its account's rate and its user's name, each found by Code in
 // constant time, so that a report is one pass over its records however many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the report page asks of its two choosers, and what they hand back.
 // The choosers change nothing: the page takes the title, the run takes the
 // month.

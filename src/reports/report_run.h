@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run of one report as the report page starts it: first what the report
 // needs of the person (the month chooser, the year prompt), then the
 // computation, which reads the tables only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One report while it is written: its title, the texts its lines share (the
 // header, money and dates in the person's formats) and what it hands back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout file velmara.ini beside the program: section "MainForm" with
 // the plan page's panel height, grid column widths and sort orders.
 #pragma once

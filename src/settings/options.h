@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of the program and the remembered state of the list pages:
 // what the options page and the month and filter controls of the lists show.
 //

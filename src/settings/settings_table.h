@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Named settings in the table tbSets ("sets.adb").
 //
 // Each setting is one record: its Name and four value fields, of which the

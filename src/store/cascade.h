@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting a record together with the records it owns.
 //
 // Who owns whom is declared once, in the schema (references()): an expense

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user the program works for: the one whose records the lists show and
 // for whom new records are made.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's data: every table, their files in the data folder, and the
 // one way changes reach those files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table files of a data folder: reading a table whole, writing the
 // pending changes of several tables as one atomic commit, compacting a file,
 // and copying a file for a backup.

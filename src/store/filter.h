@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter expressions of the tables.
 //
 // Grammar: an expression is empty (every record passes) or one or more

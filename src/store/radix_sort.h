@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stable radix sort of record positions by 64-bit keys: the sort of every
 // view order (numbers, dates, sums, and texts by their rank).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating a record and choosing its Code.
 //
 // Every table with a Code gives a new record the highest existing Code plus 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample data the program is delivered with, and the text form of a
 // table that the sample data is kept in.
 //

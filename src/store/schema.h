@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's tables: their stored fields in order, their lookup fields and
 // their files in the data folder.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thin RAII layer over the sqlite3 C API: a connection and a prepared
 // statement that finalize themselves, and errors as Status values.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory table: the records of one table file, an index of their
 // Codes, and the changes not yet written to disk.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view of one table: which records it shows (filter), in which order
 // (sort), and which one is current (cursor).
 //

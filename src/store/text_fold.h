@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folding text for comparisons that ignore letter case: case folding, and
 // "ё" counts as "е". Works on UTF-8 as the tables keep it.
 #pragma once

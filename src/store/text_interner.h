@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers the distinct texts of a column, so that a text order becomes an
 // order of small integers (see TableView's text sort).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One field value as the rules see it: empty, or a value of the field's kind.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start password: kept as a salted, slow hash, never as the text.
 //
 // The stored form is "pbkdf2-sha256$<iterations>$<salt>$<hash>" with salt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The users of the household: deleting one with everything that belongs to
 // them, finding one by name, and the start-password option.
 #pragma once

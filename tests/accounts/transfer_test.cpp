@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transfers between accounts, the rate read from the dialog, the log
 // "countout.txt", and the checks of the transfer and account choice dialogs'
 // logic.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmara-cli, run as the built program over a sample data folder: its
 // report texts and points are the computation's, its errors have their
 // statuses, and it never changes the folder.

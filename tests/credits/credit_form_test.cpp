@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What "Выбор" of the credit dialogs takes and refuses.
 #include "credits/credit_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Credits, debts, repayments and loans without windows: the dialogs and the
 // account choice are scripted.
 #include "credits/credits.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layer check fails on every kind of include across the layers and passes
 # the program's own tree. Run as
 #   cmake -DCHECK=<check_layers.cmake> -DSRC_DIR=<src> -DWORK=<scratch folder> -P ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mail import against a real POP3 server (dovecot, started by the test
 // on 127.0.0.1): fetching, reading the messages, the waiting list, and the
 // pre-filled entry dialogs.

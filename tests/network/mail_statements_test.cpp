@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the statements of a mail text.
 #include "network/mail_statements.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the mail tests share: messages as a phone or a mail program sends
 // them, and entry dialogs that answer as the person would, through the
 // dialogs' own rules (the category found from the statement, the sum as

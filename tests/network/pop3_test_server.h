@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real POP3 server for the mail tests: Debian's dovecot (dovecot-pop3d),
 // configured in a temporary folder of its own and run in the foreground on
 // a free port of 127.0.0.1, with one mail box in maildir form and its

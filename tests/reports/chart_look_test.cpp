@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's look: label modes, their check marks and the view's limits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run asks of the person before it computes, and how it refuses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last code a table can give: a record at the largest Code leaves no
 // next one, and a new record is refused instead of getting an empty Code.
 #include <gtest/gtest.h>

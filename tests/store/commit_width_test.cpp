@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One commit can change "cat.adb" and no more than SQLite can attach besides
 // it. The program's widest operations stay within that with every table
 // filled, and a wider commit is refused whole.

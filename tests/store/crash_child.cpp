@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper process of the crash test. Opens the data folder given as the first
 // argument and, until it is killed, runs operations that change two or three
 // tables together: an expense and the balance of its account, the removal

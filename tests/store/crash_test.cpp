@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a process that is committing, at random moments, many times over:
 // every file must stay readable and every operation must be either wholly
 // there or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a data folder for reading only: the tables are there, and nothing
 // ever reaches the folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An SQLite VFS for tests that passes everything to the default one until a
 // chosen number of writes or syncs has happened, and then fails every write
 // and sync with an I/O error (as a full disk or a pulled cable would). Files

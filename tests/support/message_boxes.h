@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering the message boxes that the program's error handler (guarded())
 // opens, so that window tests can see what it told the person.
 #pragma once

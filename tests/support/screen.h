@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests that need a screen of a given size. The offscreen platform
 // takes its screens from a configuration file named when the platform
 // starts, so such a test runs itself again in a child process whose screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A UserInteraction for tests: answers come from queues the test fills, and
 // everything shown is recorded. Asking for an answer that was not scripted
 // fails the test (and answers No / cancel).

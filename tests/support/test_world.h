@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A complete little world for a test: a temporary program folder with the
 // sample data folder, the database over it (loaded), a fixed clock, a
 // scripted interaction and a Session over all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmSelInCount ("Списание со счета" / "Зачисление на счет"): the account
 // choice of the credit and debt operations over AccountChoice.
 //

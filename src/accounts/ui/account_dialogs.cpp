@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/ui/account_dialogs.h"
 
 #include "accounts/ui/account_choice_dialog.h"

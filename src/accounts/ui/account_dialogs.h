@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers the dialogs of the accounts part with the program's dialogs.
 #pragma once
 

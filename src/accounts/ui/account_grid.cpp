@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/ui/account_grid.h"
 
 #include "accounts/account_side.h"

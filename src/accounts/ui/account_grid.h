@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accounts grid of the account dialogs ("Название", "Сокр.",
 // "Остаток") over one AccountSide: read-only, the selected cell black on
 // white, the default account's row bold, the accounts marked not active in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accounts half of the page "Пользователи/Счета": the accounts of the
 // user chosen in the users grid, editable in place, with the default and
 // not-active marks, the rate, the converted total, finding, refreshing and

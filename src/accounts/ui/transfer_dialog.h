@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmCountOff ("Перевод средств"): the transfer dialog over TransferEntry.
 //
 // Two sides, each with its own user choice and its own accounts (the ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmOutHistory ("История переводов"): the lines of the transfer log
 // "countout.txt", oldest first, read when the window is made.
 #pragma once

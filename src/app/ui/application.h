@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QApplication of the program: an error that escapes an event handler
 // is shown with its own text, and the program goes on with the next event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/dialogs.h"
 
 #include "accounts/ui/account_dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers the program's modal dialogs with the launcher: each part
 // registers its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page whose part of the program is not built yet: it says so plainly
 // instead of showing controls that do nothing.
 #pragma once

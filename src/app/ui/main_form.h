@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: the main window "Велмара - учет личных финансов".
 //
 // A thin frame: the left panel PanelLeft1 with the user picture imAvatar and

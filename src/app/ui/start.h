@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run of the program over its folder, exactly as main() starts it, so
 // that tests can start the real main window the same way.
 #pragma once

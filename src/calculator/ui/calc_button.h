@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator button beside a number field, the same in every dialog
 // that has one (hint "Калькулятор").
 #pragma once

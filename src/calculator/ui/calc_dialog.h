@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TdlgCalc ("Калькулятор..."): the calculator opened from the sum fields.
 // It starts with the request's DlgSum and on "OK" hands back the absolute
 // value of its display; "Отказ" (or Esc) hands back nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account group shared by the entry dialogs and the account choice: a
 // grid of accounts ("Название", "Сокр.", "Остаток") and under it the default
 // account's mark, the rate and the user's converted total with its button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program keeps colours as 0x00BBGGRR integers (red in the low byte).
 #pragma once
 

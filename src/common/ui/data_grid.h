@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid bound to a view: shows a TableModel, keeps its current row and the
 // current record of the model's view together, reports title clicks, and draws rows in
 // the colours the model gives (also the selected row, when asked).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record navigator bar: first, prior, next, last, and the buttons for
 // insert, delete, edit, post and cancel that the page wires to its rules.
 #pragma once

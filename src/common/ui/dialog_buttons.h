@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Выбор" and "Отказ" of the small entry dialogs. Neither is a default
 // button: Enter and Esc are the dialog's own keys (DialogKeys), so a press of
 // Enter in any field confirms through the same check as a click on "Выбор".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys of a small entry dialog: Enter anywhere confirms, Esc cancels,
 // whatever control has the focus; number fields take only the keys that can
 // make a number of their kind.

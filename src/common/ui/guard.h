@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide handler of unexpected errors: an action of the person
 // that fails is reported with the error's own text, and the program goes on
 // with the next event. (The failed operation has already been rolled back by

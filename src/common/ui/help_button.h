@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help button of a section of a page (hint "Справка по данному разделу"):
 // it opens that section's help page on the page "Справка" of the main window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hints are "short|long": the short part is the tooltip, the long part goes
 // to the main window's status panel while the mouse is over the control.
 #pragma once

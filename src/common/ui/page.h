@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page of the main window: its own widget over what it is given at
 // construction, with its own views of the tables and its own steps for being
 // entered and left. The main window only switches between pages: it asks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pages of the main window are given: the run's shared services, so
 // that the main window can hand every page the same list. A page keeps only
 // the parts it uses and passes rules exactly the parts they take; rules never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's way of asking the person: Qt message boxes, prompts, file
 // and colour dialogs, the password dialog, and the modal dialogs of the
 // program, each opened through the launcher: hourglass while the dialog is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A row of controls that scrolls sideways when its place is narrower than
 // the controls, so that no control row holds the main window wider than the
 // screen. As wide as the row wants when there is room; its height grows by

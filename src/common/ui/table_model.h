@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid model over a TableView: row i of the grid is record i of the view,
 // read on demand (no record is ever copied into the grid). The view is owned
 // by the page or dialog that shows it and must outlive the model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user choices of the pages and dialogs list the users by Code.
 #pragma once
 

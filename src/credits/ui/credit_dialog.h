@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmAddCredit ("Кредит/долг"): enters a new credit or debt, or changes one.
 //
 // Made for one CreditDialogRequest and destroyed when closed. The pages

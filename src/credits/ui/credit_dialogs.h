@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers the dialogs of the credit page with the program's dialogs:
 // TfmAddCredit answers CreditDialogRequest, TfmCreditList RepaymentRequest,
 // TdlgDebtReturned DebtReturnedRequest. Everything given outlives the

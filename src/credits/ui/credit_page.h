@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Кредит/Долги" (tsCredit): the credits and debts of the family
 // with their repayments, and the money lent to others.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "credits/ui/debt_returned_box.h"
 
 #include <QAbstractButton>

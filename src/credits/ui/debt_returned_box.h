@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question of "<вернули долг>": "Вам вернули сумму долга полностью?"
 // (caption "Сумма долга") with Yes, No and Cancel. Yes and No are answers;
 // Cancel, Esc and the close box leave answer() empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmCreditList ("Погашение кредита" / "Погашение долга"): one repayment of
 // a credit or a debt, its date and its sum.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the expense and income entry dialogs share on the screen: the user
 // panel, the account group, the note, the sum with its calculator button,
 // the date, the buttons "Выбор" and "Отказ", and the keys (Enter anywhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmSelOutData: the expense entry dialog ("Расходы (добавление)" or
 // "Расходы (редактирование)") over ExpenseEntry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Расход" (tsList): the expense records in the grid grdOutData.
 #pragma once
 

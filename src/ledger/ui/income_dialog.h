@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmSelInData: the income entry dialog ("Поступление (добавление)" or
 // "Поступление (редактирование)") over IncomeEntry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Приход" (tsInList): the income records in the grid grdInList.
 #pragma once
 

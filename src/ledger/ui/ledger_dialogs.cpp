@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/ui/ledger_dialogs.h"
 
 #include "common/ui/qt_interaction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers the entry dialogs of the expense and income lists with the
 // program's dialogs.
 #pragma once

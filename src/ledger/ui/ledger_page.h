@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pages "Расход" and "Приход" share: the list of records of one
 // ledger with its user choice, month and year, the two filter boxes, the
 // month total, the add / edit / delete buttons, finding by note, the

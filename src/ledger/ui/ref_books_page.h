@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Справочники" (tsSprv): expense categories, the subcategories of
 // the current category and the income sources, each in its own box with a
 // grid in which names are typed, a navigator, a find button and a

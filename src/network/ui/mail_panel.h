@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mail button BitBtn2 of the main window's left panel and the progress
 // panel pmail with its bar pgMail under it: expenses and incomes sent by
 // mail are fetched (on a thread of the fetch's own, the window answering

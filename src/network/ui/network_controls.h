@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network services' controls in the main window: the rates button
 // sbUpdateVal beside the rate of the accounts page, the update buttons of
 // the options page (SpeedButton20 "check now", bUpDate "from a file"), the

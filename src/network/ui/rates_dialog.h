@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmUpdateVal, "Обновить курсы валют": the day's rates of the US dollar, the
 // euro and the pound sterling from the Bank of Russia, one of which the
 // person picks for an account.

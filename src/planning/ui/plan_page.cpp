@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "planning/ui/plan_page.h"
 
 #include <QAction>

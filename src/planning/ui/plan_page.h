@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Планирование" (tsPlan): the month's expense plan by category and
 // income plan by income source, each against the recorded facts, with their
 // totals drawn green when the month goes better than planned and red

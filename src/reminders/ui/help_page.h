@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Справка" (tsHelp): the program's help pages in the embedded
 // viewer wbHelp, with buttons for the contents and for going back and
 // forward. Entering the page shows the contents ("index.html"); the help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reminder list: the grid grdShow (message, day of the month, "Да"/"Нет"),
 // its navigator DBNavigator11, the save button SpeedButton39, the search
 // button SpeedButton40 and the context menu PopupMenu1 with N5, which makes

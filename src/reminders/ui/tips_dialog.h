@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TdlgSovet ("Информация"): one tip about the program at a time. Created once
 // at start, it lives for the whole run and keeps its controls between
 // showings; shown at the end of the start (unless switched off) and from the

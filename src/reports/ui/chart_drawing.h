@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing of the report chart, the same for the screen, a picture and a
 // printer page: the title lines on top, the legend on the right and either
 // the pie (a cylinder seen from the chart's elevation and rotation, its

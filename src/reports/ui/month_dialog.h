@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmCurMonth ("Выбор месяца"): a month from the list "Январь" … "Декабрь"
 // and a year of 1800..2099, proposed from today as the request says.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report chart `Rep`: shows the content of the last run in the chart's
 // look, and hands out the same drawing as a picture or on a printer page.
 //

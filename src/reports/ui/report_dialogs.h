@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report page's dialogs, registered with the program's dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmReportSelect ("Выбор отчета..."): the seventeen reports as radio
 // buttons in their four groups. A click on a button chooses its report at
 // once; "Выбор" (or Enter) chooses the marked one, "Расходы за текущий

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Отчеты" (tsMainRep): the choice of a report (cbRep, the
 // chooser, the user, all users, the two dates), its run, and its two
 // outputs on pcRep: the chart Rep (tsGraphic) and the text lines memoRep

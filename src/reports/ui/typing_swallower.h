@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps typed characters out of a drop-down list whose text must be one of
 // its items (cbRep, cbMonth): letters would otherwise jump to an item by its
 // first letter. Keys that open or walk the list still work.

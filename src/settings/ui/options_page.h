@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options page (tsOptions): a control for every option of the program,
 // grouped. A change reaches the options at once and is written to the
 // settings table right away.

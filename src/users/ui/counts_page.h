@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Пользователи/Счета" (tsCounts): the users of the household on the
 // left, the chosen user's accounts on the right.
 //

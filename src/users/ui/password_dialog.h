@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfmPWD ("Ввод пароля"): the password dialog that lives for the whole run.
 // Shows the caller's prompt above one field that shows "*" for every typed
 // character; "ОК" or Enter hands the text back, "Отказ" or Esc an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accounts half of the page "Пользователи/Счета" driven through its
 // controls: amounts beyond the range of money are refused where they are
 // typed and where they are computed.

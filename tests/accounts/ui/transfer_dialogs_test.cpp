@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer dialog TfmCountOff, the account choice TfmSelInCount and the
 // history TfmOutHistory driven through their controls, and the transfer of
 // the accounts page in the real main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program started as main() starts it (runProgram): the real main window,
 // its start timer and the event loop, with a scripted person.
 #include "app/ui/start.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator dialog driven through its keyboard and buttons.
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys of the small entry dialogs: what a sum field and a whole-number
 // field take, that Tab and pasting pass, and Enter and Esc anywhere.
 #include <QApplication>

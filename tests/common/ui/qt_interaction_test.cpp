@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's dialogs asked through their typed requests: each registered
 // dialog is made for its request, shown modally and its answer handed back;
 // an unregistered one is reported and counts as cancelled.

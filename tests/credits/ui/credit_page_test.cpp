@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Кредит/Долги" in the real main window and the two credit
 // dialogs, driven through their named controls; the account choice and the
 // expense question are scripted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The expense and income entry dialogs driven through their widgets.
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages "Расход" and "Приход" driven through their controls, with the
 // entry dialogs scripted (or, for one road, the real expense dialog).
 #include <QAction>

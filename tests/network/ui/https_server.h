@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real HTTPS server on 127.0.0.1 for the network tests, in the test's own
 // process: a throw-away certificate for 127.0.0.1 made by `openssl req` at
 // test time, fixed answers by path, and a path that accepts the request and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mail button of the real main window against a real POP3 server: the
 // fetch runs while the window keeps answering, the progress and the status
 // texts show, and the statements come as pre-filled entry dialogs.

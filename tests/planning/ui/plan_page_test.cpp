@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page "Планирование" in the real main window, worked through its
 // named controls.
 #include "planning/ui/plan_page.h"

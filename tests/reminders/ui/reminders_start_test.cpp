@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reminders as a person meets them: the program started as main() starts
 // it, its start timer showing what is due; and the reminder list on the
 // options page.

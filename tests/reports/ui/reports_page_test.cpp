@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report page in the real main window: choosing, running, the chart's
 // view, saving the picture and the text, printing.
 #include <QAction>
