@@ -75,6 +75,8 @@ Status makeBackupCopy(const Database& db, const QString& dataPath, const QString
     if (!QDir().mkpath(parent)) {
         return Status::error(QStringLiteral("Не удалось создать папку \"%1\"").arg(parent));
     }
+    // The copies hold what the data folder holds: their owner's alone.
+    restrictToOwner(parent);
     if (where.exists() && !where.isDir()) {
         return Status::error(
             QStringLiteral("На месте папки копии \"%1\" находится файл").arg(target));

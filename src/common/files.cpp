@@ -93,4 +93,21 @@ bool CopyFileStream(const QString& source, const QString& target, QString* error
     return ok;
 }
 
+void restrictToOwner(const QString& path) {
+    const QByteArray folder = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    if ((st.st_mode & 077) != 0) ::chmod(folder.constData(), st.st_mode & 0700);
+    const QDir dir(path);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray file = QFile::encodeName(dir.filePath(name));
+        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) {
+            continue;
+        }
+        ::chmod(file.constData(), st.st_mode & 0700);
+    }
+}
+
 }  // namespace velmara

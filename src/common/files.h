@@ -34,4 +34,11 @@ struct CopyStats {
 bool CopyFileStream(const QString& source, const QString& target, QString* error = nullptr,
                     CopyStats* stats = nullptr);
 
+// The family's money and the mail password live in the data folder and the
+// backup copies: the folder `path` is made readable by its owner only (0700)
+// and so is every plain file directly in it (0600). Links and what other
+// users own are left alone. Errors are ignored: the permissions are a
+// safeguard, not something the program depends on.
+void restrictToOwner(const QString& path);
+
 }  // namespace velmara

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmara {
@@ -47,6 +48,23 @@ void syncDirectory(const QString& dirPath) {
     }
 }
 
+namespace {
+// The permissions a file written anew gets: those of the file it replaces,
+// or, for a new file in a folder that only its owner may enter (the data
+// folder), its owner's alone.
+void keepPrivacy(QFile& f, const QString& path, bool isNew) {
+    struct stat st {};
+    if (!isNew && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        ::fchmod(f.handle(), st.st_mode & 07777);
+        return;
+    }
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 &&
+        (st.st_mode & 077) == 0) {
+        ::fchmod(f.handle(), 0600);
+    }
+}
+}  // namespace
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     const QString tmp = path + QStringLiteral(".tmp");
     QFile f(tmp);
@@ -54,6 +72,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         if (error) *error = f.errorString();
         return false;
     }
+    keepPrivacy(f, path, false);
     if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
         if (error) *error = f.errorString();
         f.close();
@@ -86,10 +105,12 @@ bool writeTextLines(const QString& path, const QStringList& lines, QString* erro
 
 bool appendTextLines(const QString& path, const QStringList& lines, QString* error) {
     QFile f(path);
+    const bool isNew = !QFileInfo::exists(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error) *error = f.errorString();
         return false;
     }
+    if (isNew) keepPrivacy(f, path, true);
     const QByteArray bytes =
         f.size() == 0 ? withMarkIfNeeded(lines, joinCrLf(lines)) : joinCrLf(lines);
     if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {

@@ -96,7 +96,8 @@ Table& ledgerTable(Database& db, Ledger l) {
 }
 
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unused]] QDate today,
-                                 Ledger l, const std::optional<MailPrefill>& mail) {
+                                 Ledger l, const std::optional<MailPrefill>& mail,
+                                 const std::function<void(int32_t code)>& alsoCommit) {
     db.PrepareNACount();
     const int user = currentUserCode(db);
     const QString userName = prepareUser(db, user);
@@ -111,6 +112,7 @@ std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unus
     values.push_back({f.user, d->DlgUser});
     const Row r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList, values);
     const std::optional<int32_t> code = t.intValue(r, f.code);
+    if (alsoCommit && code) alsoCommit(*code);
     op.commit();
     return code;
 }

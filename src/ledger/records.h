@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,9 +41,13 @@ Table& ledgerTable(Database& db, Ledger l);
 // balance and creates the record with the next Code, in one operation.
 // Returns the new record's Code (nullopt when nothing was added); the list
 // page makes it current in its own view. With `mail` the dialog opens filled
-// in with a statement read from a mail message.
+// in with a statement read from a mail message. `alsoCommit`, when given,
+// makes further changes in the same operation, with the new record's Code
+// (the mail import marks its statement booked there), so that the record
+// and those changes reach the files together or not at all.
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
-                                 const std::optional<MailPrefill>& mail = std::nullopt);
+                                 const std::optional<MailPrefill>& mail = std::nullopt,
+                                 const std::function<void(int32_t code)>& alsoCommit = {});
 
 // Edit flow for the record with `code` (without one, e.g. on an empty list,
 // it is the add flow, as the list's edit button always was). Opens the

@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One run of the mail fetch on a thread of its own, so that the window
-// keeps answering while the server is slow: the job starts fetchMailBox on
-// its thread and reports back through its signals, which reach receivers
-// on the window's thread queued. The worker shows nothing and touches no
-// table; the receiver of finished() goes on with finishMailProcess.
+// One run of the mail fetch with its network stages on a thread of their
+// own, so that the window keeps answering while the server is slow:
+// start() collects the messages (collected() follows), the receiver stores
+// the statements on the window's thread and then calls removeFetched(), or
+// end() when they could not be stored; finished() follows either. The
+// worker shows nothing and touches no table; signals reach receivers on the
+// window's thread queued.
 //
-// Destroying the job while it runs cancels the fetch and waits for its
-// thread; a cancel before the deletion leaves every message on the server.
+// Destroying the job cancels the stage under way, waits for its thread and
+// drops the connection without QUIT: the server then deletes nothing.
 #pragma once
 
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-#include "network/mail_import.h"
+#include "network/mail_fetch.h"
 
 namespace velmara {
 
@@ -28,26 +31,35 @@ class MailFetchJob : public QObject, private MailFetchProgress {
 
     // Starts a fetch; false when one is still running.
     bool start(const MailFetchRequest& request);
+    // The stages after the statements are stored or could not be.
+    void removeFetched();
+    void end(const QString& why);
     bool running() const;
     void cancel() { cancel_ = true; }
+    // The fetch under way (between the stages: for storing its statements).
+    MailFetch* fetch() { return fetch_.get(); }
     // The outcome of the last fetch, once finished() was sent.
-    const MailFetchOutcome& outcome() const { return outcome_; }
+    const MailFetchOutcome& outcome() const;
 
   signals:
     void statusChanged(const QString& text);
     // Messages are there: the progress is shown from 0.
     void fetchStarted();
     void progressChanged(int percent);
+    // Stage 1 ended: store the statements when the outcome is Done.
+    void collected();
     void finished();
 
   private:
     void status(const QString& text) override { emit statusChanged(text); }
     void started() override { emit fetchStarted(); }
     void progress(int percent) override { emit progressChanged(percent); }
+    void runStage(std::function<void()> work, void (MailFetchJob::*done)());
 
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> cancel_{false};
-    MailFetchOutcome outcome_;
+    std::unique_ptr<MailFetch> fetch_;
+    MailFetchOutcome empty_;
 };
 
 }  // namespace velmara

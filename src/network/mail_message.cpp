@@ -116,6 +116,10 @@ void collectTexts(GMimeObject* object, QStringList& texts) {
 }  // namespace
 
 std::vector<MailText> readMailMessage(const QByteArray& raw, QDate fallbackDate) {
+    return parseMailMessage(raw, fallbackDate).texts;
+}
+
+MailMessage parseMailMessage(const QByteArray& raw, QDate fallbackDate) {
     initGMime();
     GRef<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
@@ -133,9 +137,12 @@ std::vector<MailText> readMailMessage(const QByteArray& raw, QDate fallbackDate)
     QStringList texts;
     if (GMimeObject* body = g_mime_message_get_mime_part(message.p)) collectTexts(body, texts);
 
-    std::vector<MailText> out;
+    MailMessage out;
+    if (const char* id = g_mime_message_get_message_id(message.p)) {
+        out.messageId = QString::fromUtf8(id).trimmed();
+    }
     for (const QString& t : texts) {
-        if (!t.trimmed().isEmpty()) out.push_back(MailText{date, t});
+        if (!t.trimmed().isEmpty()) out.texts.push_back(MailText{date, t});
     }
     return out;
 }

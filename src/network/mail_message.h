@@ -27,4 +27,12 @@ struct MailText {
 // text, gives nothing.
 std::vector<MailText> readMailMessage(const QByteArray& raw, QDate fallbackDate);
 
+// The same, with the message's own id (its Message-ID header without the
+// angle brackets; empty when it has none).
+struct MailMessage {
+    QString messageId;
+    std::vector<MailText> texts;
+};
+MailMessage parseMailMessage(const QByteArray& raw, QDate fallbackDate);
+
 }  // namespace velmara

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QString>
 #include <QUrl>
 
 namespace velmara {
@@ -21,6 +22,17 @@ struct NetworkSettings {
     QUrl updateListAddress = QUrl(QStringLiteral("https://velmara.ru/file/velmara-update.txt"));
     // A request that receives nothing for this long is given up.
     int timeoutMs = 20000;
+    // However a server trickles, a request ends after this long.
+    int totalTimeoutMs = 60000;
+    int installerTotalTimeoutMs = 30 * 60 * 1000;
+    // The largest answers taken: the rates feed (the service's is about
+    // 10 KB), the update list, the installer.
+    qint64 ratesLimit = 1 << 20;
+    qint64 updateListLimit = 64 << 10;
+    qint64 installerLimit = qint64(512) << 20;
+    // Where a downloaded installer goes; empty: the user's cache folder
+    // ("~/.cache/velmara/updates"). Never the program's folder or its data.
+    QString downloadFolder;
     QList<QSslCertificate> trustedCertificates;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/rates.h"
 
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include "common/text_codec.h"
@@ -12,14 +13,48 @@ namespace velmara {
 
 namespace {
 
-// The text of the feed. QXmlStreamReader given a QString reads no encoding
-// of its own, so the bytes are decoded here by the declaration.
-QString decodedFeed(const QByteArray& body) {
-    const qsizetype end = body.indexOf("?>");
-    const QByteArray head =
-        (body.startsWith("<?xml") && end > 0 ? body.left(end) : QByteArray()).toLower();
-    if (head.contains("utf-8")) return QString::fromUtf8(body);
-    return decodeCp1251(body);
+// The feed as QXmlStreamReader should see it. It reads the encoding the
+// feed declares (Windows-1251 for the service's own) and a byte-order mark
+// of UTF-8 or UTF-16 by itself; what it does not take is blank lines before
+// the declaration, so these go, and a feed that declares no encoding and is
+// no UTF-8 is the service's Windows-1251.
+struct FeedInput {
+    QByteArray bytes;
+    QString text;  // used instead of `bytes` when not empty
+};
+
+FeedInput feedInput(const QByteArray& body) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QByteArray b = body;
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+        // UTF-16: blanks after the mark are two bytes each.
+        const bool little = b.at(0) == '\xFF';
+        qsizetype i = 2;
+        while (i + 1 < b.size()) {
+            const char low = little ? b.at(i) : b.at(i + 1);
+            const char high = little ? b.at(i + 1) : b.at(i);
+            if (high != 0 || !blank(low)) break;
+            i += 2;
+        }
+        b.remove(2, i - 2);
+        return {b, {}};
+    }
+    const qsizetype mark = b.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype i = mark;
+    while (i < b.size() && blank(b.at(i)))
+        ++i;
+    b.remove(mark, i - mark);
+    if (mark == 0) {
+        const qsizetype end = b.indexOf("?>");
+        const QByteArray head = b.startsWith("<?xml") && end > 0 ? b.left(end) : QByteArray();
+        if (!head.contains("encoding")) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8.decode(b);
+            if (utf8.hasError()) return {{}, decodeCp1251(b)};
+            return {{}, text};
+        }
+    }
+    return {b, {}};
 }
 
 int codeIndex(QStringView id) {
@@ -47,19 +82,37 @@ std::optional<Money> readValue(const QString& text) {
 
 }  // namespace
 
-RatesFeed parseRatesFeed(const QByteArray& body) {
+RatesFeed parseRatesFeed(const QByteArray& body, const std::atomic<bool>* cancel) {
     RatesFeed feed;
-    QXmlStreamReader xml(decodedFeed(body));
+    const FeedInput input = feedInput(body);
+    QXmlStreamReader xml;
+    if (input.text.isEmpty()) {
+        xml.addData(input.bytes);
+    } else {
+        xml.addData(input.text);
+    }
     int current = -1;  // the index of the Valute being read, -1 outside ours
+    int depth = 0;
     bool sawRoot = false;
+    QString broken;
     while (!xml.atEnd()) {
+        if (cancel && cancel->load()) {
+            feed = RatesFeed{};
+            feed.broken = QStringLiteral("прервано");
+            return feed;
+        }
         xml.readNext();
         if (xml.isStartElement()) {
             sawRoot = true;
+            if (++depth > kMaxFeedDepth) {
+                broken = QStringLiteral("слишком глубокая вложенность элементов");
+                break;
+            }
             if (xml.name() == QLatin1String("Valute")) {
                 current = codeIndex(xml.attributes().value(QLatin1String("ID")));
             } else if (xml.name() == QLatin1String("Value") && current >= 0) {
                 const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                --depth;  // the reader is past the value's end
                 if (xml.hasError()) break;
                 RatesFeed::Entry& e = feed.entries[static_cast<size_t>(current)];
                 // The first value of an entry counts, as in the service's order.
@@ -72,15 +125,21 @@ RatesFeed parseRatesFeed(const QByteArray& body) {
                     }
                 }
             }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("Valute")) {
-            current = -1;
+        } else if (xml.isEndElement()) {
+            --depth;
+            if (xml.name() == QLatin1String("Valute")) current = -1;
         }
     }
-    if (xml.hasError() || !sawRoot) {
+    if (!broken.isEmpty() || xml.hasError() || !sawRoot) {
         feed = RatesFeed{};
-        feed.broken =
-            sawRoot ? QStringLiteral("строка %1: %2").arg(xml.lineNumber()).arg(xml.errorString())
-                    : QStringLiteral("ответ пуст или не является XML");
+        if (!broken.isEmpty()) {
+            feed.broken = broken;
+        } else if (!sawRoot) {
+            feed.broken = QStringLiteral("ответ пуст или не является XML");
+        } else {
+            feed.broken =
+                QStringLiteral("строка %1: ответ не является правильным XML").arg(xml.lineNumber());
+        }
     }
     return feed;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "common/money.h"
@@ -40,10 +41,16 @@ struct RatesFeed {
     bool readable() const { return broken.isEmpty(); }
 };
 
-// Reads the feed. The declared encoding is honoured for Windows-1251 and
-// UTF-8; a feed without a declaration is read as Windows-1251, the service's
-// own.
-RatesFeed parseRatesFeed(const QByteArray& body);
+// The deepest nesting of elements a feed may have (the service's has three
+// levels); a deeper one is refused rather than followed.
+inline constexpr int kMaxFeedDepth = 32;
+
+// Reads the feed by the encoding it declares (Windows-1251, UTF-8, UTF-16),
+// with a byte-order mark or blank lines before the declaration accepted; a
+// feed that declares none and is no UTF-8 is read as Windows-1251, the
+// service's own. `cancel`, when set, stops the reading (the feed is then
+// unreadable, "прервано").
+RatesFeed parseRatesFeed(const QByteArray& body, const std::atomic<bool>* cancel = nullptr);
 
 // A rate with exactly four decimals and `decSep` ("74,8712", "90,5000").
 QString rateText(Money rate, QChar decSep);

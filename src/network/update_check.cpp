@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/interaction.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
+#include "network/update_download.h"
 #include "settings/options.h"
 
 namespace velmara {
@@ -51,7 +53,8 @@ void UpdateCheck::StartUpdate(bool quiet) {
     quiet_ = quiet;
     error_.clear();
     stage_ = Stage::List;
-    fetch_.start(settings_.updateListAddress, settings_, QByteArrayLiteral("text/plain, */*"));
+    fetch_.start(settings_.updateListAddress, settings_, QByteArrayLiteral("text/plain, */*"),
+                 FetchLimits{settings_.updateListLimit, settings_.totalTimeoutMs});
 }
 
 void UpdateCheck::listFetched(const FetchResult& r) {
@@ -79,13 +82,40 @@ void UpdateCheck::listFetched(const FetchResult& r) {
     }
     installer_ = QUrl(list.file->trimmed());
     sha256_ = list.sha256->trimmed();
+    QString error;
+    const QString folder = updateDownloadFolder(settings_, programPath_, &error);
+    if (folder.isEmpty()) {
+        ui_.message(QStringLiteral("Не удалось загрузить обновление:\r\n%1\r\nПрограмма не "
+                                   "обновлена.")
+                        .arg(error),
+                    kError, MessageKind::Error);
+        end(Outcome::Offered);
+        return;
+    }
+    // The download goes into a file of its own; it gets its name only when
+    // it is whole and its checksum matches.
+    part_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("velmara-update-XXXXXX.part"));
+    if (!part_->open()) {
+        ui_.message(QStringLiteral("Не удалось загрузить обновление:\r\nНе удалось создать файл в "
+                                   "папке \"%1\".\r\nПрограмма не обновлена.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    kError, MessageKind::Error);
+        part_.reset();
+        end(Outcome::Offered);
+        return;
+    }
+    folder_ = folder;
     stage_ = Stage::Installer;
     emit downloading(true);
-    fetch_.start(installer_, settings_);
+    fetch_.start(installer_, settings_, QByteArrayLiteral("*/*"),
+                 FetchLimits{settings_.installerLimit, settings_.installerTotalTimeoutMs},
+                 part_.get());
 }
 
 void UpdateCheck::installerFetched(const FetchResult& r) {
     emit downloading(false);
+    // Whatever follows, the partial file goes unless it is kept below.
+    std::unique_ptr<QTemporaryFile> part = std::move(part_);
     if (r.outcome == FetchResult::Outcome::Cancelled) {
         ui_.message(QStringLiteral("Загрузка обновления прервана. Программа не обновлена."), kInfo,
                     MessageKind::Information);
@@ -100,7 +130,7 @@ void UpdateCheck::installerFetched(const FetchResult& r) {
         end(Outcome::Offered);
         return;
     }
-    if (!checksumMatches(r.body, sha256_)) {
+    if (!digestMatches(r.sha256, sha256_)) {
         ui_.message(QStringLiteral("Загруженный файл обновления не совпадает с контрольной "
                                    "суммой из списка обновлений. Файл не сохранен и не будет "
                                    "открыт."),
@@ -108,11 +138,11 @@ void UpdateCheck::installerFetched(const FetchResult& r) {
         end(Outcome::Offered);
         return;
     }
-    const QString path = programPath_ + installerFileName(installer_);
     QString error;
-    if (!writeFileAtomically(path, r.body, &error)) {
-        ui_.message(QStringLiteral("Не удалось записать файл обновления \"%1\":\r\n%2")
-                        .arg(QDir::toNativeSeparators(path), error),
+    const QString path = keepDownload(*part, folder_, installerFileName(installer_), &error);
+    if (path.isEmpty()) {
+        ui_.message(QStringLiteral("Не удалось записать файл обновления в папку \"%1\":\r\n%2")
+                        .arg(QDir::toNativeSeparators(folder_), error),
                     kError, MessageKind::Error);
         end(Outcome::Offered);
         return;
@@ -140,21 +170,11 @@ bool UpdateCheck::updateFromFile(UserInteraction& ui, const QString& programPath
                    kError, MessageKind::Error);
         return false;
     }
-    const QString target = programPath + source.fileName();
-    // Copying a file onto itself would empty it.
-    const bool inPlace = source.canonicalPath() == QFileInfo(programPath).canonicalFilePath();
-    if (!inPlace) {
-        QString error;
-        if (!CopyFileStream(source.absoluteFilePath(), target, &error)) {
-            QFile::remove(target);  // a half-copied installer is never opened
-            ui.message(QStringLiteral("Не удалось скопировать файл обновления:\r\n%1").arg(error),
-                       kError, MessageKind::Error);
-            return false;
-        }
-    }
+    // Opened where it lies: a copy into the program's folder could replace
+    // a file of the program that has the same name.
     ui.message(kClosing, kInfo, MessageKind::Information);
     QDir::setCurrent(programPath);
-    ui.openDocument(target);
+    ui.openDocument(source.absoluteFilePath());
     return true;
 }
 

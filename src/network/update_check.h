@@ -5,17 +5,22 @@
 //
 // The list and the installer are fetched without blocking the event loop:
 // the window keeps painting, the installer's download announces its
-// progress and can be cancelled. The downloaded installer is written into
-// the program folder under the name from its address and handed to the
-// desktop's open action only when its SHA-256 matches the list; the person
-// is told of every failure of a download he agreed to, and the automatic
-// check never bothers him with a server out of reach. Owns its fetch; the
-// interaction, the options and the clock outlive it.
+// progress and can be cancelled, and both are bounded in size and time. The
+// installer is written as it arrives into a download folder of its own
+// (never the program's folder or its data, see update_download.h), takes a
+// name there that no existing file has, and is handed to the desktop's open
+// action only when its SHA-256 matches the list; the person is told of
+// every failure of a download he agreed to, and the automatic check never
+// bothers him with a server out of reach. Owns its fetch; the interaction,
+// the options and the clock outlive it.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <memory>
 
 #include "network/network_settings.h"
 #include "network/update_list.h"
@@ -53,9 +58,8 @@ class UpdateCheck : public QObject {
     // Gives the running download up.
     void cancel() { fetch_.cancel(); }
 
-    // Update from a file: the person picks an installer, it is copied into
-    // the program folder (unless it lies there) and opened. True when the
-    // program is now to close.
+    // Update from a file: the person picks an installer and it is opened
+    // where it lies. True when the program is now to close.
     static bool updateFromFile(UserInteraction& ui, const QString& programPath);
 
   signals:
@@ -82,6 +86,8 @@ class UpdateCheck : public QObject {
     bool quiet_ = false;
     QUrl installer_;
     QString sha256_;
+    QString folder_;
+    std::unique_ptr<QTemporaryFile> part_;
     QString error_;
 };
 

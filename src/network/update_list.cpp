@@ -67,11 +67,17 @@ bool updateDue(int lastUpdateDate, QDate today) {
 }
 
 QString installerFileName(const QUrl& address) {
-    const QString name = address.fileName(QUrl::FullyDecoded);
-    static const QRegularExpression bad(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.startsWith(QLatin1Char('.')) || name.contains(bad))
-        return QString::fromLatin1(kDefaultInstallerName);
+    QString name;
+    for (const QChar c : address.fileName(QUrl::FullyDecoded)) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '_';
+        if (plain) name += c;
+    }
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    name.truncate(64);
+    if (name.isEmpty()) return QString::fromLatin1(kDefaultInstallerName);
     return name;
 }
 

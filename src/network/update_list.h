@@ -55,8 +55,10 @@ int dayNumber(QDate day);
 // The automatic check runs when at least kUpdateCheckDays have passed.
 bool updateDue(int lastUpdateDate, QDate today);
 
-// The file name the installer keeps in the program folder: the last part of
-// its address, or kDefaultInstallerName when that is empty or unusable.
+// The name the installer is known by: the last part of its address with
+// only letters, digits, ".", "-" and "_" kept (at most 64 of them), or
+// kDefaultInstallerName when nothing usable is left. The download folder
+// puts "velmara-update-" before it (update_download.h).
 QString installerFileName(const QUrl& address);
 
 // True when `data` has the SHA-256 written as 64 hex digits in `hex` (any

@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "common/files.h"
 #include "common/text_file.h"
 #include "store/file_store.h"
 
@@ -48,8 +49,26 @@ Status Database::copyTableFile(const QString& from, const QString& to) const {
 Status Database::loadAll() {
     loadError_ = false;
     naCountList_.clear();
+    restrictToOwner(dataPath());
+    std::vector<Table*> missing;
     for (int i = 0; i < kMainTableCount; ++i) {
-        Status s = files_->read(*tables_[i]);
+        Table& t = *tables_[i];
+        if (t.schema().addedLater && !QFileInfo::exists(filePath(t.schema().fileName))) {
+            t.loadBegin(0);
+            t.loadEnd();
+            missing.push_back(&t);
+            continue;
+        }
+        Status s = files_->read(t);
+        if (!s) {
+            loadError_ = true;
+            return s;
+        }
+    }
+    // A folder of an earlier version: the tables added since get their
+    // (empty) files now that everything else has loaded.
+    for (Table* t : missing) {
+        Status s = FileStore::writeFile(filePath(t->schema().fileName), *t, files_->vfs());
         if (!s) {
             loadError_ = true;
             return s;
@@ -79,8 +98,14 @@ Status Database::loadAllReadOnly() {
     loadError_ = false;
     naCountList_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
-        Status s = FileStore::readFileReadOnly(files_->dataPath() + tables_[i]->schema().fileName,
-                                               *tables_[i], files_->vfs());
+        const QString path = files_->dataPath() + tables_[i]->schema().fileName;
+        if (tables_[i]->schema().addedLater && !QFileInfo::exists(path)) {
+            // A folder of an earlier version; the program adds the file.
+            tables_[i]->loadBegin(0);
+            tables_[i]->loadEnd();
+            continue;
+        }
+        Status s = FileStore::readFileReadOnly(path, *tables_[i], files_->vfs());
         if (!s) {
             loadError_ = true;
             return s;

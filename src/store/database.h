@@ -89,11 +89,14 @@ class Database : public QObject {
     Table& tbMail() { return table(TableId::Mail); }
 
     // ---- Loading ---------------------------------------------------------
-    // Loads the fourteen main tables in their order, then "nac.adb" into
-    // NACountList(). Stops at the first failure and sets DBLoadError(). On
-    // success, removes what crashes left behind (FileStore::removeCrashLeftovers).
+    // Loads the main tables in their order, then "nac.adb" into
+    // NACountList(). Stops at the first failure and sets DBLoadError(). A
+    // table added by a later version (TableSchema::addedLater) whose file is
+    // missing loads empty, and its file is made once everything else has
+    // loaded. The data folder is made its owner's alone first. On success,
+    // removes what crashes left behind (FileStore::removeCrashLeftovers).
     Status loadAll();
-    // Loads the fourteen main tables for reading only, beside a program that
+    // Loads the main tables for reading only, beside a program that
     // may have the folder open: nothing in the folder is written, repaired or
     // removed, and every later commit or save point is refused.
     Status loadAllReadOnly();
@@ -145,6 +148,9 @@ class Database : public QObject {
     Status commit();
     void rollback();
     bool hasPendingChanges() const;
+    // An operation is open: a change made now would commit with it (or roll
+    // back with it), not on its own.
+    bool inOperation() const { return opDepth_ > 0; }
 
     // ---- Save points -------------------------------------------------------
     // The save points of the pages (page changes, save-and-refresh buttons,

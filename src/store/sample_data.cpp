@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "common/files.h"
 #include "common/text_file.h"
 #include "store/file_store.h"
 #include "store/schema.h"
@@ -181,6 +182,8 @@ Status createDataFolder(const QString& dataPath, bool* created, const QString& s
         Status st = FileStore::writeFile(staging + QLatin1Char('/') + s.fileName, t);
         if (!st) return st;
     }
+    // The folder will hold the family's money: its owner's alone.
+    restrictToOwner(staging);
     syncDirectory(staging);
     if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) !=
         0) {

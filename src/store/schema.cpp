@@ -145,6 +145,20 @@ std::vector<TableSchema> buildSchemas() {
              true,
              false});
     }
+    // Statements received by mail (network/mail_waiting.h): each with the
+    // id of its message and its place in it, waiting for its entry dialog
+    // or already booked or cancelled.
+    s.push_back({TableId::MailIn,
+                 QStringLiteral("tbMailIn"),
+                 QStringLiteral("mailin.adb"),
+                 {f("Code", FT::Integer), f("MsgId", FT::Text, kInfoWidth), f("Part", FT::Integer),
+                  f("Date", FT::Date), f("Kind", FT::Integer), f("Cat", FT::Text, kInfoWidth),
+                  f("UnCat", FT::Text, kInfoWidth), f("Summ", FT::Text, kInfoWidth),
+                  f("State", FT::Integer)},
+                 {},
+                 true,
+                 true,
+                 true});
     s.push_back({TableId::S,
                  QStringLiteral("tbS"),
                  QStringLiteral("sovet.adb"),

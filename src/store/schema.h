@@ -32,12 +32,13 @@ enum class TableId : int {
     Sets,
     RashPlan,
     DohodPlan,
+    MailIn,
     S,
     Us,
     Mail,
 };
-constexpr int kTableCount = 17;
-constexpr int kMainTableCount = 14;  // Cat .. DohodPlan, loaded at start
+constexpr int kTableCount = 18;
+constexpr int kMainTableCount = 15;  // Cat .. MailIn, loaded at start
 
 struct FieldDef {
     QString name;
@@ -62,6 +63,10 @@ struct TableSchema {
     std::vector<LookupDef> lookups;
     bool hasCode = true;      // has the integer key field "Code" at position 0
     bool indexCodes = false;  // keep a Code -> record index (tables that lookups target)
+    // A table that later versions of the program added: a data folder made
+    // before it has no file for it, which then reads as an empty table and
+    // is made (empty) once the other tables have loaded.
+    bool addedLater = false;
 
     int fieldIndex(QStringView fieldName) const;  // case-insensitive; -1 when none
     int lookupIndex(QStringView lookupName) const;
@@ -147,6 +152,9 @@ enum { Code, Name };
 }
 namespace Mail {
 enum { Date, Body };
+}
+namespace MailIn {
+enum { Code, MsgId, Part, Date, Kind, Cat, UnCat, Summ, State };
 }
 }  // namespace F
 

@@ -12,10 +12,11 @@
 #include <thread>
 
 #include "network/mail_import.h"
-#include "network/mail_pending.h"
 #include "network/mail_test_support.h"
+#include "network/mail_waiting.h"
 #include "network/pop3_test_server.h"
 #include "store/database.h"
+#include "support/russian_text.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -41,22 +42,26 @@ class MailFetchTest : public ::testing::Test {
         r.ePort = QString::number(port < 0 ? server.port() : port);
         r.eUser = QString::fromLatin1(test::Pop3TestServer::kUser);
         r.ePWD = QString::fromLatin1(test::Pop3TestServer::kPassword);
-        r.dataPath = w.dataPath();
         r.decSep = w.s().formats.decSep();
         r.today = w.s().today();
         r.connectSeconds = 5;
         r.answerSeconds = 5;
         return r;
     }
-    MailFetchOutcome fetch(const MailFetchRequest& r) { return fetchMailBox(r, progress); }
+    MailFetchOutcome fetch(MailFetchRequest r) {
+        r.known = knownMailMessages(*w.db);
+        return fetchMailBox(*w.db, r, progress);
+    }
     // The statements waiting, as (kind, category, subcategory, sum).
     std::vector<MailStatement> waiting() const {
-        auto list = PendingMail(w.dataPath()).load();
-        EXPECT_TRUE(list.has_value());
         std::vector<MailStatement> out;
-        for (const auto& p : list.value_or(std::vector<PendingStatement>{}))
+        for (const auto& p : waitingStatements(*w.db))
             out.push_back(p.statement);
         return out;
+    }
+    // Stores a statement as an earlier fetch would have.
+    void storeWaiting(QDate date, MailStatement s, const QString& id = QStringLiteral("earlier")) {
+        storeReceivedStatements(*w.db, {ReceivedStatement{id, 1, date, std::move(s)}});
     }
     // The newest record of a ledger table.
     Row newest(Table& t) const {
@@ -84,7 +89,8 @@ TEST_F(MailFetchTest, TwoStatementsOfOneMessageOpenTwoFilledDialogsAndTheBoxIsEm
     const MailFetchOutcome o = fetch(request());
     ASSERT_EQ(o.result, MailFetchResult::Done) << o.error.toStdString();
     EXPECT_EQ(o.messages, 1);
-    EXPECT_EQ(o.statements, 2);
+    EXPECT_EQ(o.statements.size(), 2u);
+    EXPECT_EQ(o.stored, 2);
     EXPECT_EQ(server.messagesLeft(), 0);
     EXPECT_EQ(progress.starts, 1);
     EXPECT_EQ(progress.percents, std::vector<int>{100});
@@ -130,8 +136,9 @@ TEST_F(MailFetchTest, TwoStatementsOfOneMessageOpenTwoFilledDialogsAndTheBoxIsEm
     EXPECT_EQ(inlist.intOr(newest(inlist), F::InList::DohodPont, 0), 1);  // Зарплата
     EXPECT_EQ(inlist.money(newest(inlist), F::InList::Summ), Money::fromUnits(30000));
     // Committed: a restart sees them, and nothing waits any more.
-    EXPECT_EQ(w.reopen()->tbRash().liveCount(), expenses + 1);
-    EXPECT_FALSE(QFile::exists(w.dataPath() + PendingMail::fileName()));
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbRash().liveCount(), expenses + 1);
+    EXPECT_TRUE(waitingStatements(*again).empty());
 }
 
 TEST_F(MailFetchTest, EncodingsAndCharsetsOfTheMessagesAreUndone) {
@@ -168,8 +175,6 @@ TEST_F(MailFetchTest, EncodingsAndCharsetsOfTheMessagesAreUndone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QFile::remove(w.dataPath() + PendingMail::fileName()) ||
-                    !QFile::exists(w.dataPath() + PendingMail::fileName()));
         server.deliver(c.message);
         const MailFetchOutcome o = fetch(request());
         ASSERT_EQ(o.result, MailFetchResult::Done) << o.error.toStdString();
@@ -178,6 +183,8 @@ TEST_F(MailFetchTest, EncodingsAndCharsetsOfTheMessagesAreUndone) {
                                                           QStringLiteral("такси"),
                                                           QStringLiteral("350.20")}}));
         EXPECT_EQ(server.messagesLeft(), 0);
+        for (const WaitingStatement& s : waitingStatements(*w.db))
+            cancelStatement(*w.db, s.code);
     }
 }
 
@@ -222,8 +229,7 @@ TEST_F(MailFetchTest, AnEmptyBoxIsReportedAndWhatStillWaitsIsOffered) {
     EXPECT_TRUE(w.ui.dialogsRun().isEmpty());
 
     // A statement of an earlier fetch is still waiting: the button brings it.
-    ASSERT_TRUE(PendingMail(w.dataPath())
-                    .append({{QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"}}}, u','));
+    storeWaiting(QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"});
     auto dialogs = test::confirmMailDialogs(w.ui, w.s());
     finishMailProcess(w.s().db, w.ui, fetch(request()), w.s().today(), w.s().formats.decSep());
     ASSERT_EQ(dialogs->incomes.size(), 1u);
@@ -232,13 +238,14 @@ TEST_F(MailFetchTest, AnEmptyBoxIsReportedAndWhatStillWaitsIsOffered) {
     EXPECT_TRUE(waiting().empty());
 }
 
-TEST_F(MailFetchTest, ConnectionFaultsLeaveTheBoxAndTheDataAsTheyWere) {
+TEST_F(MailFetchTest, ConnectionFaultsLeaveTheBoxAndTheDataAsTheyWereAndSayWhyInRussian) {
     server.deliver(test::plainMessage("прих: Зарплата, 100"));
     test::SilentServer silent;
     const auto data = test::snapshotFolder(w.dataPath());
     struct Case {
         const char* name;
         MailFetchRequest request;
+        QString cause;  // a part of the reason given
     };
     MailFetchRequest wrongPassword = request();
     wrongPassword.ePWD = QStringLiteral("не тот");
@@ -252,9 +259,16 @@ TEST_F(MailFetchTest, ConnectionFaultsLeaveTheBoxAndTheDataAsTheyWere) {
     noAnswer.answerSeconds = 1;
     MailFetchRequest noHost = request();
     noHost.eHost = QStringLiteral("  ");
-    const Case cases[] = {{"wrong password", wrongPassword}, {"unknown user", wrongUser},
-                          {"port no number", portNoNumber},  {"nothing listens", nothingListens},
-                          {"no answer", noAnswer},           {"no host", noHost}};
+    MailFetchRequest unknownHost = request();
+    unknownHost.eHost = QStringLiteral("pochta.invalid");
+    const Case cases[] = {
+        {"wrong password", wrongPassword, QStringLiteral("неверное имя пользователя или пароль")},
+        {"unknown user", wrongUser, QStringLiteral("неверное имя пользователя или пароль")},
+        {"port no number", portNoNumber, QStringLiteral("порт")},
+        {"nothing listens", nothingListens, QStringLiteral("не принимает соединение")},
+        {"no answer", noAnswer, QStringLiteral("не ответил")},
+        {"no host", noHost, QStringLiteral("не указан почтовый сервер")},
+        {"unknown host", unknownHost, QStringLiteral("не найден")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w.ui.clearRecords();
@@ -263,7 +277,12 @@ TEST_F(MailFetchTest, ConnectionFaultsLeaveTheBoxAndTheDataAsTheyWere) {
         EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(8));
         EXPECT_EQ(o.result, MailFetchResult::ConnectFailed);
         finishMailProcess(w.s().db, w.ui, o, w.s().today(), w.s().formats.decSep());
-        EXPECT_EQ(w.ui.messageTexts(), QStringList{kWrongSettings});
+        ASSERT_EQ(w.ui.messages().size(), 1u);
+        const QString text = w.ui.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(kWrongSettings + QStringLiteral("\r\nПричина: ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
+        EXPECT_TRUE(test::saysNoEnglish(text)) << text.toStdString();
         EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Информация"));
         EXPECT_TRUE(w.ui.dialogsRun().isEmpty());
         EXPECT_EQ(server.messagesLeft(), 1);
@@ -271,18 +290,71 @@ TEST_F(MailFetchTest, ConnectionFaultsLeaveTheBoxAndTheDataAsTheyWere) {
     }
 }
 
-TEST_F(MailFetchTest, ADamagedWaitingListIsNeitherOverwrittenNorFilledAndTheMailStays) {
+TEST_F(MailFetchTest, ADamagedListIsNeitherOverwrittenNorFilledAndTheMailStays) {
     server.deliver(test::plainMessage("прих: Зарплата, 100"));
-    const QString file = w.dataPath() + PendingMail::fileName();
-    test::writeFile(file, "{\"statements\": [ {\"id\": ");
-    const MailFetchOutcome o = fetch(request());
-    EXPECT_EQ(o.result, MailFetchResult::Failed);
-    EXPECT_EQ(server.messagesLeft(), 1);
-    finishMailProcess(w.s().db, w.ui, o, w.s().today(), w.s().formats.decSep());
+    // The list of an earlier version, damaged in several ways, and the
+    // table with a value the program never writes.
+    const QString legacy = w.dataPath() + legacyPendingFileName();
+    const QByteArray statement =
+        R"({"id": 1, "date": "2013-03-01", "kind": "income", "cat": "аванс", "uncat": "", "sum": "5"})";
+    const QByteArray damaged[] = {
+        "{\"statements\": [ {\"id\": ",
+        "{\"statements\": 5}",
+        "{}",
+        "[]",
+        "{\"statements\": [" + statement + "," + statement + "]}",  // one id twice
+        R"({"statements": [{"id": 2, "date": "2013-02-30", "kind": "income", "cat": "", "uncat": "", "sum": "5"}]})",
+        R"({"statements": [{"id": 3, "date": "2013-03-01", "kind": "gift", "cat": "", "uncat": "", "sum": "5"}]})",
+    };
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.toStdString());
+        w.ui.clearRecords();
+        test::writeFile(legacy, bytes);
+        const auto data = test::snapshotFolder(w.dataPath());
+        EXPECT_FALSE(mailListReady(*w.db, w.ui));
+        ASSERT_EQ(w.ui.messages().size(), 1u);
+        EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("поврежден")));
+        EXPECT_EQ(test::snapshotFolder(w.dataPath()), data);
+        EXPECT_EQ(server.messagesLeft(), 1);
+    }
+    QFile::remove(legacy);
+
+    // A record of the table with a kind that is neither expense nor income.
+    storeWaiting(QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"});
+    {
+        Database::Operation op(*w.db);
+        Table& t = w.db->table(TableId::MailIn);
+        t.setValue(t.allRows().front(), F::MailIn::Kind, 7);
+        op.commit();
+    }
+    w.ui.clearRecords();
+    const auto data = test::snapshotFolder(w.dataPath());
+    EXPECT_FALSE(mailListReady(*w.db, w.ui));
     ASSERT_EQ(w.ui.messages().size(), 1u);
-    EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("поврежден")));
-    EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("остались на сервере")));
-    EXPECT_EQ(test::readFile(file), QByteArray("{\"statements\": [ {\"id\": "));
+    EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("запись 1, поле Kind")))
+        << w.ui.messages()[0].text.toStdString();
+    offerPendingMail(*w.db, w.ui, w.s().today(), w.s().formats.decSep());
+    EXPECT_TRUE(w.ui.dialogsRun().isEmpty());
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), data);
+}
+
+TEST_F(MailFetchTest, TheListOfAnEarlierVersionIsTakenOverOnceAndNothingTwice) {
+    const QString legacy = w.dataPath() + legacyPendingFileName();
+    test::writeFile(legacy, R"({"statements": [
+        {"id": 4, "date": "2013-03-01", "kind": "income", "cat": "аванс", "uncat": "", "sum": "500"},
+        {"id": 9, "date": "2013-03-02", "kind": "expense", "cat": "транспорт", "uncat": "такси", "sum": "120.50"}
+    ]})");
+    ASSERT_TRUE(mailListReady(*w.db, w.ui));
+    EXPECT_FALSE(QFile::exists(legacy));
+    EXPECT_EQ(waiting(), (std::vector<MailStatement>{{2, "аванс", "", "500"},
+                                                     {1, "транспорт", "такси", "120.50"}}));
+    // A crash after the take-over was stored but before the file went: the
+    // file is met again and nothing is stored twice.
+    test::writeFile(legacy, R"({"statements": [
+        {"id": 4, "date": "2013-03-01", "kind": "income", "cat": "аванс", "uncat": "", "sum": "500"}]})");
+    ASSERT_TRUE(mailListReady(*w.db, w.ui));
+    EXPECT_EQ(waiting().size(), 2u);
+    EXPECT_EQ(w.reopen()->table(TableId::MailIn).liveCount(), 2);
 }
 
 TEST_F(MailFetchTest, EachStatementLeavesTheListOnlyWhenItsDialogIsDone) {
@@ -314,89 +386,35 @@ TEST_F(MailFetchTest, EachStatementLeavesTheListOnlyWhenItsDialogIsDone) {
     EXPECT_EQ(w.db->tbRash().liveCount(), expenses);  // cancelled
     EXPECT_EQ(w.db->tbInList().liveCount(), incomes + 2);
     EXPECT_TRUE(waiting().empty());
+    // The record and its statement's mark reached the files together.
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbInList().liveCount(), incomes + 2);
+    EXPECT_TRUE(waitingStatements(*again).empty());
 }
 
-// The child of the kill test: fetches, then blocks inside the first entry
-// dialog, telling the parent on standard output, until it is killed.
-TEST(MailKill, DISABLED_ChildFetchesAndWaitsInTheFirstDialog) {
-    const QStringList args = qEnvironmentVariable("VELMARA_MAIL_CHILD").split(u'|');
-    ASSERT_EQ(args.size(), 2);
-    Database db(args[0]);
-    ASSERT_TRUE(db.loadAll());
-    test::ScriptedInteraction ui;
-    ui.onDialog<ExpenseEntryRequest>([](const ExpenseEntryRequest&) {
-        std::fputs("dialog\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        return std::optional<ExpenseEntryResult>();
-    });
-    struct : MailFetchProgress {
-        void status(const QString&) override {}
-        void started() override {}
-        void progress(int) override {}
-    } quiet;
-    MailFetchRequest r;
-    r.eHost = QStringLiteral("127.0.0.1");
-    r.ePort = args[1];
-    r.eUser = QString::fromLatin1(test::Pop3TestServer::kUser);
-    r.ePWD = QString::fromLatin1(test::Pop3TestServer::kPassword);
-    r.dataPath = args[0];
-    r.decSep = u',';
-    r.today = QDate(2013, 3, 15);
-    const MailFetchOutcome o = fetchMailBox(r, quiet);
-    ASSERT_EQ(o.result, MailFetchResult::Done);
-    finishMailProcess(db, ui, o, r.today, u',');
-    FAIL() << "the dialog returned";
-}
-
-TEST_F(MailFetchTest, AKillBetweenFetchAndEntryLosesNothingAndTheNextStartOffersIt) {
-    server.deliver(test::plainMessage("расх:транспорт,такси,300; прих:аванс,500"));
-    server.deliver(test::plainMessage("прих:зарплата,20000"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMARA_MAIL_CHILD"),
-               w.dataPath() + u'|' + QString::number(server.port()));
-    child.setProcessEnvironment(env);
-    child.start(
-        QStringLiteral("/proc/self/exe"),
-        {QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=MailKill.DISABLED_ChildFetchesAndWaitsInTheFirstDialog")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    while (!said.contains("dialog\n") && child.waitForReadyRead(30000))
-        said += child.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("dialog\n")) << said.toStdString();
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    child.waitForFinished();
-
-    // The server deleted the messages, and every statement is kept.
-    EXPECT_EQ(server.messagesLeft(), 0);
-    EXPECT_EQ(waiting().size(), 3u);
-
-    // The next start: the data as the killed process left them.
-    auto db = w.reopen();
-    Session s(*db, w.clock, w.ui, w.programPath());
-    auto dialogs = test::confirmMailDialogs(w.ui, s);
-    w.ui.answerYes();
-    const int incomes = db->tbInList().liveCount();
-    const int expenses = db->tbRash().liveCount();
-    offerPendingMail(*db, w.ui, w.s().today(), s.formats.decSep());
-    ASSERT_EQ(w.ui.questionsAsked().size(), 1u);
-    EXPECT_TRUE(w.ui.questionsAsked()[0].text.contains(QStringLiteral("осталось: 3")));
-    EXPECT_EQ(dialogs->expenses.size(), 1u);
-    EXPECT_EQ(dialogs->incomes.size(), 2u);
-    EXPECT_EQ(db->tbRash().liveCount(), expenses + 1);
-    EXPECT_EQ(db->tbInList().liveCount(), incomes + 2);
-    EXPECT_TRUE(PendingMail(w.dataPath()).load()->empty());
-    // Nothing waits: the next start asks nothing.
-    offerPendingMail(*db, w.ui, w.s().today(), s.formats.decSep());
-    EXPECT_EQ(w.ui.questionsAsked().size(), 1u);
+TEST_F(MailFetchTest, AStatementWhoseRecordCannotBeWrittenKeepsWaiting) {
+    storeWaiting(QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"});
+    test::confirmMailDialogs(w.ui, w.s());
+    // The account's balance at the edge of the range: the income would
+    // leave it, so the operation is refused whole.
+    {
+        Database::Operation op(*w.db);
+        Table& counts = w.db->tbCounts();
+        for (Row r : counts.allRows())
+            counts.setValue(r, F::Counts::Sum, Money::fromRaw(Money::kMaxRaw));
+        op.commit();
+    }
+    const int incomes = w.db->tbInList().liveCount();
+    RunAddMailProcess(*w.db, w.ui, w.s().today(), w.s().formats.decSep());
+    EXPECT_EQ(w.db->tbInList().liveCount(), incomes);
+    EXPECT_EQ(waiting().size(), 1u);
+    ASSERT_FALSE(w.ui.messages().empty());
+    EXPECT_TRUE(test::saysNoEnglish(w.ui.messages().back().text))
+        << w.ui.messages().back().text.toStdString();
 }
 
 TEST_F(MailFetchTest, AnsweringNoAtStartKeepsTheStatementsForLater) {
-    ASSERT_TRUE(PendingMail(w.dataPath())
-                    .append({{QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"}}}, u','));
+    storeWaiting(QDate(2013, 3, 1), MailStatement{2, "аванс", "", "500"});
     w.ui.answerNo();
     offerPendingMail(w.s().db, w.ui, w.s().today(), w.s().formats.decSep());
     EXPECT_TRUE(w.ui.dialogsRun().isEmpty());

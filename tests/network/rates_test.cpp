@@ -134,5 +134,61 @@ TEST(RatesFilesTest, OnlyARateAboveZeroReachesTheAccount) {
               *Money::parse(u"74,8712"));
 }
 
+TEST(RatesFeedTest, TheFeedIsReadByItsOwnEncodingWithAMarkOrBlankLinesBeforeIt) {
+    const QString text = QStringLiteral(
+        "<ValCurs Date=\"15.03.2013\"><Valute ID=\"R01235\"><Name>Доллар США</Name>"
+        "<Value>74,8712</Value></Valute><Valute ID=\"R01239\"><Name>Евро</Name>"
+        "<Value>90,5</Value></Valute></ValCurs>");
+    auto utf16 = [&](bool little, const QString& declaration) {
+        QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : QStringLiteral("\r\n") + declaration + text) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF);
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            b += little ? lo : hi;
+            b += little ? hi : lo;
+        }
+        return b;
+    };
+    const QByteArray cp1251 = feed("74,8712", "90,5", QByteArray());
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"Windows-1251 as declared", cp1251},
+        {"blank lines before the declaration", "\r\n\r\n  \t\n" + cp1251},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" + text.toUtf8()},
+        {"UTF-8 with a mark and blank lines",
+         "\xEF\xBB\xBF\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.toUtf8()},
+        {"UTF-16 little-endian",
+         utf16(true, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"))},
+        {"UTF-16 big-endian",
+         utf16(false, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"))},
+        {"no declaration, Windows-1251 bytes", cp1251.mid(cp1251.indexOf("?>") + 2)},
+        {"no declaration, UTF-8", text.toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RatesFeed f = parseRatesFeed(c.body);
+        ASSERT_TRUE(f.readable()) << f.broken.toStdString();
+        EXPECT_EQ(shown(f, 0), QStringLiteral("74,8712"));
+        EXPECT_EQ(shown(f, 1), QStringLiteral("90,5000"));
+        EXPECT_EQ(shown(f, 2), QStringLiteral("<missing>"));
+    }
+}
+
+TEST(RatesFeedTest, AFeedNestedBeyondAnyRealOneIsRefusedNotFollowed) {
+    QByteArray deep = "<?xml version=\"1.0\"?><ValCurs>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const RatesFeed f = parseRatesFeed(deep);
+    EXPECT_FALSE(f.readable());
+    EXPECT_TRUE(f.broken.contains(QStringLiteral("вложенность"))) << f.broken.toStdString();
+    // A cancel stops the reading at once.
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(parseRatesFeed(feed("74,8712", "90,5", "1"), &cancel).broken,
+              QStringLiteral("прервано"));
+}
+
 }  // namespace
 }  // namespace velmara

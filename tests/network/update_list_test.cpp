@@ -50,15 +50,27 @@ TEST(UpdateListTest, TheAutomaticCheckWaitsThirtyDays) {
     EXPECT_FALSE(updateDue(dayNumber(today), today));
 }
 
-TEST(UpdateListTest, TheInstallerKeepsTheNameOfItsAddress) {
-    EXPECT_EQ(installerFileName(QUrl(QStringLiteral("https://h/file/velmara-1.6.deb?x=1"))),
-              QStringLiteral("velmara-1.6.deb"));
-    EXPECT_EQ(installerFileName(QUrl(QStringLiteral("https://h/file/vlf%20new.exe"))),
-              QStringLiteral("vlf new.exe"));
-    for (const char* bad :
-         {"https://h/", "https://h", "https://h/a/..", "https://h/.bashrc", "https://h/a%5Cb"})
-        EXPECT_EQ(installerFileName(QUrl(QString::fromLatin1(bad))), QStringLiteral("vlf.exe"))
-            << bad;
+TEST(UpdateListTest, TheInstallerIsNamedByItsAddressWithPlainCharactersOnly) {
+    const struct {
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {"https://h/file/velmara-1.6.deb?x=1", "velmara-1.6.deb"},
+        {"https://h/file/vlf%20new.exe", "vlfnew.exe"},
+        {"https://h/file/%D0%BE%D0%B1%D0%BD.deb", "deb"},
+        {"https://h/a%2F..%2Fbase%2Fsets.adb", "sets.adb"},
+        {"https://h/velmara.ini", "velmara.ini"},
+        {"https://h/", "vlf.exe"},
+        {"https://h", "vlf.exe"},
+        {"https://h/a/..", "vlf.exe"},
+        {"https://h/.bashrc", "bashrc"},
+        {"https://h/%D0%BE%D0%B1%D0%BD", "vlf.exe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(installerFileName(QUrl(QString::fromLatin1(c.address))),
+                  QString::fromLatin1(c.name))
+            << c.address;
+    }
 }
 
 TEST(UpdateListTest, TheChecksumMustMatchExactly) {

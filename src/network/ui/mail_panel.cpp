@@ -16,6 +16,8 @@
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "network/mail_fetch_job.h"
+#include "network/mail_import.h"
+#include "network/mail_waiting.h"
 #include "settings/options.h"
 #include "store/database.h"
 
@@ -62,6 +64,7 @@ MailPanel::MailPanel(const PageServices& services, QWidget* parent)
         pmail_->show();
     });
     connect(job_, &MailFetchJob::progressChanged, pgMail_, &QProgressBar::setValue);
+    connect(job_, &MailFetchJob::collected, this, &MailPanel::storeCollected);
     connect(job_, &MailFetchJob::finished, this, &MailPanel::fetchFinished);
 }
 
@@ -94,18 +97,38 @@ void MailPanel::setStatus(const QString& text) {
 
 void MailPanel::RunMailProcess() {
     if (fetching()) return;
+    if (!mailListReady(db_, ui_)) return;
     MailFetchRequest request;
     request.eHost = options_.eHost;
     request.ePort = options_.ePort;
     request.eUser = options_.eUser;
     request.ePWD = options_.ePWD;
-    request.dataPath = db_.dataPath();
     request.decSep = formats_.decSep();
     request.today = clock_.today();
     request.connectSeconds = connectSeconds_;
     request.answerSeconds = answerSeconds_;
+    request.known = knownMailMessages(db_);
     button_->setEnabled(false);
     job_->start(request);
+}
+
+void MailPanel::storeCollected() {
+    if (job_->outcome().result != MailFetchResult::Done) {
+        fetchFinished();
+        return;
+    }
+    // A change under way (a dialog of an operation is open) would take the
+    // statements into its own commit; they are stored on their own, after it.
+    if (db_.inOperation()) {
+        QTimer::singleShot(200, this, &MailPanel::storeCollected);
+        return;
+    }
+    QString error;
+    if (storeFetchedStatements(db_, *job_->fetch(), &error)) {
+        job_->removeFetched();
+    } else {
+        job_->end(error);
+    }
 }
 
 void MailPanel::fetchFinished() {

@@ -38,6 +38,9 @@ class MailPanel : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The statements collected are stored before the server may delete a
+    // message.
+    void storeCollected();
     void fetchFinished();
     void setStatus(const QString& text);
 

@@ -67,7 +67,10 @@ TfmUpdateVal::TfmUpdateVal(const UpdateRatesRequest& request, QString programPat
     stop_->setObjectName(QStringLiteral("bStop"));
     stop_->setAutoDefault(false);
     stop_->setVisible(false);
-    connect(stop_, &QPushButton::clicked, this, [this] { fetch_.cancel(); });
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        fetch_.cancel();
+        parseCancel_ = true;
+    });
     auto* loadRow = new QHBoxLayout;
     loadRow->addWidget(progress_, 1);
     loadRow->addWidget(stop_);
@@ -126,26 +129,49 @@ void TfmUpdateVal::Timer1Timer() {
     progress_->setRange(0, 0);
     progress_->setVisible(true);
     stop_->setVisible(true);
-    fetch_.start(settings_.ratesAddress, settings_, QByteArrayLiteral("text/html, */*"));
+    fetch_.start(settings_.ratesAddress, settings_, QByteArrayLiteral("text/html, */*"),
+                 FetchLimits{settings_.ratesLimit, settings_.totalTimeoutMs});
 }
 
 void TfmUpdateVal::fetched(const FetchResult& r) {
-    progress_->setVisible(false);
-    stop_->setVisible(false);
     const QString host = settings_.ratesAddress.host();
     if (r.outcome == FetchResult::Outcome::Cancelled) {
+        loadingDone();
         pInfo_->setText(QStringLiteral("Загрузка прервана"));
         emit loaded();
         return;
     }
     if (!r.ok()) {
+        loadingDone();
         pInfo_->setText(QStringLiteral("Ошибка подключения"));
         ui_.message(QStringLiteral("Не могу подключиться к серверу %1!\r\n%2").arg(host, r.error),
                     kError, MessageKind::Error);
         emit loaded();
         return;
     }
-    const RatesFeed feed = parseRatesFeed(r.body);
+    // The feed is read off the window's thread: "Прервать" answers while it
+    // runs, however the feed is made.
+    parseCancel_ = false;
+    parser_.reset(
+        QThread::create([this, body = r.body] { parsed_ = parseRatesFeed(body, &parseCancel_); }));
+    connect(parser_.get(), &QThread::finished, this, &TfmUpdateVal::feedRead);
+    parser_->start();
+}
+
+void TfmUpdateVal::loadingDone() {
+    progress_->setVisible(false);
+    stop_->setVisible(false);
+}
+
+void TfmUpdateVal::feedRead() {
+    loadingDone();
+    const QString host = settings_.ratesAddress.host();
+    const RatesFeed feed = parsed_;
+    if (parseCancel_) {
+        pInfo_->setText(QStringLiteral("Загрузка прервана"));
+        emit loaded();
+        return;
+    }
     if (!feed.readable()) {
         pInfo_->setText(QStringLiteral("Ошибка чтения курсов"));
         ui_.message(QStringLiteral("Сервер %1 прислал не список курсов валют (%2). Показаны "
@@ -191,8 +217,14 @@ void TfmUpdateVal::choose() {
     accept();
 }
 
+TfmUpdateVal::~TfmUpdateVal() {
+    parseCancel_ = true;
+    if (parser_) parser_->wait();
+}
+
 void TfmUpdateVal::done(int r) {
     fetch_.cancel();
+    parseCancel_ = true;
     std::array<QString, 3> shown;
     for (int i = 0; i < 3; ++i)
         shown[i] = e_[i]->text();

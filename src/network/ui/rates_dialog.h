@@ -14,10 +14,15 @@
 
 #include <QDialog>
 
+#include <QThread>
+
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "network/network_settings.h"
+#include "network/rates.h"
 #include "network/rates_request.h"
 #include "network/web_fetch.h"
 
@@ -42,9 +47,11 @@ class TfmUpdateVal : public QDialog {
                  const NetworkSettings& settings, const Clock& clock, UserInteraction& ui,
                  QWidget* parent = nullptr);
 
+    ~TfmUpdateVal() override;
+
     std::optional<UpdateRatesResult> answer() const { return answer_; }
-    // The feed is being fetched.
-    bool busy() const { return fetch_.running(); }
+    // The feed is being fetched or read.
+    bool busy() const { return fetch_.running() || (parser_ && !parser_->isFinished()); }
     void done(int r) override;
 
   signals:
@@ -57,6 +64,8 @@ class TfmUpdateVal : public QDialog {
   private:
     void Timer1Timer();
     void fetched(const FetchResult& r);
+    void feedRead();
+    void loadingDone();
     void choose();
 
     QString DlgText_;
@@ -73,6 +82,11 @@ class TfmUpdateVal : public QDialog {
     QProgressBar* progress_;
     QPushButton* stop_;
     std::optional<UpdateRatesResult> answer_;
+    // The feed read on a thread of its own; parsed_ is written there and
+    // read only after the thread has ended.
+    std::unique_ptr<QThread> parser_;
+    std::atomic<bool> parseCancel_{false};
+    RatesFeed parsed_;
     bool started_ = false;
 };
 

@@ -15,8 +15,10 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -27,7 +29,11 @@ class HttpsServer {
     struct Answer {
         QByteArray body;
         int status = 200;
-        bool hang = false;  // accept the request, never answer
+        bool hang = false;       // accept the request, never answer
+        int trickleMs = 0;       // send the body one byte every so many ms
+        qint64 streamBytes = 0;  // instead of `body`: this many bytes of `unit` over and over
+        QByteArray unit = "x";
+        bool noLength = false;  // no Content-Length: the body ends when the connection does
     };
     struct Request {
         QByteArray path;
@@ -125,13 +131,56 @@ class HttpsServer {
             auto it = answers_.find(path);
             Answer a = it != answers_.end() ? it->second : Answer{"not here", 404, false};
             if (a.hang) return;
-            QByteArray out =
-                "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error") +
-                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
-            s->write(out);
-            s->disconnectFromHost();
+            const qint64 length = a.streamBytes > 0 ? a.streamBytes : a.body.size();
+            QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(a.status) +
+                                    (a.status == 200 ? " OK" : " Error") +
+                                    "\r\nContent-Type: application/octet-stream\r\n";
+            if (!a.noLength) answerHead += "Content-Length: " + QByteArray::number(length) + "\r\n";
+            answerHead += "Connection: close\r\n\r\n";
+            s->write(answerHead);
+            if (a.trickleMs > 0) {
+                trickle(s, a.body, a.trickleMs);
+            } else if (a.streamBytes > 0) {
+                stream(s, a.unit, a.streamBytes);
+            } else {
+                s->write(a.body);
+                s->disconnectFromHost();
+            }
         });
+    }
+
+    // One byte now and then, as long as the client listens.
+    static void trickle(QSslSocket* s, const QByteArray& body, int everyMs) {
+        auto* timer = new QTimer(s);
+        auto at = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, s, [s, timer, body, at] {
+            if (*at >= body.size()) {
+                timer->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(body.mid((*at)++, 1));
+        });
+        timer->start(everyMs);
+    }
+
+    // `total` bytes of `unit` repeated, written as the client takes them, so
+    // the server never holds more than a little of it.
+    static void stream(QSslSocket* s, const QByteArray& unit, qint64 total) {
+        QByteArray chunk;
+        while (chunk.size() < 256 * 1024)
+            chunk += unit;
+        auto left = std::make_shared<qint64>(total);
+        auto more = [s, chunk, left] {
+            while (*left > 0 && s->bytesToWrite() < 1024 * 1024) {
+                const qint64 n = std::min<qint64>(*left, chunk.size());
+                s->write(chunk.left(n));
+                *left -= n;
+            }
+            if (*left <= 0 && s->bytesToWrite() == 0) s->disconnectFromHost();
+        };
+        QObject::connect(s, &QSslSocket::encryptedBytesWritten, s, more);
+        more();
     }
 
     QTemporaryDir dir_;

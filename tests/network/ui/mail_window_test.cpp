@@ -14,8 +14,9 @@
 
 #include "app/ui/main_form.h"
 #include "common/tips_request.h"
-#include "network/mail_pending.h"
 #include "network/mail_test_support.h"
+#include "network/mail_waiting.h"
+#include "network/pop3_proxy.h"
 #include "network/pop3_test_server.h"
 #include "network/ui/mail_panel.h"
 #include "support/test_world.h"
@@ -106,7 +107,37 @@ TEST_F(MailWindowTest, TheMailButtonFetchesShowsItsWayAndOpensTheFilledDialogs) 
     EXPECT_EQ(w.db->tbRash().liveCount(), expenses + 2);
     EXPECT_EQ(w.db->tbInList().liveCount(), incomes + 1);
     EXPECT_EQ(server.messagesLeft(), 0);
-    EXPECT_TRUE(PendingMail(w.dataPath()).load()->empty());
+    EXPECT_TRUE(waitingStatements(*w.db).empty());
+}
+
+TEST_F(MailWindowTest, ACutInTheMiddleOfAMessageLosesNothingAndTheNextPressBooksItOnce) {
+    test::Pop3TestServer server;
+    server.deliver(test::plainMessage("прих: Зарплата, 30000"));
+    server.deliver(test::plainMessage("расх:дети,школа,1200"));
+    test::Pop3Proxy proxy(server.port());
+    proxy.add({"RETR 1", test::Pop3Proxy::Act::CutInAnswer, 60});
+    auto f = open();
+    pointAt(proxy.port());
+    auto dialogs = test::confirmMailDialogs(w.ui, w.s());
+    const int incomes = w.db->tbInList().liveCount();
+
+    fetchThroughTheButton(*f);
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(w.ui.messages()[0].text.startsWith(
+        QStringLiteral("Ошибка при получении письма 1 с сервера: соединение с сервером "
+                       "прервалось")))
+        << w.ui.messages()[0].text.toStdString();
+    EXPECT_TRUE(dialogs->incomes.empty());
+    EXPECT_EQ(server.messagesLeft(), 2);
+    EXPECT_EQ(w.db->table(TableId::MailIn).liveCount(), 0);
+
+    w.ui.clearRecords();
+    fetchThroughTheButton(*f);
+    ASSERT_EQ(dialogs->incomes.size(), 1u);
+    EXPECT_EQ(dialogs->incomes[0].mail->MailSum, QStringLiteral("30000"));
+    EXPECT_EQ(w.db->tbInList().liveCount(), incomes + 1);
+    EXPECT_EQ(server.messagesLeft(), 0);
 }
 
 TEST_F(MailWindowTest, TheWindowKeepsAnsweringWhileTheServerIsSilent) {
@@ -119,7 +150,8 @@ TEST_F(MailWindowTest, TheWindowKeepsAnsweringWhileTheServerIsSilent) {
     // waited for the network would see none until the end.
     EXPECT_GT(ticks, 40);
     EXPECT_EQ(w.ui.messageTexts(),
-              QStringList{QStringLiteral("Почта настроена не верно или ошибка соединения!")});
+              QStringList{QStringLiteral("Почта настроена не верно или ошибка соединения!\r\n"
+                                         "Причина: сервер не ответил вовремя")});
 }
 
 TEST_F(MailWindowTest, ClosingTheWindowDuringAFetchStopsItWithoutWaitingForTheServer) {
@@ -138,11 +170,11 @@ TEST_F(MailWindowTest, ClosingTheWindowDuringAFetchStopsItWithoutWaitingForTheSe
 
 TEST_F(MailWindowTest, StatementsLeftFromAnEarlierRunAreOfferedAtStart) {
     ASSERT_TRUE(w.db->loadAll());
-    ASSERT_TRUE(PendingMail(w.dataPath())
-                    .append({{QDate(2013, 3, 10), MailStatement{1, QStringLiteral("здоровье"),
-                                                                QStringLiteral("лекарства"),
-                                                                QStringLiteral("420.50")}}},
-                            u'.'));
+    storeReceivedStatements(
+        *w.db,
+        {ReceivedStatement{QStringLiteral("uidl:earlier"), 1, QDate(2013, 3, 10),
+                           MailStatement{1, QStringLiteral("здоровье"), QStringLiteral("лекарства"),
+                                         QStringLiteral("420.50")}}});
     w.ui.answerYes();
     auto dialogs = test::confirmMailDialogs(w.ui, w.s());
     const int expenses = w.db->tbRash().liveCount();
@@ -157,7 +189,7 @@ TEST_F(MailWindowTest, StatementsLeftFromAnEarlierRunAreOfferedAtStart) {
               QStringLiteral("420") + w.s().formats.decSep() + QStringLiteral("50"));
     EXPECT_EQ(dialogs->expenses[0].mail->MailDate, QDate(2013, 3, 10));
     EXPECT_EQ(w.db->tbRash().liveCount(), expenses + 1);
-    EXPECT_FALSE(QFile::exists(w.dataPath() + PendingMail::fileName()));
+    EXPECT_TRUE(waitingStatements(*w.reopen()).empty());
 }
 
 TEST_F(MailWindowTest, AClickOnTheProgressBarHidesItsPanel) {

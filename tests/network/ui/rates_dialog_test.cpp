@@ -17,6 +17,7 @@
 #include "https_server.h"
 #include "network/rates.h"
 #include "network/ui/network_controls.h"
+#include "support/russian_text.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -234,6 +235,84 @@ TEST_F(RatesDialogTest, TheDownloadCanBeStoppedWithoutClosing) {
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(field(d.get(), 1), QStringLiteral("70,0000"));
     EXPECT_TRUE(w.ui.messages().empty());
+}
+
+TEST_F(RatesDialogTest, HostileAnswersAreBoundedToldInRussianAndStopAnswers) {
+    QByteArray nested = "<?xml version=\"1.0\"?><ValCurs>";
+    for (int i = 0; i < 100000; ++i)
+        nested += "<a>";
+    const struct {
+        const char* name;
+        test::HttpsServer::Answer answer;
+        QString message;  // a part of the one message
+    } cases[] = {
+        {"100 MB of nested tags, no length given",
+         {QByteArray(), 200, false, 0, qint64(100) << 20, "<a>", true},
+         QStringLiteral("больше допустимых 1 МБ")},
+        {"100 MB announced",
+         {QByteArray(), 200, false, 0, qint64(100) << 20, "<a>", false},
+         QStringLiteral("больше допустимых 1 МБ")},
+        {"nesting within the size", {nested}, QStringLiteral("вложенность")},
+        {"a byte every 200 ms",
+         {feed("74,8712", "90,5", "1"), 200, false, 200},
+         QStringLiteral("не передал ответ за 2 с.")},
+    };
+    settings.totalTimeoutMs = 1500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lastTime();
+        w.ui.clearRecords();
+        server.answer(kPath, c.answer);
+        auto d = open();
+        ASSERT_EQ(w.ui.messages().size(), 1u);
+        const QString text = w.ui.messages()[0].text;
+        EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
+        EXPECT_TRUE(test::saysNoEnglish(text)) << text.toStdString();
+        EXPECT_EQ(field(d.get(), 1), QStringLiteral("70,0000"));
+        d->reject();
+    }
+
+    // While a server trickles, "Прервать" answers at once.
+    settings.totalTimeoutMs = 60000;
+    server.answer(kPath, {feed("74,8712", "90,5", "1"), 200, false, 200});
+    w.ui.clearRecords();
+    auto d = std::make_unique<TfmUpdateVal>(UpdateRatesRequest{QStringLiteral("7")},
+                                            w.programPath(), formats, settings, w.clock, w.ui);
+    d->show();
+    auto* stop = child<QPushButton>(d.get(), "bStop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->busy() && stop->isVisible(); }, 5000));
+    QTest::qWait(500);
+    stop->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d->busy(); }, 1000));
+    EXPECT_TRUE(w.ui.messages().empty());
+}
+
+TEST_F(RatesDialogTest, EveryFailureIsToldInRussian) {
+    const struct {
+        const char* name;
+        QUrl address;
+    } cases[] = {
+        {"unknown host", QUrl(QStringLiteral("https://kursy.invalid/scripts/XML_daily.asp"))},
+        {"nothing listens", test::HttpsServer::closedUrl(kPath)},
+        {"not found", server.url("/nothing/here")},
+        {"untrusted certificate", server.url(kPath)},
+    };
+    server.answer(kPath, {feed("74,8712", "90,5", "1")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.ratesAddress = c.address;
+        settings.trustedCertificates = QByteArray(c.name) == "untrusted certificate"
+                                           ? QList<QSslCertificate>()
+                                           : server.certificates();
+        w.ui.clearRecords();
+        auto d = open();
+        ASSERT_EQ(w.ui.messages().size(), 1u);
+        const QString text = w.ui.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не могу подключиться к серверу")))
+            << text.toStdString();
+        EXPECT_TRUE(test::saysNoEnglish(text)) << text.toStdString();
+        d->reject();
+    }
 }
 
 TEST_F(RatesDialogTest, TheLauncherOpensTheDialogAndHandsBackTheChosenRate) {

@@ -2,6 +2,7 @@
 #include "network/update_check.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "https_server.h"
 #include "settings/options.h"
+#include "support/russian_text.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -31,6 +33,7 @@ class UpdateCheckTest : public ::testing::Test {
         settings.updateListAddress = server.url(kList);
         settings.trustedCertificates = server.certificates();
         settings.timeoutMs = 5000;
+        settings.downloadFolder = downloads.path();
         server.answer(kFile, {kInstaller});
     }
     void SetUp() override { ASSERT_EQ(server.error(), "") << "the local HTTPS server"; }
@@ -52,9 +55,12 @@ class UpdateCheckTest : public ::testing::Test {
         return done.isEmpty() ? UpdateCheck::Outcome::NoNewVersion
                               : done.first().first().value<UpdateCheck::Outcome>();
     }
-    QString installed() const { return w.programPath() + QStringLiteral("velmara-1.6.deb"); }
+    QString installed() const {
+        return downloads.path() + QStringLiteral("velmara-update-velmara-1.6.deb");
+    }
 
     test::HttpsServer server;
+    test::TempFolder downloads;
     test::TestWorld w;
     Options options;
     NetworkSettings settings;
@@ -172,24 +178,78 @@ TEST_F(UpdateCheckTest, TheAutomaticCheckRunsAfterThirtyDays) {
     EXPECT_EQ(server.requests()[0].path, kList);
 }
 
-TEST_F(UpdateCheckTest, UpdateFromAFileCopiesItBesideTheProgramAndOpensIt) {
+TEST_F(UpdateCheckTest, AnInstallerNamedLikeAFileOfTheProgramTouchesNothingOfIt) {
+    // The program's folder with its data, settings and rates files, and an
+    // earlier download of the same name.
+    test::writeFile(w.programPath() + "velmara.ini", "[MainForm]\r\n");
+    test::writeFile(w.programPath() + "lastval.txt", "74,0000\r\n80,0000\r\n95,0000\r\n");
+    test::writeFile(w.programPath() + "velmara", "the program itself");
+    test::writeFile(downloads.path() + "velmara-update-velmara.ini", "an earlier download");
+    const auto program = test::snapshotFolder(w.programPath());
+    for (const char* name :
+         {"velmara.ini", "lastval.txt", "velmara", "base/sets.adb", "..%2Fbase%2Fcounts.adb"}) {
+        SCOPED_TRACE(name);
+        const QByteArray path = "/file/" + QByteArray(name);
+        server.answer(path, {kInstaller});
+        server.answer(kList, {"version=[1.6] file=[" + server.url(path).toEncoded() + "] sha256=[" +
+                              sha(kInstaller).toLatin1() + "]"});
+        w.ui.clearRecords();
+        w.ui.answerYes();
+        EXPECT_EQ(run(), UpdateCheck::Outcome::Offered);
+        ASSERT_EQ(w.ui.opened().size(), 1u);
+        const QString opened = w.ui.opened()[0];
+        EXPECT_TRUE(opened.startsWith(downloads.path() + "velmara-update-"))
+            << opened.toStdString();
+        EXPECT_EQ(test::readFile(opened), kInstaller);
+        EXPECT_EQ(test::snapshotFolder(w.programPath()), program);
+    }
+    EXPECT_EQ(test::readFile(downloads.path() + "velmara-update-velmara.ini"),
+              "an earlier download");
+    EXPECT_EQ(test::readFile(downloads.path() + "velmara-update-2-velmara.ini"), kInstaller);
+    // Only whole, checked downloads stay: no partial files are left.
+    for (const QString& f : QDir(downloads.path()).entryList(QDir::Files))
+        EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
+}
+
+TEST_F(UpdateCheckTest, ADownloadFolderInsideTheProgramsDataIsRefused) {
+    settings.downloadFolder = w.dataPath();
+    server.answer(kList, {list(QStringLiteral("1.6"), sha(kInstaller))});
+    const auto data = test::snapshotFolder(w.dataPath());
+    w.ui.answerYes();
+    EXPECT_EQ(run(), UpdateCheck::Outcome::Offered);
+    EXPECT_TRUE(w.ui.opened().isEmpty());
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("папкой программы или ее данных")));
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), data);
+}
+
+TEST_F(UpdateCheckTest, AnInstallerOverTheLimitIsGivenUpAndLeavesNoFile) {
+    settings.installerLimit = 64 * 1024;
+    server.answer(kFile, {QByteArray(), 200, false, 0, qint64(100) << 20});  // 100 MB streamed
+    server.answer(kList, {list(QStringLiteral("1.6"), sha(kInstaller))});
+    w.ui.answerYes();
+    EXPECT_EQ(run(), UpdateCheck::Outcome::Offered);
+    EXPECT_TRUE(w.ui.opened().isEmpty());
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_TRUE(w.ui.messages()[0].text.contains(QStringLiteral("больше допустимых 64 КБ")))
+        << w.ui.messages()[0].text.toStdString();
+    EXPECT_TRUE(test::saysNoEnglish(w.ui.messages()[0].text));
+    EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(UpdateCheckTest, UpdateFromAFileOpensItWhereItLiesAndCopiesNothing) {
     test::TempFolder elsewhere;
-    const QString picked = elsewhere.file(QStringLiteral("vlf.exe"));
+    const QString picked = elsewhere.file(QStringLiteral("velmara.ini"));
     test::writeFile(picked, kInstaller);
+    test::writeFile(w.programPath() + "velmara.ini", "[MainForm]\r\n");
+    const auto program = test::snapshotFolder(w.programPath());
     w.ui.answerOpenFile(picked);
     EXPECT_TRUE(UpdateCheck::updateFromFile(w.ui, w.programPath()));
-    const QString copy = w.programPath() + QStringLiteral("vlf.exe");
-    EXPECT_EQ(test::readFile(copy), kInstaller);
-    EXPECT_EQ(w.ui.opened(), QStringList({copy}));
+    EXPECT_EQ(w.ui.opened(), QStringList({picked}));
+    EXPECT_EQ(test::snapshotFolder(w.programPath()), program);
     EXPECT_EQ(w.ui.messageTexts(),
               QStringList({QStringLiteral("Сейчас программа будет закрыта и произведено "
                                           "обновление.")}));
-
-    w.ui.clearRecords();
-    w.ui.answerOpenFile(copy);  // already beside the program: used where it is
-    EXPECT_TRUE(UpdateCheck::updateFromFile(w.ui, w.programPath()));
-    EXPECT_EQ(w.ui.opened(), QStringList({copy}));
-    EXPECT_EQ(test::readFile(copy), kInstaller);
 
     w.ui.clearRecords();
     w.ui.answerOpenFile(std::nullopt);
