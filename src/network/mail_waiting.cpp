@@ -9,10 +9,10 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 
 #include "common/text_file.h"
 #include "store/database.h"
-#include "store/record_codes.h"
 
 namespace velmara {
 
@@ -87,19 +87,31 @@ int storeReceivedStatements(Database& db, const std::vector<ReceivedStatement>& 
         stored.insert(statementKey(t.text(r, F_::MsgId), t.intOr(r, F_::Part, 0)));
     Database::Operation op(db);
     int added = 0;
+    // Codes follow one another from the next free one; finding that once
+    // keeps a long list linear.
+    int32_t code = 0;
     for (const ReceivedStatement& s : statements) {
         const QString key = statementKey(s.msgId, s.part);
         if (stored.contains(key)) continue;
         stored.insert(key);
-        createRecord(db, TableId::MailIn,
-                     {{F_::MsgId, s.msgId},
-                      {F_::Part, s.part},
-                      {F_::Date, s.date},
-                      {F_::Kind, s.statement.AType == 2 ? 2 : 1},
-                      {F_::Cat, s.statement.aCat},
-                      {F_::UnCat, s.statement.aUnCat},
-                      {F_::Summ, s.statement.SSum},
-                      {F_::State, static_cast<int>(MailState::Waiting)}});
+        if (code == 0) {
+            code = db.nextCode(TableId::MailIn);
+        } else if (code == std::numeric_limits<int32_t>::max()) {
+            throw StoreError(QStringLiteral("Достигнут предел кодов записей таблицы \"%1\": "
+                                            "записи из почты не сохранены.")
+                                 .arg(t.schema().fileName));
+        } else {
+            ++code;
+        }
+        t.insert({{F_::Code, code},
+                  {F_::MsgId, s.msgId},
+                  {F_::Part, s.part},
+                  {F_::Date, s.date},
+                  {F_::Kind, s.statement.AType == 2 ? 2 : 1},
+                  {F_::Cat, s.statement.aCat},
+                  {F_::UnCat, s.statement.aUnCat},
+                  {F_::Summ, s.statement.SSum},
+                  {F_::State, static_cast<int>(MailState::Waiting)}});
         ++added;
     }
     op.commit();

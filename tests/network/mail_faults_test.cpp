@@ -22,6 +22,7 @@
 #include "network/pop3_proxy.h"
 #include "network/pop3_test_server.h"
 #include "store/database.h"
+#include "support/faulty_vfs.h"
 #include "support/russian_text.h"
 #include "support/test_world.h"
 
@@ -178,6 +179,31 @@ TEST(MailFaultsTest, AMessageOverTheLimitStaysOnTheServerAndTheOthersArrive) {
         told = told || m.text.contains(QStringLiteral("Письмо 4 больше"));
     }
     EXPECT_TRUE(told);
+}
+
+TEST(MailFaultsTest, ADiskThatFailsWhileTheStatementsAreStoredLeavesTheMailOnTheServer) {
+    test::TestWorld w;
+    test::FaultyVfs::install();
+    Database db(w.dataPath(), test::FaultyVfs::name());
+    ASSERT_TRUE(db.loadAll());
+    test::Pop3TestServer box;
+    deliverThree(box);
+    MailFetchRequest r;
+    r.eHost = QStringLiteral("127.0.0.1");
+    r.ePort = QString::number(box.port());
+    r.eUser = QString::fromLatin1(test::Pop3TestServer::kUser);
+    r.ePWD = QString::fromLatin1(test::Pop3TestServer::kPassword);
+    r.decSep = u',';
+    r.today = QDate(2013, 3, 15);
+    Quiet quiet;
+    test::FaultyVfs::failAfter(0);
+    const MailFetchOutcome o = fetchMailBox(db, r, quiet);
+    test::FaultyVfs::heal();
+    EXPECT_EQ(o.result, MailFetchResult::Failed);
+    EXPECT_TRUE(o.error.contains(QStringLiteral("остались на сервере"))) << o.error.toStdString();
+    EXPECT_EQ(box.messagesLeft(), 3);
+    EXPECT_EQ(db.table(TableId::MailIn).liveCount(), 0);
+    EXPECT_EQ(w.reopen()->table(TableId::MailIn).liveCount(), 0);
 }
 
 // The child of the kill test: books what an earlier run left, fetches and
