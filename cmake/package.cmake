@@ -30,17 +30,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, xdg-utils, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The long description; CPack puts the summary above it and indents it as
+# Debian wants (an empty line becomes " .").
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"personal finance manager for a family
- Velmara is a desktop program in which a family keeps its money: expenses
- and incomes by category, accounts in several currencies whose balances stay
- right, transfers between accounts, credits, debts and loans with their
- repayments, a monthly plan against the facts, seventeen reports with charts,
- reminders, backup copies, the exchange rates of the Bank of Russia and
- expenses sent in by e-mail.
- .
- The data stay in the person's own folder. The program speaks Russian.
- velmara-cli prints the reports and exports the lists on the command line.")
+"Velmara is a desktop program in which a family keeps its money: expenses
+and incomes by category, accounts in several currencies whose balances stay
+right, transfers between accounts, credits, debts and loans with their
+repayments, a monthly plan against the facts, seventeen reports with charts,
+reminders, backup copies, the exchange rates of the Bank of Russia and
+expenses sent in by e-mail.
+
+The data stay in the person's own folder. The program speaks Russian.
+velmara-cli prints the reports and exports the lists on the command line.")
 
 set(CPACK_GENERATOR DEB)
 include(CPack)
