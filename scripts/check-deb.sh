@@ -34,6 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export DEBIAN_FRONTEND=noninteractive
+# A package left by an earlier run of the same version would not be replaced.
+apt-get remove -y -q --purge velmara >/dev/null 2>&1 || true
 apt-get install -y -q "$deb"
 
 # The installed programs on a fresh home, as a person starts them.
