@@ -49,7 +49,10 @@ fresh velmara-cli reports
 echo "== velmara --version"
 fresh velmara --version
 echo "== velmara on a fresh home"
-fresh QT_QPA_PLATFORM=offscreen velmara >"$home/run.log" 2>&1 &
+# Started by env itself (not through the function), so that $! is the
+# program and the kill below ends it.
+env -u VELMARA_HOME -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" \
+    QT_QPA_PLATFORM=offscreen velmara >"$home/run.log" 2>&1 &
 pid=$!
 i=0
 while [ $i -lt 200 ] && [ ! -f "$home/.local/share/velmara/base/outlist.adb" ]; do
