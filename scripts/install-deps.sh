@@ -1,6 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs every Debian package that building, testing and running Velmara need.
+# Installs every Debian package that building, testing, packaging and running
+# Velmara need: rsvg-convert draws the icon's PNGs, dpkg-dev and file serve
+# cpack's Debian package, desktop-file-utils, appstream, lintian and man-db
+# check what it installs.
 # Safe to run again: apt-get skips what is already installed.
 set -e
 if [ "$(id -u)" -ne 0 ]; then
@@ -16,7 +19,9 @@ clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils openssl
 fonts-dejavu-core fonts-liberation2
 libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d
-libgl-dev"
+libgl-dev
+librsvg2-bin qt6-translations-l10n qt6-qpa-plugins
+dpkg-dev file desktop-file-utils appstream lintian man-db"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

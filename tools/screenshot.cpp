@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmara-screenshot OUTPUT_FOLDER [WIDTH]
+// velmara-screenshot [--help] OUTPUT_FOLDER [WIDTH]
 // Starts the main window on a fresh copy of the sample data (offscreen, on a
 // 1920 x 1080 screen, when no display is set) and writes a PNG of every page
 // into OUTPUT_FOLDER, then of the expense entry dialog, the transfer dialog
 // and the tips dialog;
 // the window is WIDTH pixels wide (1312 when not given).
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,13 +98,38 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        QTextStream(stderr) << "usage: velmara-screenshot OUTPUT_FOLDER [WIDTH]\n";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Starts Velmara's main window on a fresh copy of the sample data and writes a PNG\n"
+        "of every page and of three dialogs into OUTPUT_FOLDER.");
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument("OUTPUT_FOLDER", "Where the pictures go (made when missing).");
+    parser.addPositionalArgument("WIDTH", "The window's width in pixels (1312 when not given).",
+                                 "[WIDTH]");
+    const bool parsed = parser.parse(app.arguments());
+    if (parsed && parser.isSet(help)) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    const QStringList args = parser.positionalArguments();
+    bool widthOk = true;
+    const int width = args.size() > 1 ? args[1].toInt(&widthOk) : 1312;
+    QString problem;
+    if (!parsed) {
+        problem = parser.errorText();
+    } else if (args.isEmpty()) {
+        problem = QStringLiteral("no OUTPUT_FOLDER given");
+    } else if (args.size() > 2) {
+        problem = QStringLiteral("unexpected argument \"%1\"").arg(args[2]);
+    } else if (!widthOk || width < 400 || width > 8000) {
+        problem = QStringLiteral("WIDTH \"%1\" is no width from 400 to 8000 pixels").arg(args[1]);
+    }
+    if (!problem.isEmpty()) {
+        QTextStream(stderr) << "velmara-screenshot: " << problem
+                            << "\nusage: velmara-screenshot [--help] OUTPUT_FOLDER [WIDTH]\n";
         return 2;
     }
-    const QString out = args[1];
-    const int width = args.size() > 2 ? args[2].toInt() : 1312;
+    const QString out = args[0];
     QDir().mkpath(out);
     QTemporaryDir home;
     const QString programPath = home.path() + QLatin1Char('/');

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/program_arguments.h"
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/text_file.h"
@@ -70,7 +71,8 @@ CommandLine parseCommandLine(const QStringList& args) {
                                           QStringLiteral("--from"),  QStringLiteral("--to"),
                                           QStringLiteral("--user"),  QStringLiteral("-o")};
     static const QStringList switches = {QStringLiteral("--all-users"), QStringLiteral("--points"),
-                                         QStringLiteral("--help"), QStringLiteral("-h")};
+                                         QStringLiteral("--help"), QStringLiteral("-h"),
+                                         QStringLiteral("--version")};
     CommandLine c;
     for (int i = 0; i < args.size(); ++i) {
         QString a = args[i];
@@ -144,6 +146,10 @@ class Cli {
             const CommandLine c = parseCommandLine(args);
             if (c.has(QStringLiteral("--help"))) {
                 write(out_, cliUsage());
+                return kCliOk;
+            }
+            if (c.has(QStringLiteral("--version"))) {
+                write(out_, versionText(QStringLiteral("velmara-cli")));
                 return kCliOk;
             }
             if (c.words.isEmpty()) {
@@ -415,6 +421,7 @@ QString cliUsage() {
         "                  пользователь, которого выбрала бы программа).\n"
         "  --all-users     отчет по всем пользователям.\n"
         "  --help, -h      эта справка.\n"
+        "  --version       версия программы.\n"
         "DATE пишется как ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.\n"
         "\n"
         "Коды завершения: 0 - готово; 1 - папка данных не читается или файл не\n"

@@ -18,10 +18,12 @@
 
 #include <optional>
 
+#include "common/build_info.h"
+
 namespace velmara {
 
 // The program's own version.
-inline constexpr char kProgramVersion[] = "1.5";
+inline constexpr char kProgramVersion[] = VELMARA_VERSION;
 // How many days the automatic check waits after the last check of any kind.
 inline constexpr int kUpdateCheckDays = 30;
 // The installer's name when its address names no file.

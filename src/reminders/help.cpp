@@ -2,22 +2,35 @@
 #include "reminders/help.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include "common/build_info.h"
 #include "common/files.h"
 #include "common/help_topics.h"
 
 namespace velmara {
 
-QString helpFolder(const QString& programPath) {
+QString helpFolder(const QString& programPath, const QString& executableDir) {
     const QString own = withTrailingSlash(programPath) + QStringLiteral("help/");
-    if (QFileInfo(own + QStringLiteral("index.html")).isFile()) return own;
-    if (QCoreApplication::instance()) {
-        const QString beside =
-            withTrailingSlash(QCoreApplication::applicationDirPath()) + QStringLiteral("help/");
-        if (QFileInfo(beside + QStringLiteral("index.html")).isFile()) return beside;
+    QStringList places{own};
+    if (!executableDir.isEmpty()) {
+        const QString exe = withTrailingSlash(executableDir);
+        places << exe + QStringLiteral("help/")
+               << withTrailingSlash(
+                      QDir::cleanPath(exe + QStringLiteral(VELMARA_SHARE_FROM_PROGRAM))) +
+                      QStringLiteral("help/");
+    }
+    for (const QString& place : places) {
+        if (QFileInfo(place + QStringLiteral("index.html")).isFile()) return place;
     }
     return own;
+}
+
+QString helpFolder(const QString& programPath) {
+    return helpFolder(programPath, QCoreApplication::instance()
+                                       ? QCoreApplication::applicationDirPath()
+                                       : QString());
 }
 
 QString helpTarget(int hlpIndex) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help pages are and which file a help button opens.
 //
-// The pages are delivered with the program, in the folder "help/" beside it.
-// The data may live elsewhere (an installed program keeps it in the person's
-// own folder, VELMARA_HOME), so the folder is looked for first in the
-// program's folder (ProgramPath) and then beside the executable.
+// The pages are delivered with the program, in the folder "help/" beside it
+// in a build folder, and in share/velmara/help/ when it is installed. The
+// data may live elsewhere (an installed program keeps it in the person's own
+// folder, VELMARA_HOME), so the folder is looked for first in the program's
+// folder (ProgramPath), then beside the executable, then in the installed
+// place.
 #pragma once
 
 #include <QString>
@@ -12,9 +14,12 @@
 
 namespace velmara {
 
-// The help folder, ending in '/': the first of programPath + "help/" and
-// the executable's folder + "/help/" that holds "index.html"; when neither
-// does, programPath + "help/" (the place the missing pages are reported for).
+// The help folder, ending in '/': the first of programPath + "help/",
+// executableDir + "/help/" and the installed share/velmara/help/ (found from
+// executableDir) that holds "index.html"; when none does, programPath +
+// "help/" (the place the missing pages are reported for).
+QString helpFolder(const QString& programPath, const QString& executableDir);
+// The same for the running program's executable.
 QString helpFolder(const QString& programPath);
 
 // The page that help button `hlpIndex` opens, relative to the help folder:

@@ -269,8 +269,8 @@ TEST_F(CliTest, ExportWritesTheProgramsExportFile) {
 TEST_F(CliTest, HelpDescribesTheCommands) {
     const CliRun r = cli({QStringLiteral("--help")}, false);
     EXPECT_EQ(r.status, 0);
-    for (const char* word :
-         {"reports", "report", "export", "--points", "--all-users", "--today", "Коды завершения"})
+    for (const char* word : {"reports", "report", "export", "--points", "--all-users", "--today",
+                             "--version", "Коды завершения"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(word))) << word;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/build_info.h"
 #include "common/help_topics.h"
 #include "support/temp_folder.h"
 
@@ -75,6 +76,33 @@ TEST(HelpFolder, ThePagesBesideTheProgramFolderComeFirst) {
     EXPECT_EQ(helpFolder(program), program + QStringLiteral("help/"));
     // A program path given without its trailing separator.
     EXPECT_EQ(helpFolder(program.chopped(1)), program + QStringLiteral("help/"));
+}
+
+// The installed program's pages lie in share/velmara/help, found from the
+// executable in libexec/velmara; pages in the program's folder or beside the
+// executable come first.
+TEST(HelpFolder, AnInstalledProgramFindsThePagesInItsSharedFolder) {
+    test::TempFolder dir;
+    const QString exe = dir.path() + QStringLiteral("usr/libexec/velmara");
+    const QString home = dir.path() + QStringLiteral("home/velmara/");
+    const QString shared =
+        QDir::cleanPath(exe + QStringLiteral("/" VELMARA_SHARE_FROM_PROGRAM "/help")) +
+        QLatin1Char('/');
+    ASSERT_TRUE(shared.startsWith(dir.path() + QStringLiteral("usr/share/")))
+        << shared.toStdString();
+    auto addPages = [](const QString& folder) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        test::writeFile(folder + QStringLiteral("index.html"), "<html></html>");
+    };
+    ASSERT_TRUE(QDir().mkpath(exe));
+    EXPECT_EQ(helpFolder(home, exe), home + QStringLiteral("help/"));
+    addPages(shared);
+    EXPECT_EQ(helpFolder(home, exe), shared);
+    EXPECT_EQ(helpFolder(home, exe + QLatin1Char('/')), shared);
+    addPages(exe + QStringLiteral("/help/"));
+    EXPECT_EQ(helpFolder(home, exe), exe + QStringLiteral("/help/"));
+    addPages(home + QStringLiteral("help/"));
+    EXPECT_EQ(helpFolder(home, exe), home + QStringLiteral("help/"));
 }
 
 // Every link of every page, from the contents on, leads to an existing page

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/session.h"
+#include "app/ui/desktop_identity.h"
 #include "app/ui/main_form.h"
 #include "common/files.h"
 #include "store/sample_data.h"
@@ -16,6 +17,7 @@ int runProgram(const QString& programPath, const Clock& clock, UserInteraction& 
     // Only the name: a display name would be appended by the platform to
     // every caption ("Ошибка — Велмара"), and captions are the program's own.
     QApplication::setApplicationName(QStringLiteral("Велмара"));
+    applyDesktopIdentity();
 
     // A missing data folder is made from the delivered sample: a first start.
     bool created = false;

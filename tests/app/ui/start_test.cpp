@@ -6,6 +6,9 @@
 #include <qpa/qplatformwindow.h>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +24,7 @@
 #include "common/tips_request.h"
 #include "common/ui/qt_interaction.h"
 #include "ledger/entry_requests.h"
+#include "network/update_list.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
 #include "support/screen.h"
@@ -204,6 +208,36 @@ TEST(ProgramRun, CaptionsAreExactlyTheProgramsOwn) {
     start(home.path(), clock, ui, [&](Session&, TMainForm& f) { form = &f; });
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Велмара - учет личных финансов"),
                                      QStringLiteral("Ошибка")}));
+}
+
+// What the desktop sees of the running program: the id of its desktop entry,
+// its own icon in every size of the icon theme, its version, and Qt's own
+// dialogs and buttons in Russian like the rest of it.
+TEST(ProgramRun, TheDesktopKnowsTheProgramByItsIdIconAndLanguage) {
+    test::TempFolder home;
+    FixedClock clock(QDate(2013, 3, 15));
+    test::ScriptedInteraction ui;
+    TMainForm* form = nullptr;
+    QList<QSize> iconSizes;
+    QImage smallest;
+    QString cancel;
+    ui.onShown<TipsRequest>([&] {
+        iconSizes = form->windowIcon().availableSizes();
+        smallest = form->windowIcon().pixmap(QSize(16, 16)).toImage();
+        QMessageBox box(form);
+        box.setStandardButtons(QMessageBox::Cancel);
+        cancel = box.button(QMessageBox::Cancel)->text();
+        QTimer::singleShot(0, form, &QWidget::close);
+    });
+    EXPECT_EQ(start(home.path(), clock, ui, [&](Session&, TMainForm& f) { form = &f; }), 0);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("ru.velmara.Velmara"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QString::fromLatin1(kProgramVersion));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(iconSizes.contains(QSize(size, size))) << size;
+    ASSERT_EQ(smallest.size(), QSize(16, 16));
+    EXPECT_EQ(smallest.pixelColor(0, 0).alpha(), 0);    // the tile's rounded corner
+    EXPECT_EQ(smallest.pixelColor(8, 8).alpha(), 255);  // the coin
+    EXPECT_EQ(cancel, QStringLiteral("Отмена"));
 }
 
 TEST(ProgramRun, TheWindowFitsA1280x720ScreenAndIsCentredOnIt) {
