@@ -16,6 +16,7 @@ clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils openssl
 fonts-dejavu-core fonts-liberation2
 libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d
+libofx-dev
 libgl-dev"
 missing=""
 for p in $PACKAGES; do
