@@ -364,14 +364,16 @@ CsvLayout guessCsvLayout(const CsvTable& table) {
     for (qsizetype c = 0; c < columns; ++c) {
         titles << (l.header ? folded(recs[static_cast<size_t>(l.firstRow)].fields[c]) : QString());
     }
-    auto datesOk = [&](int c) {
+    // A column whose title says what it holds needs half of its cells of
+    // that kind (a bank's total line at the end is no date); one without
+    // a title four of five.
+    auto share = [&](int c, int ColumnStats::*kind) {
         const ColumnStats& s = stats[static_cast<size_t>(c)];
-        return s.filled > 0 && s.dates * 5 >= s.filled * 4;
+        if (s.filled == 0) return false;
+        return titles[c].isEmpty() ? s.*kind * 5 >= s.filled * 4 : s.*kind * 2 >= s.filled;
     };
-    auto sumsOk = [&](int c) {
-        const ColumnStats& s = stats[static_cast<size_t>(c)];
-        return s.filled > 0 && s.sums * 5 >= s.filled * 4;
-    };
+    auto datesOk = [&](int c) { return share(c, &ColumnStats::dates); };
+    auto sumsOk = [&](int c) { return share(c, &ColumnStats::sums); };
     auto firstTitled = [&](std::initializer_list<const char16_t*> words, auto&& fits,
                            int except1 = -1, int except2 = -1) {
         for (int c = 0; c < columns; ++c) {
@@ -385,7 +387,8 @@ CsvLayout guessCsvLayout(const CsvTable& table) {
     l.date = firstTitled({u"дата операц", u"date"}, datesOk);
     if (l.date < 0) l.date = firstTitled({u"дата"}, datesOk);
     for (int c = 0; c < columns && l.date < 0; ++c) {
-        if (datesOk(c)) l.date = c;
+        const ColumnStats& s = stats[static_cast<size_t>(c)];
+        if (s.filled > 0 && s.dates * 5 >= s.filled * 4) l.date = c;
     }
     if (l.date >= 0) {
         l.dateOrder = detectDateOrder(stats[static_cast<size_t>(l.date)].dateSamples)
@@ -394,10 +397,7 @@ CsvLayout guessCsvLayout(const CsvTable& table) {
 
     // The sums: money out and in apart, else one signed column.
     auto sumColumn = [&](int c) { return c != l.date && sumsOk(c); };
-    auto partColumn = [&](int c) {
-        const ColumnStats& s = stats[static_cast<size_t>(c)];
-        return c != l.date && s.sums * 5 >= s.filled * 4;
-    };
+    auto partColumn = [&](int c) { return c != l.date && sumsOk(c); };
     l.debit =
         firstTitled({u"списан", u"расход", u"дебет", u"debit", u"withdraw", u"снятие"}, partColumn);
     l.credit = firstTitled(

@@ -3,6 +3,7 @@
 
 #include "ledger/statement.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velmara {
@@ -135,22 +136,34 @@ BankSum parseBankSum(QStringView text) {
         if (c == QChar(0x2212) || c == QChar(0x2013)) c = QLatin1Char('-');
         s += c;
     }
-    // A currency word or sign before or after the number.
-    auto isMark = [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Currency; };
+    // A currency before or after the number: a sign (₽, $, €) or a word
+    // banks write ("руб.", "RUB"); any other letters make it no number.
+    auto isCurrency = [](const QString& word) {
+        static const QStringList words = {
+            QStringLiteral("р"),   QStringLiteral("руб"), QStringLiteral("rub"),
+            QStringLiteral("rur"), QStringLiteral("usd"), QStringLiteral("eur"),
+            QStringLiteral("cny"), QStringLiteral("kzt"), QStringLiteral("byn"),
+            QStringLiteral("uah"), QStringLiteral("gbp"), QStringLiteral("chf")};
+        QString w = word.toCaseFolded();
+        w.remove(QLatin1Char('.'));
+        if (w.isEmpty()) return false;
+        if (std::all_of(w.begin(), w.end(),
+                        [](QChar c) { return c.category() == QChar::Symbol_Currency; })) {
+            return true;
+        }
+        return words.contains(w);
+    };
     auto stripEnd = [&](bool atStart) {
         qsizetype n = 0;
-        bool mark = false;
         const qsizetype size = s.size();
         while (n < size) {
             const QChar c = atStart ? s[n] : s[size - 1 - n];
-            if (isMark(c)) {
-                mark = true;
-            } else if (c != QLatin1Char('.') || !mark) {
+            if (!c.isLetter() && c.category() != QChar::Symbol_Currency && c != QLatin1Char('.'))
                 break;
-            }
             ++n;
         }
-        if (mark) s = atStart ? s.mid(n) : s.left(size - n);
+        const QString word = atStart ? s.left(n) : s.right(n);
+        if (n > 0 && isCurrency(word)) s = atStart ? s.mid(n) : s.left(size - n);
     };
     stripEnd(false);
     stripEnd(true);
