@@ -108,10 +108,22 @@ QString proposedPattern(const QString& description) {
         kept << word;
     }
     QString p = kept.join(QLatin1Char(' '));
-    // Punctuation left dangling at either end says nothing.
-    while (!p.isEmpty() && !p.back().isLetterOrNumber())
+    // Punctuation left dangling at either end says nothing; a quote or a
+    // bracket that pairs with one inside stays.
+    static const std::pair<QChar, QChar> pairs[] = {{QLatin1Char('"'), QLatin1Char('"')},
+                                                    {QChar(0x00AB), QChar(0x00BB)},
+                                                    {QLatin1Char('('), QLatin1Char(')')}};
+    auto paired = [&](bool atEnd) {
+        const QChar c = atEnd ? p.back() : p.front();
+        const QString inside = atEnd ? p.left(p.size() - 1) : p.mid(1);
+        for (const auto& [open, close] : pairs) {
+            if ((atEnd ? close : open) == c && inside.contains(atEnd ? open : close)) return true;
+        }
+        return false;
+    };
+    while (!p.isEmpty() && !p.back().isLetterOrNumber() && !paired(true))
         p.chop(1);
-    while (!p.isEmpty() && !p.front().isLetterOrNumber())
+    while (!p.isEmpty() && !p.front().isLetterOrNumber() && !paired(false))
         p.remove(0, 1);
     if (p.isEmpty()) p = description.simplified();
     if (p.size() > 60) {

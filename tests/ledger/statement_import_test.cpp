@@ -57,23 +57,21 @@ class StatementImportTest : public ::testing::Test {
     }
     // The preview goes to `account`; lines without a category get "Дом и
     // ремонт" (incomes "Подработка"); `change` may change more.
-    void confirmPreview(int account = 2,
-                        std::function<void(StatementPreview&)> change = nullptr) {
-        w.ui.onDialog<StatementPreviewRequest>(
-            [this, account, change](
-                const StatementPreviewRequest& r) -> std::optional<StatementPreviewResult> {
-                StatementPreview p(*w.db, r.statement, account);
-                if (change) change(p);
-                for (size_t i = 0; i < p.lines().size(); ++i) {
-                    const PreviewLine& l = p.lines()[i];
-                    if (!l.included || l.cat) continue;
-                    const bool e = l.kind == Ledger::Expenses;
-                    p.setTarget(i, e ? 9 : 3, e ? StatementPreview::defaultSubcategory(*w.db, 9) : 0);
-                }
-                shown = p.lines();
-                return StatementPreviewResult{StatementPreviewResult::Action::Book, account,
-                                              p.lines()};
-            });
+    void confirmPreview(int account = 2, std::function<void(StatementPreview&)> change = nullptr) {
+        w.ui.onDialog<StatementPreviewRequest>([this, account,
+                                                change](const StatementPreviewRequest& r)
+                                                   -> std::optional<StatementPreviewResult> {
+            StatementPreview p(*w.db, r.statement, account);
+            if (change) change(p);
+            for (size_t i = 0; i < p.lines().size(); ++i) {
+                const PreviewLine& l = p.lines()[i];
+                if (!l.included || l.cat) continue;
+                const bool e = l.kind == Ledger::Expenses;
+                p.setTarget(i, e ? 9 : 3, e ? StatementPreview::defaultSubcategory(*w.db, 9) : 0);
+            }
+            shown = p.lines();
+            return StatementPreviewResult{StatementPreviewResult::Action::Book, account, p.lines()};
+        });
     }
     void noRules() { w.ui.answerDialog<RuleProposalRequest>(std::nullopt, true); }
 
@@ -132,7 +130,8 @@ TEST_F(StatementImportTest, EachFixtureBooksExactlyItsRecordsOnceAndTheBalanceFo
             const int sum = l == Ledger::Expenses ? int(F::Rash::Summ) : int(F::InList::Summ);
             const int info = l == Ledger::Expenses ? int(F::Rash::Info) : int(F::InList::Info);
             for (Row r : t.allRows()) {
-                if (!t.text(r, info).endsWith(QStringLiteral("(Импорт: %1)").arg(QLatin1String(c.file))))
+                if (!t.text(r, info).endsWith(
+                        QStringLiteral("(Импорт: %1)").arg(QLatin1String(c.file))))
                     continue;
                 out.emplace_back(t.date(r, date), t.money(r, sum));
             }
@@ -192,13 +191,15 @@ TEST_F(StatementImportTest, TheRecordsCarryTheChoicesOfThePreview) {
     const Table& t = db.tbRash();
     // The last expense of the file: "ПЯТЕРОЧКА 4411", to "Дом и ремонт".
     const Row r = *t.findCode(*last);
-    EXPECT_EQ(t.text(r, F::Rash::Info), QStringLiteral("ПЯТЕРОЧКА 4411 (Импорт: card_utf8_bom.csv)"));
+    EXPECT_EQ(t.text(r, F::Rash::Info),
+              QStringLiteral("ПЯТЕРОЧКА 4411 (Импорт: card_utf8_bom.csv)"));
     EXPECT_EQ(t.intOr(r, F::Rash::CatPont, 0), 9);
     EXPECT_EQ(t.intOr(r, F::Rash::UserPoint, 0), 1);
     EXPECT_EQ(t.intOr(r, F::Rash::Month, 0), 1);
     EXPECT_EQ(t.intOr(r, F::Rash::Year, 0), 2025);
     const Row first = *t.findCode(*last - 2);
-    EXPECT_EQ(t.text(first, F::Rash::Info), QStringLiteral("Пятёрочка (Импорт: card_utf8_bom.csv)"));
+    EXPECT_EQ(t.text(first, F::Rash::Info),
+              QStringLiteral("Пятёрочка (Импорт: card_utf8_bom.csv)"));
     EXPECT_EQ(t.intOr(first, F::Rash::CatPont, 0), 1);
     EXPECT_EQ(t.intOr(first, F::Rash::UnCatPoint, 0), 2);
     // "Яндекс Go": Транспорт by the bank's category, its "<не указано>".
@@ -284,6 +285,9 @@ TEST(StatementRules, MatchingIgnoresCaseYoAndBlanksAndTheLongestWins) {
               QStringLiteral("ПЯТЕРОЧКА МОСКВА RU"));
     EXPECT_EQ(proposedPattern(QStringLiteral("Оплата по карте *1234 от 12.01.2025: Яндекс Go")),
               QStringLiteral("Оплата по карте от Яндекс Go"));
+    EXPECT_EQ(proposedPattern(QStringLiteral("Зарплата ООО \"Ромашка\", 2025")),
+              QStringLiteral("Зарплата ООО \"Ромашка\""));
+    EXPECT_EQ(proposedPattern(QStringLiteral("- Кафе (Москва -")), QStringLiteral("Кафе (Москва"));
     EXPECT_EQ(proposedPattern(QStringLiteral("  1234  ")), QStringLiteral("1234"));
 }
 
@@ -361,7 +365,8 @@ TEST_F(StatementImportTest, ProbableDuplicatesAreMatchedOneToOne) {
     expense(base + 3, QDate(2025, 6, 1), "77", 3);  // another account
     {
         Database::Operation op(db);
-        rememberFitId(db, 1, 2, QStringLiteral("F-OLD"), Ledger::Expenses, base + 1, QDate(2025, 6, 1));
+        rememberFitId(db, 1, 2, QStringLiteral("F-OLD"), Ledger::Expenses, base + 1,
+                      QDate(2025, 6, 1));
         op.commit();
     }
     ASSERT_TRUE(db.commit());
@@ -375,9 +380,9 @@ TEST_F(StatementImportTest, ProbableDuplicatesAreMatchedOneToOne) {
         return l;
     };
     Statement st;
-    st.lines = {line(1, QDate(2025, 6, 10), "150"),   line(2, QDate(2025, 6, 10), "150"),
-                line(3, QDate(2025, 6, 23), "999"),   line(4, QDate(2025, 6, 24), "999"),
-                line(5, QDate(2025, 6, 1), "77"),     line(6, QDate(2025, 6, 2), "5", "F-OLD"),
+    st.lines = {line(1, QDate(2025, 6, 10), "150"),       line(2, QDate(2025, 6, 10), "150"),
+                line(3, QDate(2025, 6, 23), "999"),       line(4, QDate(2025, 6, 24), "999"),
+                line(5, QDate(2025, 6, 1), "77"),         line(6, QDate(2025, 6, 2), "5", "F-OLD"),
                 line(7, QDate(2025, 6, 3), "6", "F-NEW"), line(8, QDate(2025, 6, 4), "6", "F-NEW")};
     StatementPreview p(db, st, 2);
     std::vector<LineStatus> statuses;
@@ -410,10 +415,12 @@ TEST_F(StatementImportTest, WhatIsNoStatementIsToldAndNothingIsWritten) {
     } cases[] = {
         {"empty.csv", QByteArray(), "файл пуст"},
         {"noise.bin", QByteArray(4096, '\x01') + QByteArray(1, '\0'), "не текстовый файл"},
-        {"readme.txt", QByteArray("Это просто текст.\nВ нем нет таблицы.\n"), "не похож на выписку"},
+        {"readme.txt", QByteArray("Это просто текст.\nВ нем нет таблицы.\n"),
+         "не похож на выписку"},
         {"cut.ofx", ofx.left(ofx.size() * 2 / 3), "обрезан"},
         {"invest.ofx", QByteArray(ofx).replace("<STMTRS>", "<INVSTMTRS>"), "инвестиционного"},
-        {"no-operations.qif", QByteArray("!Type:Invst\nD1/1/2025\nT5\n^\n"), "нет ни одной операции"},
+        {"no-operations.qif", QByteArray("!Type:Invst\nD1/1/2025\nT5\n^\n"),
+         "нет ни одной операции"},
     };
     Database& db = *w.db;
     const auto folder = test::snapshotFolder(w.dataPath());
@@ -421,7 +428,8 @@ TEST_F(StatementImportTest, WhatIsNoStatementIsToldAndNothingIsWritten) {
         SCOPED_TRACE(c.name);
         w.ui.clearRecords();
         test::writeFile(dir.file(QLatin1String(c.name)), c.bytes);
-        EXPECT_FALSE(importStatementFile(db, w.ui, Ledger::Incomes, dir.file(QLatin1String(c.name))));
+        EXPECT_FALSE(
+            importStatementFile(db, w.ui, Ledger::Incomes, dir.file(QLatin1String(c.name))));
         ASSERT_EQ(w.ui.messages().size(), 1u);
         EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
         EXPECT_TRUE(w.ui.messages()[0].text.contains(QString::fromUtf8(c.said)))
@@ -445,12 +453,15 @@ TEST_F(StatementImportTest, AFullDiskBooksNothingAndTheNextTryBooksAll) {
     const Money before = balance(db, 2);
     const auto folder = test::snapshotFolder(w.dataPath());
     noRules();
-    w.ui.onDialog<StatementPreviewRequest>([&](const StatementPreviewRequest& r) {
-        StatementPreview p(db, r.statement, 2);
-        for (size_t i = 0; i < p.lines().size(); ++i) p.setTarget(i, p.lines()[i].kind == Ledger::Expenses ? 9 : 3, 0);
-        return std::optional<StatementPreviewResult>(
-            StatementPreviewResult{StatementPreviewResult::Action::Book, 2, p.lines()});
-    }, true);
+    w.ui.onDialog<StatementPreviewRequest>(
+        [&](const StatementPreviewRequest& r) {
+            StatementPreview p(db, r.statement, 2);
+            for (size_t i = 0; i < p.lines().size(); ++i)
+                p.setTarget(i, p.lines()[i].kind == Ledger::Expenses ? 9 : 3, 0);
+            return std::optional<StatementPreviewResult>(
+                StatementPreviewResult{StatementPreviewResult::Action::Book, 2, p.lines()});
+        },
+        true);
     test::FaultyVfs::failAfter(0);
     EXPECT_FALSE(importStatementFile(db, w.ui, Ledger::Expenses, fixture("bank_102.ofx")));
     test::FaultyVfs::heal();
@@ -510,23 +521,22 @@ TEST_F(StatementImportTest, ImportCheckPrintsWhatWouldBeBookedAndWritesNothing) 
         return std::make_tuple(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                                QString::fromUtf8(p.readAllStandardError()));
     };
-    const auto [status, out, err] =
-        run({QStringLiteral("import-check"), fixture("bank_102.ofx"), QStringLiteral("--account"),
-             QStringLiteral("2")});
+    const auto [status, out, err] = run({QStringLiteral("import-check"), fixture("bank_102.ofx"),
+                                         QStringLiteral("--account"), QStringLiteral("2")});
     EXPECT_EQ(status, 0) << err.toStdString();
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines,
-              (QStringList{QStringLiteral("Файл: bank_102.ofx (OFX)"),
-                           QStringLiteral("Счет: Карта Сбербанка (Андрей)"),
-                           QStringLiteral("Строка\tДата\tСумма\tВид\tКатегория\tСостояние\tОписание"),
-                           QStringLiteral("39\t05.03.2025\t-2500,00\tрасход\t\tновая\tАЗС ЛУКОЙЛ 77 "
-                                          "Оплата топлива"),
-                           QStringLiteral("47\t10.03.2025\t30000,00\tдоход\t\tновая\tЗарплата за "
-                                          "февраль"),
-                           QStringLiteral("54\t12.03.2025\t-799,90\tрасход\t\tновая\tМТС мобильная "
-                                          "связь"),
-                           QStringLiteral("К записи: расходов 2 на 3299,90, доходов 1 на 30000,00. "
-                                          "Вероятных дубликатов: 0, ошибок: 0.")}));
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("Файл: bank_102.ofx (OFX)"),
+                         QStringLiteral("Счет: Карта Сбербанка (Андрей)"),
+                         QStringLiteral("Строка\tДата\tСумма\tВид\tКатегория\tСостояние\tОписание"),
+                         QStringLiteral("39\t05.03.2025\t-2500,00\tрасход\t\tновая\tАЗС ЛУКОЙЛ 77 "
+                                        "Оплата топлива"),
+                         QStringLiteral("47\t10.03.2025\t30000,00\tдоход\t\tновая\tЗарплата за "
+                                        "февраль"),
+                         QStringLiteral("54\t12.03.2025\t-799,90\tрасход\t\tновая\tМТС мобильная "
+                                        "связь"),
+                         QStringLiteral("К записи: расходов 2 на 3299,90, доходов 1 на 30000,00. "
+                                        "Вероятных дубликатов: 0, ошибок: 0.")}));
     const auto [bad, badOut, badErr] = run({QStringLiteral("import-check"), w.programPath()});
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(badErr.contains(QStringLiteral("это не обычный файл"))) << badErr.toStdString();
@@ -549,8 +559,9 @@ QByteArray bigOfx(int count, int year) {
         "<BANKTRANLIST><DTSTART>20000101<DTEND>20991231\n";
     for (int i = 0; i < count; ++i) {
         const QDate d = QDate(year, 1, 1).addDays(i % 360);
-        s += QStringLiteral("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>%1<TRNAMT>-%2.%3<FITID>K%4-%5"
-                            "<NAME>Shop %6</STMTTRN>\n")
+        s += QStringLiteral(
+                 "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>%1<TRNAMT>-%2.%3<FITID>K%4-%5"
+                 "<NAME>Shop %6</STMTTRN>\n")
                  .arg(d.toString(QStringLiteral("yyyyMMdd")))
                  .arg(i + 1)
                  .arg(i % 100, 2, 10, QLatin1Char('0'))
@@ -597,8 +608,9 @@ TEST(StatementImportKill, AKillAtAnyMomentBooksTheWholeStatementOrNothing) {
     const int count = 2000;
     Money total;
     for (int i = 0; i < count; ++i) {
-        total += *Money::parse(QStringLiteral("%1.%2").arg(i + 1).arg(i % 100, 2, 10, QLatin1Char('0')),
-                               QLatin1Char('.'));
+        total +=
+            *Money::parse(QStringLiteral("%1.%2").arg(i + 1).arg(i % 100, 2, 10, QLatin1Char('0')),
+                          QLatin1Char('.'));
     }
     Money expected = balance(*w.db, 2);
     const int expenses = w.db->tbRash().liveCount();

@@ -115,15 +115,16 @@ TEST(StatementCsv, RecordsAsRfc4180HasThem) {
     const CsvRecords r = readCsvRecords(text, QLatin1Char(';'));
     ASSERT_EQ(r.records.size(), 3u);
     EXPECT_EQ(r.records[0].line, 1);
-    EXPECT_EQ(r.records[0].fields,
-              (QStringList{QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("say \"hi\"")}));
+    EXPECT_EQ(r.records[0].fields, (QStringList{QStringLiteral("a"), QStringLiteral("b;c"),
+                                                QStringLiteral("say \"hi\"")}));
     // The empty line and the line of empty fields are left out; line
     // numbers count the line break inside the quoted field.
     EXPECT_EQ(r.records[1].line, 3);
     EXPECT_EQ(r.records[1].fields, (QStringList{QStringLiteral("two\nlines"),
                                                 QStringLiteral("x\"y"), QStringLiteral("z")}));
     EXPECT_EQ(r.records[2].line, 6);
-    EXPECT_TRUE(r.records[2].error.contains(QStringLiteral("не закрыта"))) << r.records[2].error.toStdString();
+    EXPECT_TRUE(r.records[2].error.contains(QStringLiteral("не закрыта")))
+        << r.records[2].error.toStdString();
 
     const CsvRecords limited = readCsvRecords(QStringLiteral("1\n2\n3\n"), QLatin1Char(';'), 2);
     EXPECT_EQ(limited.records.size(), 2u);
@@ -155,9 +156,10 @@ TEST(StatementCsv, TheLayoutIsFoundAndKept) {
     EXPECT_EQ(l.credit, 4);
     EXPECT_EQ(l.description, 2);
     EXPECT_EQ(CsvLayout::fromText(l.toText()), l);
-    for (const char* broken : {"", "v1", "v2;enc=0", "v1;enc=9;sep=59;first=0;header=1;columns=6;"
-                                                     "date=0;order=0;sum=1;debit=-1;credit=-1;"
-                                                     "plus=0;desc=2;desc2=-1;cat=-1",
+    for (const char* broken : {"", "v1", "v2;enc=0",
+                               "v1;enc=9;sep=59;first=0;header=1;columns=6;"
+                               "date=0;order=0;sum=1;debit=-1;credit=-1;"
+                               "plus=0;desc=2;desc2=-1;cat=-1",
                                "v1;enc=0;sep=59;first=0;header=1;columns=6;date=7;order=0;sum=1;"
                                "debit=-1;credit=-1;plus=0;desc=2;desc2=-1;cat=-1"}) {
         EXPECT_FALSE(CsvLayout::fromText(QLatin1String(broken))) << broken;
@@ -282,19 +284,20 @@ TEST(StatementReaders, LinesThatCannotBeReadKeepTheirLineAndReason) {
 }
 
 TEST(StatementReaders, QifRecordsWithoutWhatTheyNeed) {
-    const Statement st = readQif(QStringLiteral(
-        "!Type:Cat\nNПродукты\n^\n"
-        "!Type:Bank\nD15.01.2025\nPБез суммы\n^\nT-5.00\nPБез даты\n^\n"
-        "D16.01.2025\nT1O0\n^\nD31.02.2025\nT-1\n^\n"
-        "!Type:Invst\nD1/1/2025\nT100\n^\n"
-        "!Type:CCard\nD17.01.2025\nT-9.99\nPОбрезанная"));
+    const Statement st =
+        readQif(QStringLiteral("!Type:Cat\nNПродукты\n^\n"
+                               "!Type:Bank\nD15.01.2025\nPБез суммы\n^\nT-5.00\nPБез даты\n^\n"
+                               "D16.01.2025\nT1O0\n^\nD31.02.2025\nT-1\n^\n"
+                               "!Type:Invst\nD1/1/2025\nT100\n^\n"
+                               "!Type:CCard\nD17.01.2025\nT-9.99\nPОбрезанная"));
     ASSERT_EQ(st.lines.size(), 5u);
     EXPECT_EQ(st.lines[0].error, QStringLiteral("нет суммы (T)"));
     EXPECT_EQ(st.lines[0].line, 5);
     EXPECT_EQ(st.lines[1].error, QStringLiteral("нет даты (D)"));
     EXPECT_EQ(st.lines[2].error, QStringLiteral("\"1O0\" не является числом."));
     EXPECT_EQ(st.lines[3].error, QStringLiteral("\"31.02.2025\" не является датой"));
-    EXPECT_TRUE(st.lines[4].error.contains(QStringLiteral("не завершена"))) << st.lines[4].error.toStdString();
+    EXPECT_TRUE(st.lines[4].error.contains(QStringLiteral("не завершена")))
+        << st.lines[4].error.toStdString();
     EXPECT_FALSE(looksLikeQif(QStringLiteral("Дата;Сумма")));
     EXPECT_TRUE(looksLikeQif(QStringLiteral("\xFEFF!type:bank")));
 }
@@ -310,7 +313,8 @@ TEST(StatementReaders, ATruncatedOfxIsRefused) {
             Statement st;
             const Status s = readOfx(whole.left(cut), &st);
             ASSERT_FALSE(s);
-            EXPECT_TRUE(s.message().contains(QStringLiteral("обрезан"))) << s.message().toStdString();
+            EXPECT_TRUE(s.message().contains(QStringLiteral("обрезан")))
+                << s.message().toStdString();
         }
     }
 }
