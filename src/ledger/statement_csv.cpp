@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/statement_csv.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -467,7 +468,14 @@ QString csvShape(const CsvTable& table, const CsvLayout& layout) {
     QStringList words;
     for (const QString& f : table.records[static_cast<size_t>(layout.firstRow)].fields)
         words << folded(f);
-    return shape + words.join(QChar(0x1F));
+    shape += words.join(QChar(0x1F));
+    // A header too long to store is known by its digest.
+    if (shape.size() > 200) {
+        shape = QStringLiteral("sha256:") +
+                QString::fromLatin1(
+                    QCryptographicHash::hash(shape.toUtf8(), QCryptographicHash::Sha256).toHex());
+    }
+    return shape;
 }
 
 QStringList csvColumnTitles(const CsvTable& table, const CsvLayout& layout) {

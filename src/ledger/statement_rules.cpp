@@ -18,7 +18,7 @@ namespace {
 
 FieldValues ruleValues(const ImportRule& r) {
     const bool expense = r.kind == Ledger::Expenses;
-    return {{R::Pattern, r.pattern.simplified()},
+    return {{R::Pattern, r.pattern.simplified().left(kTitleWidth)},
             {R::Match, static_cast<int>(r.match)},
             {R::Kind, expense ? 1 : 2},
             {R::CatPont, expense ? Value(r.cat) : Value()},

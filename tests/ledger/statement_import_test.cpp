@@ -246,6 +246,42 @@ TEST_F(StatementImportTest, AChosenCategoryBecomesARuleThatTheNextImportProposes
     EXPECT_EQ(shown[0].uncat, 2);
 }
 
+// A bank whose header is longer than the shape can be stored as, and a
+// rule text longer than a rule holds: the import books, the layout is
+// remembered and the rule kept shortened.
+TEST_F(StatementImportTest, OverlongHeadersAndRuleTextsDoNotRefuseTheImport) {
+    test::TempFolder dir;
+    QStringList header = {QStringLiteral("Дата"), QStringLiteral("Сумма")};
+    for (int i = 0; i < 40; ++i)
+        header << QStringLiteral("Дополнительное поле выписки номер %1").arg(i);
+    QStringList row = {QStringLiteral("01.07.2025"), QStringLiteral("-10,00")};
+    for (int i = 0; i < 40; ++i)
+        row << QStringLiteral("x");
+    const QString path = dir.file(QStringLiteral("wide.csv"));
+    test::writeFile(
+        path, (header.join(u';') + QStringLiteral("\r\n") + row.join(u';') + QStringLiteral("\r\n"))
+                  .toUtf8());
+    acceptColumns();
+    noRules();
+    confirmPreview();
+    importStatementFile(*w.db, w.ui, Ledger::Expenses, path);
+    EXPECT_EQ(columnsAsked, 1);
+    EXPECT_EQ(w.ui.messages().back().caption, QStringLiteral("Информация"))
+        << w.ui.messages().back().text.toStdString();
+    confirmPreview();
+    importStatementFile(*w.db, w.ui, Ledger::Expenses, path);
+    EXPECT_EQ(columnsAsked, 1);
+
+    ImportRule longRule;
+    longRule.pattern = QString(400, QLatin1Char('a'));
+    longRule.cat = 1;
+    Database::Operation op(*w.db);
+    rememberImportRules(*w.db, {longRule});
+    op.commit();
+    ASSERT_EQ(importRules(*w.db).size(), 1u);
+    EXPECT_EQ(importRules(*w.db)[0].pattern.size(), kTitleWidth);
+}
+
 TEST(StatementRules, MatchingIgnoresCaseYoAndBlanksAndTheLongestWins) {
     auto rule = [](int code, const char* pattern, RuleMatch match, Ledger kind, int cat) {
         ImportRule r;

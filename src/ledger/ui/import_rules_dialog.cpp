@@ -250,7 +250,7 @@ TfmImportNewRules::TfmImportNewRules(Database& db, const RuleProposalRequest& re
     grid_->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < static_cast<int>(proposals_.size()); ++i) {
         const ImportRule& r = proposals_[static_cast<size_t>(i)];
-        auto* pattern = new QTableWidgetItem(r.pattern);
+        auto* pattern = new QTableWidgetItem(r.pattern.left(kTitleWidth));
         pattern->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
                           Qt::ItemIsUserCheckable);
         pattern->setCheckState(Qt::Checked);
