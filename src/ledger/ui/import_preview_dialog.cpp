@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "common/interaction.h"
@@ -108,11 +109,13 @@ class PreviewModel : public QAbstractTableModel {
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), Count - 1));
         return true;
     }
-    // The rows changed (their category or inclusion) are drawn anew.
+    // The rows changed (their category or inclusion) are drawn anew, in one
+    // signal: a category given to 10,000 selected lines is one summary.
     void changed(const std::vector<size_t>& rows) {
-        for (size_t r : rows) {
-            emit dataChanged(index(static_cast<int>(r), 0), index(static_cast<int>(r), Count - 1));
-        }
+        if (rows.empty()) return;
+        const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+        emit dataChanged(index(static_cast<int>(*low), 0),
+                         index(static_cast<int>(*high), Count - 1));
     }
     void reset() {
         beginResetModel();
