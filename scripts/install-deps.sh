@@ -19,6 +19,7 @@ clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils openssl
 fonts-dejavu-core fonts-liberation2
 libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d
+libofx-dev
 libgl-dev
 librsvg2-bin qt6-translations-l10n qt6-qpa-plugins
 dpkg-dev file desktop-file-utils appstream lintian man-db"

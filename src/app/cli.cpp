@@ -16,6 +16,8 @@
 #include "common/text_file.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
+#include "ledger/statement_import.h"
+#include "ledger/statement_preview.h"
 #include "reports/report.h"
 #include "settings/options.h"
 #include "store/database.h"
@@ -66,10 +68,10 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(const QStringList& args) {
-    static const QStringList withValue = {QStringLiteral("--home"),  QStringLiteral("--today"),
-                                          QStringLiteral("--month"), QStringLiteral("--year"),
-                                          QStringLiteral("--from"),  QStringLiteral("--to"),
-                                          QStringLiteral("--user"),  QStringLiteral("-o")};
+    static const QStringList withValue = {
+        QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("--month"),
+        QStringLiteral("--year"), QStringLiteral("--from"),  QStringLiteral("--to"),
+        QStringLiteral("--user"), QStringLiteral("-o"),      QStringLiteral("--account")};
     static const QStringList switches = {QStringLiteral("--all-users"), QStringLiteral("--points"),
                                          QStringLiteral("--help"), QStringLiteral("-h"),
                                          QStringLiteral("--version")};
@@ -153,7 +155,8 @@ class Cli {
                 return kCliOk;
             }
             if (c.words.isEmpty()) {
-                throw UsageError{QStringLiteral("Не указана команда: reports, report или export.")};
+                throw UsageError{QStringLiteral(
+                    "Не указана команда: reports, report, export или import-check.")};
             }
             now_ = c.has(QStringLiteral("--today"))
                        ? QDateTime(parseCliDate(QStringLiteral("--today"),
@@ -167,6 +170,7 @@ class Cli {
             if (command == QStringLiteral("reports")) return reports(c);
             if (command == QStringLiteral("report")) return report(c);
             if (command == QStringLiteral("export")) return exportList(c);
+            if (command == QStringLiteral("import-check")) return importCheck(c);
             throw UsageError{QStringLiteral("Неизвестная команда \"%1\".").arg(command)};
         } catch (const UsageError& e) {
             write(
@@ -346,6 +350,36 @@ class Cli {
         return kCliOk;
     }
 
+    // What an import of the statement would book; nothing is written.
+    int importCheck(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--account")}, c.words.front());
+        if (c.words.size() != 2) {
+            throw UsageError{QStringLiteral("Укажите файл выписки: import-check FILE.")};
+        }
+        std::unique_ptr<Folder> folder = load();
+        Folder& f = *folder;
+        int account = StatementPreview::proposedAccount(f.db, f.currentUser);
+        if (c.has(QStringLiteral("--account"))) {
+            account = parseInt(QStringLiteral("--account"), c.value(QStringLiteral("--account")));
+            bool known = false;
+            for (const ImportAccount& a : StatementPreview::accounts(f.db))
+                known = known || a.code == account;
+            if (!known) {
+                throw UsageError{QStringLiteral("Нет действующего счета с кодом %1.").arg(account)};
+            }
+        }
+        if (account == 0)
+            throw Error(QStringLiteral("В папке данных нет ни одного действующего счета."));
+        StatementSource source;
+        QStringList lines;
+        Status s = readStatementSource(c.words[1], &source);
+        if (s) s = statementCheckLines(f.db, source, account, &lines);
+        if (!s) throw Error(s.message());
+        for (const QString& l : lines)
+            write(out_, l + QLatin1Char('\n'));
+        return kCliOk;
+    }
+
     std::unique_ptr<Folder> load() {
         auto folder = std::make_unique<Folder>(home_);
         Folder& f = *folder;
@@ -404,6 +438,11 @@ QString cliUsage() {
         "      тот же файл, что пишет экспорт списка в программе (UTF-8, CR LF):\n"
         "      записи, которые список показывает при запуске программы.\n"
         "      Без -o (или с -o -) файл выводится на стандартный вывод.\n"
+        "  velmara-cli [--home DIR] import-check FILE [--account CODE]\n"
+        "      что записал бы импорт выписки банка FILE (CSV, OFX или QIF) на счет\n"
+        "      CODE (по умолчанию - счет по умолчанию текущего пользователя): по\n"
+        "      строке на операцию (строка файла, дата, сумма, вид, категория,\n"
+        "      состояние, описание через табуляцию) и итог. Ничего не записывает.\n"
         "\n"
         "Параметры:\n"
         "  --home DIR      папка программы (в ней папка данных base/). По умолчанию -\n"
@@ -424,8 +463,9 @@ QString cliUsage() {
         "  --version       версия программы.\n"
         "DATE пишется как ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.\n"
         "\n"
-        "Коды завершения: 0 - готово; 1 - папка данных не читается или файл не\n"
-        "записан; 2 - неверная команда, название отчета, параметр или дата.\n");
+        "Коды завершения: 0 - готово; 1 - папка данных не читается, файл не\n"
+        "записан или выписка не читается; 2 - неверная команда, название\n"
+        "отчета, параметр или дата.\n");
 }
 
 }  // namespace velmara

@@ -159,6 +159,38 @@ std::vector<TableSchema> buildSchemas() {
                  true,
                  true,
                  true});
+    // The bank statement import (ledger/statement_*.h): the rules that
+    // propose a category for an operation by its description, the ids of
+    // the operations of OFX statements already booked, and the column
+    // layouts of the CSV files of each bank, remembered by the file's shape.
+    s.push_back({TableId::ImpRule,
+                 QStringLiteral("tbImpRule"),
+                 QStringLiteral("imprules.adb"),
+                 {f("Code", FT::Integer), f("Pattern", FT::Text, kTitleWidth),
+                  f("Match", FT::Integer), f("Kind", FT::Integer), f("CatPont", FT::Integer),
+                  f("UnCatPoint", FT::Integer), f("DohodPont", FT::Integer)},
+                 {},
+                 true,
+                 true,
+                 true});
+    s.push_back({TableId::ImpFitId,
+                 QStringLiteral("tbImpFitId"),
+                 QStringLiteral("impfitid.adb"),
+                 {f("Code", FT::Integer), f("CountPoint", FT::Integer), f("FitId", FT::Text, 255),
+                  f("Kind", FT::Integer), f("RecCode", FT::Integer), f("Date", FT::Date)},
+                 {},
+                 true,
+                 false,
+                 true});
+    s.push_back({TableId::ImpCsv,
+                 QStringLiteral("tbImpCsv"),
+                 QStringLiteral("impcsv.adb"),
+                 {f("Code", FT::Integer), f("Shape", FT::Text, kInfoWidth),
+                  f("Layout", FT::Text, kInfoWidth)},
+                 {},
+                 true,
+                 true,
+                 true});
     s.push_back({TableId::S,
                  QStringLiteral("tbS"),
                  QStringLiteral("sovet.adb"),

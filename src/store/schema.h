@@ -33,12 +33,15 @@ enum class TableId : int {
     RashPlan,
     DohodPlan,
     MailIn,
+    ImpRule,
+    ImpFitId,
+    ImpCsv,
     S,
     Us,
     Mail,
 };
-constexpr int kTableCount = 18;
-constexpr int kMainTableCount = 15;  // Cat .. MailIn, loaded at start
+constexpr int kTableCount = 21;
+constexpr int kMainTableCount = 18;  // Cat .. ImpCsv, loaded at start
 
 struct FieldDef {
     QString name;
@@ -155,6 +158,15 @@ enum { Date, Body };
 }
 namespace MailIn {
 enum { Code, MsgId, Part, Date, Kind, Cat, UnCat, Summ, State };
+}
+namespace ImpRule {
+enum { Code, Pattern, Match, Kind, CatPont, UnCatPoint, DohodPont };
+}
+namespace ImpFitId {
+enum { Code, CountPoint, FitId, Kind, RecCode, Date };
+}
+namespace ImpCsv {
+enum { Code, Shape, Layout };
 }
 }  // namespace F
 

@@ -3,6 +3,9 @@
 
 #include "common/ui/qt_interaction.h"
 #include "ledger/ui/expense_dialog.h"
+#include "ledger/ui/import_columns_dialog.h"
+#include "ledger/ui/import_preview_dialog.h"
+#include "ledger/ui/import_rules_dialog.h"
 #include "ledger/ui/income_dialog.h"
 
 namespace velmara {
@@ -17,6 +20,20 @@ void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
         [&db, &ui, &formats, &clock](const IncomeEntryRequest& r, QWidget* parent) {
             return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent);
         });
+    // The import of bank statements.
+    qt.registerDialog<CsvColumnsRequest>([&ui](const CsvColumnsRequest& r, QWidget* parent) {
+        return std::make_unique<TfmImportColumns>(ui, r, parent);
+    });
+    qt.registerDialog<StatementPreviewRequest>(
+        [&db, &ui](const StatementPreviewRequest& r, QWidget* parent) {
+            return std::make_unique<TfmImportPreview>(db, ui, r, parent);
+        });
+    qt.registerDialog<RuleProposalRequest>([&db](const RuleProposalRequest& r, QWidget* parent) {
+        return std::make_unique<TfmImportNewRules>(db, r, parent);
+    });
+    qt.registerDialog<ImportRulesRequest>([&db, &ui](const ImportRulesRequest& r, QWidget* parent) {
+        return std::make_unique<TfmImportRules>(db, ui, r, parent);
+    });
 }
 
 }  // namespace velmara

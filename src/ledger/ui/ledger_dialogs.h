@@ -12,7 +12,8 @@ class QtInteraction;
 class UserInteraction;
 
 // TfmSelOutData answers ExpenseEntryRequest, TfmSelInData answers
-// IncomeEntryRequest. The dialogs read their choices from `db`, show their
+// IncomeEntryRequest; the dialogs of the statement import answer theirs
+// (ledger/statement_requests.h). The dialogs read their choices from `db`, show their
 // messages through `ui`.
 // Everything given outlives the registration.
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,

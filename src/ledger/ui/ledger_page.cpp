@@ -31,6 +31,7 @@
 #include "common/ui/user_choice.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
+#include "ledger/ui/import_button.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
@@ -241,6 +242,10 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     actions->addWidget(add);
     actions->addWidget(edit);
     actions->addWidget(remove);
+    // The statement import books records of both lists; the page shows its
+    // own kind's last one.
+    actions->addWidget(makeStatementImportButton(
+        db_, ui_, ledger_, [this](std::optional<int32_t> code) { showRecord(code); }, this));
     actions->addSpacing(12);
     actions->addWidget(find);
     if (refresh) actions->addWidget(refresh);
