@@ -81,6 +81,7 @@ TEST_F(PlanTest, FactIsTheMonthsSumAtTheAccountsRatesRoundedToWholeUnits) {
     expense(5, sum("100.40"), plain);
     expense(5, sum("200.20"), plain);
     expense(5, sum("999"), plain, kYear, kMonth + 1);  // another month
+    expense(5, sum("999"), plain, kYear - 1, kMonth);  // the same month a year earlier
     expense(6, sum("999"), plain);                     // another category
     ASSERT_TRUE(CalcPlanFact(db, w.ui, kYear, kMonth));
     EXPECT_EQ(value(PlanKind::Expense, r, F::Plan::SummFact), Money::fromUnits(301));

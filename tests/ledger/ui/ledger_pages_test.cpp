@@ -296,6 +296,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     c.setValue(*c.findCode(2), F::Counts::Kurs, Value());
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
+    addExpense(104, 1, 1, QDate(2012, 3, 9), 900);  // the same month a year earlier
     ASSERT_TRUE(db.commit());
     ExpensePage page(servicesOf(w.s()));
     page.started();
