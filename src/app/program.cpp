@@ -36,6 +36,24 @@ void markFirstStartDone(Session& s) {
     SaveIni(s.iniPath(), IniLayout{});
 }
 
+// The text of what a step of the start or the close threw.
+QString whatFailed(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A step the start or the close goes on without: the person learns that it
+// failed and why, and the program carries on.
+template <class F>
+void runOrTell(Session& s, const QString& what, F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        s.ui.message(what + QStringLiteral("\r\n") + whatFailed(e), QStringLiteral("Ошибка"),
+                     MessageKind::Error);
+    }
+}
+
 }  // namespace
 
 void redateSampleRecords(Session& s) {
@@ -62,11 +80,9 @@ void createProgram(Session& s) {
     const QDate today = s.today();
     if (s.isFRun && !db.DBLoadError() && db.tbRash().liveCount() < 22 &&
         db.tbInList().liveCount() < 7) {
-        try {
-            redateSampleRecords(s);
-        } catch (const std::exception&) {
-            // the sample keeps its dates; nothing else depends on them
-        }
+        // The sample keeps its dates; nothing else depends on them.
+        runOrTell(s, QStringLiteral("Не удалось перенести примеры записей на сегодняшние даты."),
+                  [&] { redateSampleRecords(s); });
     }
     if (s.isFRun && !db.DBLoadError()) markFirstStartDone(s);
     // What each list shows follows from the options and the current user set
@@ -77,19 +93,17 @@ void createProgram(Session& s) {
     Options& o = s.options;
     o.seMonthOut = o.seMonthIn = today.month();
     o.seYearOut = o.seYearIn = today.year();
-    try {
+    // Settings after a failing one keep their initial values.
+    runOrTell(s, QStringLiteral("Не удалось применить сохраненные настройки."), [&] {
         const OptionsLoadResult r =
             OptionsSetProcess(db, o, s.isFRun, today, s.formats.shortDateFormat(), 1);
         if (r.currentUserSet) s.currentUser.set(r.currentUser);
-    } catch (const std::exception&) {
-        // settings after the failing one keep their initial values
-    }
+    });
     s.layout = LoadIni(s.iniPath());
     if (!db.DBLoadError()) {
-        try {
-            SetNoDetectUnCat(s.db, s.today());
-        } catch (const std::exception&) {
-        }
+        runOrTell(s,
+                  QStringLiteral("Не удалось добавить недостающие подкатегории \"<не указано>\"."),
+                  [&] { SetNoDetectUnCat(s.db, s.today()); });
     }
     if (s.isFRun) {
         o.seMonthOut = o.seMonthIn = today.month();
@@ -121,10 +135,8 @@ StartOutcome deferredStart(Session& s, bool* showTips,
         s.ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
     if (!s.isFRun) {
-        try {
-            RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false);
-        } catch (const std::exception&) {
-        }
+        runOrTell(s, QStringLiteral("Не удалось создать резервную копию базы!"),
+                  [&] { RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false); });
     }
     if (showTips) *showTips = s.options.isSovetShow;
     return StartOutcome::Run;
@@ -132,11 +144,9 @@ StartOutcome deferredStart(Session& s, bool* showTips,
 
 void closeProgram(Session& s) {
     if (s.db.DBLoadError()) return;
-    try {
-        saveOptions(s.db, s.options, s.formats.shortDateFormat());
-    } catch (const std::exception&) {
-        // the close is never refused; the tables below are saved still
-    }
+    // The close is never refused; the tables below are saved still.
+    runOrTell(s, QStringLiteral("Не удалось сохранить настройки."),
+              [&] { saveOptions(s.db, s.options, s.formats.shortDateFormat()); });
     SaveIni(s.iniPath(), s.layout);
     // The close goes on, but a failure is never passed over in silence.
     if (Status st = s.db.saveAtClose(); !st) {

@@ -9,6 +9,7 @@
 
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
+#include "support/faulty_vfs.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -95,6 +96,30 @@ TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
     fresh.s().isFRun = true;
     createProgram(fresh.s());
     EXPECT_EQ(fresh.db->tbRash().date(*fresh.db->tbRash().findCode(1), F::Rash::Date),
+              QDate(2025, 11, 30));
+}
+
+// The disk refuses the first start's moving of the sample: the person is
+// told why, the start goes on, and the sample keeps its own dates.
+TEST(ProgramStart, AFirstStartThatCannotMoveTheSampleSaysSo) {
+    test::FaultyVfs::install();
+    test::TestWorld w(kToday, false);
+    w.session.reset();
+    w.db = std::make_unique<Database>(w.dataPath(), test::FaultyVfs::name());
+    w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
+    w.s().isFRun = true;
+    test::FaultyVfs::failAfter(0);
+    createProgram(w.s());
+    test::FaultyVfs::heal();
+    ASSERT_FALSE(w.db->DBLoadError());
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_TRUE(w.ui.messages()[0].text.startsWith(
+        QStringLiteral("Не удалось перенести примеры записей на сегодняшние даты.")));
+    EXPECT_GT(w.ui.messages()[0].text.size(), 60);  // and why
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(w.db->tbRash().date(*w.db->tbRash().findCode(1), F::Rash::Date), QDate(2025, 11, 30));
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbRash().date(*again->tbRash().findCode(1), F::Rash::Date),
               QDate(2025, 11, 30));
 }
 
