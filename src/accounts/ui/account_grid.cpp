@@ -3,12 +3,12 @@
 
 #include "accounts/account_side.h"
 #include "common/formats.h"
-#include "common/ui/account_group.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
-#include "common/ui/table_model.h"
 #include "store/database.h"
+#include "store/ui/account_group.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 

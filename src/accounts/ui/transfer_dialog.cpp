@@ -14,12 +14,12 @@
 #include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 

@@ -18,19 +18,19 @@
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/account_group.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
-#include "common/ui/table_model.h"
-#include "common/ui/user_choice.h"
 #include "ledger/entry_base.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/account_group.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/table_model.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "ledger/expense_entry.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 

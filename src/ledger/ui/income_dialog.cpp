@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "ledger/income_entry.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 

@@ -22,19 +22,19 @@
 #include "common/interaction.h"
 #include "common/tips_request.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
-#include "common/ui/user_choice.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 

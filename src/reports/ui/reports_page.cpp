@@ -34,7 +34,6 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
-#include "common/ui/user_choice.h"
 #include "reports/report_requests.h"
 #include "reports/report_run.h"
 #include "reports/ui/report_chart.h"
@@ -44,6 +43,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 

@@ -11,7 +11,7 @@
 
 #include "app/session.h"
 #include "app/ui/services.h"
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"

@@ -24,7 +24,7 @@
 #include "calculator/calculator.h"
 #include "common/text_file.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 

@@ -17,8 +17,8 @@
 
 #include "app/program.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/page.h"
+#include "store/ui/data_grid.h"
 #include "support/faulty_vfs.h"
 #include "support/message_boxes.h"
 #include "support/test_world.h"

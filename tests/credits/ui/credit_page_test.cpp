@@ -21,7 +21,6 @@
 #include "app/ui/services.h"
 #include "calculator/calculator.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
 #include "credits/credit_requests.h"
 #include "credits/credits.h"
 #include "credits/ui/credit_dialog.h"
@@ -30,6 +29,7 @@
 #include "credits/ui/repayment_dialog.h"
 #include "ledger/entry_requests.h"
 #include "ledger/ui/expense_dialog.h"
+#include "store/ui/data_grid.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 

@@ -13,11 +13,11 @@
 
 #include "app/program.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "reminders/tips.h"
 #include "settings/options.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 

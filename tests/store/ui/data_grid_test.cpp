@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "common/ui/colors.h"
-#include "common/ui/db_navigator.h"
 #include "store/table.h"
 #include "store/table_view.h"
+#include "store/ui/db_navigator.h"
 #include "support/qt_print.h"
 
 namespace velmara {

@@ -6,7 +6,7 @@
 
 #include <QTableView>
 
-#include "common/ui/table_model.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 

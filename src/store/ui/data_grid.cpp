@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>

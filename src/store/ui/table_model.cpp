@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/table_model.h"
+#include "store/ui/table_model.h"
 
 #include <cmath>
 
