@@ -146,15 +146,4 @@ void refreshAccounts(Database& db) {
     if (!st) throw StoreError(st.message());
 }
 
-Money convertedTotal(const Table& counts, const std::vector<Row>& rows) {
-    Money total;
-    for (Row r : rows) {
-        auto sum = counts.moneyValue(r, F::Counts::Sum);
-        if (!sum) continue;
-        const Money rate = counts.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1));
-        total += Money::convert(*sum, rate);
-    }
-    return total;
-}
-
 }  // namespace velmara

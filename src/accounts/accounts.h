@@ -65,11 +65,7 @@ std::optional<int32_t> findAccount(const Table& counts, UserInteraction& ui,
 // fails.
 void refreshAccounts(Database& db);
 
-// The converted total over `rows` (the accounts the page shows): Σ Sum × Kurs
-// (an empty Kurs counts as 1, a Kurs of 0 makes the account count 0;
-// accounts with an empty Sum are skipped), each product rounded to 4
-// decimals. Throws MoneyRangeError when a product or the total is outside
-// the range of money.
-Money convertedTotal(const Table& counts, const std::vector<Row>& rows);
+// The converted total over the accounts a page shows is convertedTotal
+// (funds/account_rates.h).
 
 }  // namespace velmara

@@ -16,12 +16,13 @@ namespace velmara {
 
 namespace {
 
-void redateList(Table& t, int dateField, int monthField, int yearField, QDate today) {
+void redateList(Database& db, const RecordFields& f, QDate today) {
+    Table& t = db.table(f.table);
     int k = 0;
     for (Row r : t.allRows()) {
-        if (t.isNull(r, 0)) continue;
+        if (t.isNull(r, f.code)) continue;
         const QDate d = today.addDays(-k);
-        t.update(r, {{dateField, d}, {monthField, d.month()}, {yearField, d.year()}});
+        t.update(r, {{f.date, d}, {f.month, d.month()}, {f.year, d.year()}});
         ++k;
     }
 }
@@ -60,8 +61,8 @@ void redateSampleRecords(Session& s) {
     Database& db = s.db;
     const QDate today = s.today();
     Database::Operation op(db);
-    redateList(db.tbRash(), F::Rash::Date, F::Rash::Month, F::Rash::Year, today);
-    redateList(db.tbInList(), F::InList::Date, F::InList::Month, F::InList::Year, today);
+    redateList(db, kExpenseFields, today);
+    redateList(db, kIncomeFields, today);
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
         for (Row r : plan->allRows()) {
             plan->update(r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});

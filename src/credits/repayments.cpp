@@ -9,6 +9,7 @@
 #include "credits/credits.h"
 #include "ledger/balances.h"
 #include "ledger/entry_requests.h"
+#include "ledger/records.h"
 #include "store/cascade.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -116,18 +117,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
             values.push_back({MonthCount, change.months});
             values.push_back({DateStart, change.next});
             if (expense) {
-                const Expense& x = expense->expense;
-                ChangeCountSum(db, x.DlgCount, -x.DlgSum);
-                createRecord(db, TableId::Rash,
-                             {{F::Rash::CatPont, x.DlgCat},
-                              {F::Rash::UnCatPoint, x.DlgUnCat},
-                              {F::Rash::Info, x.DlgInfo},
-                              {F::Rash::Date, x.DlgDate},
-                              {F::Rash::Month, x.DlgDate.month()},
-                              {F::Rash::Year, x.DlgDate.year()},
-                              {F::Rash::UserPoint, x.DlgUser},
-                              {F::Rash::CountPoint, x.DlgCount},
-                              {F::Rash::Summ, x.DlgSum}});
+                postRecord(db, expense->expense);
                 if (expense->LastCatCode != -1) {
                     values.push_back({C, expense->LastCatCode});
                     values.push_back({U, expense->LastUnCatCode});

@@ -35,6 +35,16 @@ enum class Ledger { Expenses, Incomes };
 // The list table of a ledger (tbRash or tbInList).
 Table& ledgerTable(Database& db, Ledger l);
 
+// The one writer of new expense and income records: gives the record the
+// next Code and the entered values (its user among them) and moves its
+// account's balance (an expense takes its sum off, an income puts it on),
+// within the caller's operation. Every new record of the two lists is made
+// here: the lists' add flow, a credit's repayment booked as an expense, a
+// statement read from mail. Returns the new record's Code. Throws
+// MoneyRangeError when the balance would leave the range of money.
+int32_t postRecord(Database& db, const Expense& expense);
+int32_t postRecord(Database& db, const Income& income);
+
 // Add flow: asks the entry dialog (ExpenseEntryRequest, IncomeEntryRequest)
 // in add mode for the current user; on "Выбор" changes the chosen account's
 // balance and creates the record with the next Code, in one operation.

@@ -10,6 +10,7 @@
 
 #include "common/interaction.h"
 #include "common/run_msg.h"
+#include "funds/account_rates.h"
 #include "store/database.h"
 #include "store/record_codes.h"
 
@@ -68,22 +69,9 @@ int64_t wholeUnits(__int128 productScaled) {
 // month's records, in eight decimals. One pass over the records.
 std::unordered_map<int32_t, __int128> monthFacts(Database& db, PlanKind kind, int year, int month,
                                                  const std::set<int32_t>& categories) {
-    Table& counts = db.tbCounts();
-    std::unordered_map<int32_t, int64_t> rates;
-    for (Row r : counts.allRows()) {
-        const auto code = counts.intValue(r, F::Counts::Code);
-        if (!code) continue;
-        const Money kurs = counts.money(r, F::Counts::Kurs);
-        rates.emplace(*code, kurs.isZero() ? Money::kScale : kurs.raw());
-    }
-    Table& records = kind == PlanKind::Expense ? db.tbRash() : db.tbInList();
-    const int catField =
-        kind == PlanKind::Expense ? int(F::Rash::CatPont) : int(F::InList::DohodPont);
-    const int yearField = kind == PlanKind::Expense ? int(F::Rash::Year) : int(F::InList::Year);
-    const int monthField = kind == PlanKind::Expense ? int(F::Rash::Month) : int(F::InList::Month);
-    const int countField =
-        kind == PlanKind::Expense ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
-    const int summField = kind == PlanKind::Expense ? int(F::Rash::Summ) : int(F::InList::Summ);
+    const AccountRates rates(db.tbCounts());
+    const RecordFields& f = kind == PlanKind::Expense ? kExpenseFields : kIncomeFields;
+    Table& records = db.table(f.table);
 
     std::unordered_map<int32_t, __int128> facts;
     for (int32_t c : categories)
@@ -91,14 +79,12 @@ std::unordered_map<int32_t, __int128> monthFacts(Database& db, PlanKind kind, in
     // An empty field never equals a year, a month or a category.
     constexpr int32_t kEmpty = std::numeric_limits<int32_t>::min();
     for (Row r : records.allRows()) {
-        if (records.intOr(r, monthField, kEmpty) != month ||
-            records.intOr(r, yearField, kEmpty) != year)
+        if (records.intOr(r, f.month, kEmpty) != month || records.intOr(r, f.year, kEmpty) != year)
             continue;
-        auto fact = facts.find(records.intOr(r, catField, kEmpty));
+        auto fact = facts.find(records.intOr(r, f.group, kEmpty));
         if (fact == facts.end()) continue;
-        auto rate = rates.find(records.intOr(r, countField, kEmpty));
-        const int64_t kurs = rate == rates.end() ? Money::kScale : rate->second;
-        fact->second += static_cast<__int128>(records.money(r, summField).raw()) * kurs;
+        fact->second += static_cast<__int128>(records.money(r, f.sum).raw()) *
+                        rates.rateOfRaw(records.intOr(r, f.account, kEmpty));
     }
     return facts;
 }

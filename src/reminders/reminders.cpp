@@ -5,6 +5,7 @@
 
 #include "common/interaction.h"
 #include "common/run_msg.h"
+#include "credits/credits.h"
 #include "ledger/records.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -27,9 +28,7 @@ std::vector<Row> inCodeOrder(const Table& t) {
 
 std::optional<int32_t> firstOverdueCredit(const Table& credit, QDate today) {
     for (Row r : inCodeOrder(credit)) {
-        if (credit.boolean(r, F::Credit::Disabled)) continue;
-        const QDate next = credit.date(r, F::Credit::DateStart);
-        if (next.isValid() && next < today) return credit.intValue(r, F::Credit::Code);
+        if (creditOverdue(credit, r, today)) return credit.intValue(r, F::Credit::Code);
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/accounts.h"
+#include "funds/account_rates.h"
 #include "ledger/balances.h"
 
 #include <gtest/gtest.h>

@@ -23,6 +23,7 @@
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "funds/account_rates.h"
 #include "store/database.h"
 #include "store/ui/account_group.h"
 #include "store/ui/data_grid.h"

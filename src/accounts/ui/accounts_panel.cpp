@@ -24,6 +24,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
+#include "funds/account_rates.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"

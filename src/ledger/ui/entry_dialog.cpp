@@ -23,6 +23,7 @@
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "funds/account_rates.h"
 #include "ledger/entry_base.h"
 #include "settings/options.h"
 #include "store/current_user.h"
@@ -192,18 +193,10 @@ void EntryDialog::showAccount() {
 }
 
 void EntryDialog::showAccountsTotal() {
-    // The accounts of the chosen user shown in the dialog, each balance
-    // converted by its rate (an empty rate counts as 1).
+    // The accounts of the chosen user shown in the dialog, each balance at
+    // its rate.
     const TableView& shown = model_->accounts();
-    const Table& a = shown.table();
-    Money total;
-    for (Row r : shown.rows()) {
-        auto sum = a.moneyValue(r, F::Counts::Sum);
-        if (!sum) continue;
-        total +=
-            Money::convert(*sum, a.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1)));
-    }
-    sumOst_->setText(total.toString(formats_.decSep()));
+    sumOst_->setText(convertedTotal(shown.table(), shown.rows()).toString(formats_.decSep()));
 }
 
 void EntryDialog::confirm() {
