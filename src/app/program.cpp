@@ -16,13 +16,13 @@ namespace velmara {
 
 namespace {
 
-void redateList(Database& db, const RecordFields& f, QDate today) {
-    Table& t = db.table(f.table);
+void redateList(Operation& op, const RecordFields& f, QDate today) {
+    Table& t = op.db().table(f.table);
     int k = 0;
     for (Row r : t.allRows()) {
         if (t.isNull(r, f.code)) continue;
         const QDate d = today.addDays(-k);
-        t.update(r, {{f.date, d}, {f.month, d.month()}, {f.year, d.year()}});
+        t.update(op, r, {{f.date, d}, {f.month, d.month()}, {f.year, d.year()}});
         ++k;
     }
 }
@@ -61,11 +61,11 @@ void redateSampleRecords(Session& s) {
     Database& db = s.db;
     const QDate today = s.today();
     Database::Operation op(db);
-    redateList(db, kExpenseFields, today);
-    redateList(db, kIncomeFields, today);
+    redateList(op, kExpenseFields, today);
+    redateList(op, kIncomeFields, today);
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
         for (Row r : plan->allRows()) {
-            plan->update(r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
+            plan->update(op, r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
         }
     }
     op.commit();
@@ -75,6 +75,9 @@ void createProgram(Session& s) {
     Database& db = s.db;
     // A failure sets DBLoadError, which deferredStart reports.
     static_cast<void>(db.loadAll());
+    // The accounts' not-active marks load with the tables: a mark file that
+    // cannot be read is a load error like a table's.
+    if (!db.DBLoadError() && !s.inactiveAccounts.load()) db.setDBLoadError();
     // The tips belong to the tips dialog; without them it shows nothing, and
     // nothing else depends on them.
     if (!db.DBLoadError()) static_cast<void>(db.loadTips());
@@ -88,9 +91,7 @@ void createProgram(Session& s) {
     if (s.isFRun && !db.DBLoadError()) markFirstStartDone(s);
     // What each list shows follows from the options and the current user set
     // here; the pages apply it to their own views when they start.
-    db.tbUs().clear();
-    db.tbUs().insert({{F::Us::Code, 1}});
-    db.tbUs().acceptChanges();
+    db.setCurrentUserCode(1);
     Options& o = s.options;
     o.seMonthOut = o.seMonthIn = today.month();
     o.seYearOut = o.seYearIn = today.year();
@@ -110,7 +111,7 @@ void createProgram(Session& s) {
         o.seMonthOut = o.seMonthIn = today.month();
         o.seYearOut = o.seYearIn = today.year();
     }
-    db.SetNACount();
+    s.inactiveAccounts.SetNACount();
 }
 
 StartOutcome deferredStart(Session& s, bool* showTips,
@@ -149,8 +150,10 @@ void closeProgram(Session& s) {
     runOrTell(s, QStringLiteral("Не удалось сохранить настройки."),
               [&] { saveOptions(s.db, s.options, s.formats.shortDateFormat()); });
     SaveIni(s.iniPath(), s.layout);
-    // The close goes on, but a failure is never passed over in silence.
-    if (Status st = s.db.saveAtClose(); !st) {
+    // Every change reached the files with its operation; the close writes
+    // the not-active marks. It goes on, but a failure is never passed over
+    // in silence.
+    if (Status st = s.inactiveAccounts.saveAtClose(); !st) {
         s.ui.message(st.message(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
 }

@@ -86,7 +86,6 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
                 change.next = AddMonth(change.next);
             }
             if (ui.question(repaymentExpenseQuestion(), QStringLiteral("Информация"))) {
-                db.PrepareNACount();
                 ExpenseEntryRequest e;
                 e.EditMode = false;
                 e.DlgUser = owner;
@@ -104,7 +103,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
         }
 
         Database::Operation op(db);
-        const Row made = createRecord(db, TableId::CrList,
+        const Row made = createRecord(op, TableId::CrList,
                                       {{F::CrList::CreditPoint, code},
                                        {F::CrList::Data, pay->PayDate},
                                        {F::CrList::Sum, pay->PaySum}});
@@ -117,7 +116,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
             values.push_back({MonthCount, change.months});
             values.push_back({DateStart, change.next});
             if (expense) {
-                postRecord(db, expense->expense);
+                postRecord(op, expense->expense);
                 if (expense->LastCatCode != -1) {
                     values.push_back({C, expense->LastCatCode});
                     values.push_back({U, expense->LastUnCatCode});
@@ -125,9 +124,9 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
             }
         } else {
             values.push_back({DolgSum, change.owed});
-            ChangeCountSum(db, account->DlgCount, -account->DlgSum);
+            ChangeCountSum(op, account->DlgCount, -account->DlgSum);
         }
-        credits.update(*row, values);
+        credits.update(op, *row, values);
         op.commit();
         return madeCode;
     } catch (const MoneyRangeError& e) {
@@ -140,7 +139,7 @@ bool deleteRepayment(Database& db, UserInteraction& ui, std::optional<int32_t> c
     if (!code || !db.tbCrList().findCode(*code)) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
-    if (const auto r = db.tbCrList().findCode(*code)) db.tbCrList().remove(*r);
+    if (const auto r = db.tbCrList().findCode(*code)) db.tbCrList().remove(op, *r);
     op.commit();
     return true;
 }

@@ -53,12 +53,12 @@ FieldValues entryValues(const Income& i) {
 }
 
 template <class Entry>
-int32_t post(Database& db, const RecordFields& f, const Entry& entry) {
-    ChangeCountSum(db, entry.DlgCount, balanceChange(entry));
+int32_t post(Operation& op, const RecordFields& f, const Entry& entry) {
+    ChangeCountSum(op, entry.DlgCount, balanceChange(entry));
     FieldValues values = entryValues(entry);
     values.push_back({f.user, entry.DlgUser});
-    const Row r = createRecord(db, f.table, values);
-    return db.table(f.table).intOr(r, f.code, 0);
+    const Row r = createRecord(op, f.table, values);
+    return op.db().table(f.table).intOr(r, f.code, 0);
 }
 
 // The stored record as its dialog shows it.
@@ -121,9 +121,9 @@ std::optional<int32_t> rewrite(Database& db, const RecordFields& f, int32_t code
     if (entry.DlgSum != oldSum) {
         Entry change = entry;
         change.DlgSum = entry.DlgSum - oldSum;
-        ChangeCountSum(db, entry.DlgCount, balanceChange(change));
+        ChangeCountSum(op, entry.DlgCount, balanceChange(change));
     }
-    t.update(*row, entryValues(entry));
+    t.update(op, *row, entryValues(entry));
     op.commit();
     return code;
 }
@@ -134,22 +134,21 @@ Table& ledgerTable(Database& db, Ledger l) {
     return db.table(fieldsOf(l).table);
 }
 
-int32_t postRecord(Database& db, const Expense& expense) {
-    return post(db, kExpenseFields, expense);
+int32_t postRecord(Operation& op, const Expense& expense) {
+    return post(op, kExpenseFields, expense);
 }
 
-int32_t postRecord(Database& db, const Income& income) {
-    return post(db, kIncomeFields, income);
+int32_t postRecord(Operation& op, const Income& income) {
+    return post(op, kIncomeFields, income);
 }
 
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unused]] QDate today,
                                  Ledger l, const std::optional<MailPrefill>& mail) {
-    db.PrepareNACount();
     const int user = currentUserCode(db);
     const QString userName = prepareUser(db, user);
     auto posted = [&db](const auto& entry) {
         Database::Operation op(db);
-        const int32_t code = postRecord(db, entry);
+        const int32_t code = postRecord(op, entry);
         op.commit();
         return code;
     };
@@ -169,7 +168,6 @@ std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, QDate today
     Table& t = db.table(f.table);
     const auto found = recordCode ? t.findCode(*recordCode) : std::nullopt;
     if (!found) return addRecord(db, ui, today, l);
-    db.PrepareNACount();
     const int user = t.intOr(*found, f.user, 0);
     const QString userName = prepareUser(db, user);
     if (l == Ledger::Expenses) {
@@ -182,20 +180,20 @@ std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, QDate today
     return rewrite(db, f, *recordCode, *i);
 }
 
-void deleteExpenseRecord(Database& db, Row r) {
-    Table& t = db.tbRash();
+void deleteExpenseRecord(Operation& op, Row r) {
+    Table& t = op.db().tbRash();
     if (auto account = t.intValue(r, F::Rash::CountPoint)) {
-        ChangeCountSum(db, *account, t.money(r, F::Rash::Summ));
+        ChangeCountSum(op, *account, t.money(r, F::Rash::Summ));
     }
-    t.remove(r);
+    t.remove(op, r);
 }
 
-void deleteIncomeRecord(Database& db, Row r) {
-    Table& t = db.tbInList();
+void deleteIncomeRecord(Operation& op, Row r) {
+    Table& t = op.db().tbInList();
     if (auto account = t.intValue(r, F::InList::CountPoint)) {
-        ChangeCountSum(db, *account, -t.money(r, F::InList::Summ));
+        ChangeCountSum(op, *account, -t.money(r, F::InList::Summ));
     }
-    t.remove(r);
+    t.remove(op, r);
 }
 
 bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int32_t> code) {
@@ -205,9 +203,9 @@ bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int
     if (!r) return false;
     Database::Operation op(db);
     if (l == Ledger::Expenses) {
-        deleteExpenseRecord(db, *r);
+        deleteExpenseRecord(op, *r);
     } else {
-        deleteIncomeRecord(db, *r);
+        deleteIncomeRecord(op, *r);
     }
     op.commit();
     return true;

@@ -42,8 +42,8 @@ Table& ledgerTable(Database& db, Ledger l);
 // here: the lists' add flow, a credit's repayment booked as an expense, a
 // statement read from mail. Returns the new record's Code. Throws
 // MoneyRangeError when the balance would leave the range of money.
-int32_t postRecord(Database& db, const Expense& expense);
-int32_t postRecord(Database& db, const Income& income);
+int32_t postRecord(Operation& op, const Expense& expense);
+int32_t postRecord(Operation& op, const Income& income);
 
 // Add flow: asks the entry dialog (ExpenseEntryRequest, IncomeEntryRequest)
 // in add mode for the current user; on "Выбор" changes the chosen account's
@@ -71,8 +71,8 @@ bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int
 // deletion of accounts and income sources: the balance of the record's
 // account moves back (nothing when the record has no account or the account
 // no longer exists); then the record goes.
-void deleteExpenseRecord(Database& db, Row r);
-void deleteIncomeRecord(Database& db, Row r);
+void deleteExpenseRecord(Operation& op, Row r);
+void deleteIncomeRecord(Operation& op, Row r);
 
 // The month total of a list: Σ Summ × rate over the records of the month
 // (and of `user` unless `allUsers`), the rate being the Kurs of the record's

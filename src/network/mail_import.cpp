@@ -214,9 +214,9 @@ void finishMailProcess(Database& db, UserInteraction& ui, const MailFetchOutcome
     Table& mail = db.tbMail();
     {
         Database::Operation op(db);
-        mail.clear();
+        mail.clear(op);
         for (const MailText& t : outcome.texts)
-            mail.insert({{F::Mail::Date, t.Date}, {F::Mail::Body, t.Body}});
+            mail.insert(op, {{F::Mail::Date, t.Date}, {F::Mail::Body, t.Body}});
         op.commit();
     }
     if (mail.liveCount() > 0) {

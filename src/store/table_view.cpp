@@ -9,17 +9,14 @@
 #include <string_view>
 #include <thread>
 
+#include "store/internal/text_interner.h"
 #include "store/radix_sort.h"
 #include "store/table.h"
 #include "store/text_fold.h"
-#include "store/text_interner.h"
 
 namespace velmara {
 
 namespace {
-
-constexpr int32_t kNullI32 = std::numeric_limits<int32_t>::min();
-constexpr int64_t kNullI64 = std::numeric_limits<int64_t>::min();
 
 // Below this many records a text order is interned on one core: starting a
 // thread costs more than it saves.
@@ -32,21 +29,21 @@ constexpr size_t kIncrementalLimit = 64;
 }  // namespace
 
 TableView::TableView(Table& table, QObject* parent) : QObject(parent), table_(table) {
-    table_.attachView(this);
+    table_.addObserver(this);
     rebuildOrder();
     refreshCursorAfterReset(std::nullopt);
     resetQueued_ = currentQueued_ = false;
 }
 
 TableView::~TableView() {
-    table_.detachView(this);
+    table_.removeObserver(this);
 }
 
 // ---- Order and view ----------------------------------------------------------
 
 bool TableView::lessRow(Row a, Row b) const {
     if (sortField_ >= 0) {
-        int c = table_.compareField(a, b, sortField_);
+        int c = table_.compare(a, b, sortField_);
         if (sortDesc_) c = -c;
         if (c != 0) return c < 0;
     }
@@ -55,14 +52,16 @@ bool TableView::lessRow(Row a, Row b) const {
 
 void TableView::rebuildOrder() {
     order_.clear();
-    order_.reserve(table_.liveCount_);
-    for (Row r = 0; r < table_.dead_.size(); ++r) {
-        if (!table_.dead_[r]) order_.push_back(r);
+    order_.clear();
+    order_.reserve(static_cast<size_t>(table_.liveCount()));
+    const Row stored = table_.storageRows();
+    for (Row r = 0; r < stored; ++r) {
+        if (table_.isLive(r)) order_.push_back(r);
     }
     if (sortField_ >= 0 && order_.size() > 1) {
-        const Table::Column& c = table_.cols_[sortField_];
+        const FieldType type = table_.schema().fields[static_cast<size_t>(sortField_)].type;
         const size_t n = order_.size();
-        if (c.type == FieldType::Text || c.type == FieldType::Memo) {
+        if (type == FieldType::Text || type == FieldType::Memo) {
             // Notes and names repeat a lot: rank the distinct texts once and
             // sort the records by rank, which is a radix sort of integers.
             // A big list is interned in two halves at once, one on each core.
@@ -114,33 +113,7 @@ void TableView::rebuildOrder() {
         } else {
             std::vector<uint64_t> keys(n);
             for (size_t i = 0; i < n; ++i) {
-                Row r = order_[i];
-                uint64_t k = 0;
-                switch (c.type) {
-                    case FieldType::Integer:
-                    case FieldType::Date:
-                        k = static_cast<uint32_t>(c.i32[r]) ^ 0x80000000u;
-                        break;
-                    case FieldType::Money:
-                        k = static_cast<uint64_t>(c.i64[r]) ^ (uint64_t{1} << 63);
-                        break;
-                    case FieldType::Boolean:
-                        k = static_cast<uint64_t>(c.b8[r] + 1);
-                        break;
-                    case FieldType::Float: {
-                        double d = c.f64[r];
-                        if (std::isnan(d)) {
-                            k = 0;
-                        } else {
-                            uint64_t bits;
-                            std::memcpy(&bits, &d, sizeof bits);
-                            k = (bits >> 63) ? ~bits : (bits | (uint64_t{1} << 63));
-                        }
-                        break;
-                    }
-                    default:
-                        break;
-                }
+                const uint64_t k = table_.orderKey(order_[i], sortField_);
                 keys[i] = sortDesc_ ? ~k : k;
             }
             radixSort(order_, keys);
@@ -199,34 +172,7 @@ int TableView::indexOf(Row r) const {
 bool TableView::passesFilter(Row r) const {
     if (!filterOn_) return true;
     for (const FilterCondition& c : filter_.conditions) {
-        const Table::Column& col = table_.cols_[c.field];
-        bool eq;
-        switch (col.type) {
-            case FieldType::Integer:
-            case FieldType::Date: {
-                int32_t v = col.i32[r];
-                eq = v != kNullI32 && v == c.number;
-                break;
-            }
-            case FieldType::Money: {
-                int64_t v = col.i64[r];
-                eq = v != kNullI64 && v == c.number;
-                break;
-            }
-            case FieldType::Boolean:
-                eq = (col.b8[r] == 1 ? 1 : 0) == c.number;
-                break;
-            case FieldType::Text:
-            case FieldType::Memo: {
-                auto [p, len] = table_.textBytes(r, c.field);
-                eq = len == static_cast<uint32_t>(c.text.size()) &&
-                     (len == 0 || std::memcmp(p, c.text.constData(), len) == 0);
-                break;
-            }
-            default:
-                eq = false;
-        }
-        if (eq != c.equal) return false;
+        if (!table_.meets(r, c)) return false;
     }
     return true;
 }
@@ -307,7 +253,7 @@ bool TableView::placedBy(uint64_t fields) const {
     return false;
 }
 
-void TableView::applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields) {
+void TableView::tableChanged(const std::vector<Row>& changed, bool structural, uint64_t fields) {
     if (changed.empty()) return;
     if (!structural && !placedBy(fields)) {
         // Values changed in place: every record keeps its place.
@@ -350,7 +296,7 @@ void TableView::reload(bool keepCurrent) {
     flush();
 }
 
-void TableView::remap(const std::vector<uint32_t>& newIndex) {
+void TableView::tableRowsMoved(const std::vector<uint32_t>& newIndex) {
     for (Row& r : order_)
         r = newIndex[r];
     for (Row& r : view_)
@@ -541,7 +487,7 @@ void TableView::flush() {
     if (current) emit currentChanged(curIdx_);
 }
 
-void TableView::release() {
+void TableView::tableRelease() {
     if (!held_) return;
     held_ = false;
     const bool reset = heldReset_;

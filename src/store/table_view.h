@@ -35,14 +35,14 @@
 #include <vector>
 
 #include "store/filter.h"
+#include "store/table_observer.h"
 #include "store/value.h"
 
 namespace velmara {
 
 class Table;
-using Row = uint32_t;
 
-class TableView : public QObject {
+class TableView : public QObject, private TableObserver {
     Q_OBJECT
 
   public:
@@ -123,22 +123,18 @@ class TableView : public QObject {
     void currentChanged(int index);
 
   private:
-    friend class Table;
+    // What the table tells (TableObserver).
+    void tableChanged(const std::vector<Row>& changed, bool structural, uint64_t fields) override;
+    void tableHold() override { held_ = true; }
+    void tableRelease() override;
+    void tableReloaded() override { reload(false); }
+    void tableRowsMoved(const std::vector<uint32_t>& newIndex) override;
 
-    // Called by the table. `changed`: records inserted, changed or deleted
-    // (sorted, no duplicates). `structural`: records were inserted or
-    // deleted. `fields`: the fields changed in place, a bit each.
-    void applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields);
     // Whether a change of these fields can move a record in or out of the
     // view or to another place.
     bool placedBy(uint64_t fields) const;
     void reload(bool keepCurrent);  // the whole content was replaced or restored
-    void remap(const std::vector<uint32_t>& newIndex);  // deleted records were swept
-    void flush();  // sends the queued notifications: reset first, then current
-    // While held (during a commit) notifications are collected; release()
-    // sends them.
-    void hold() { held_ = true; }
-    void release();
+    void flush();                   // sends the queued notifications: reset first, then current
 
     bool lessRow(Row a, Row b) const;
     void rebuildOrder();

@@ -18,6 +18,7 @@
 #include "store/record_codes.h"
 #include "store/sample_data.h"
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -39,10 +40,11 @@ class CliTest : public ::testing::Test {
         // (user 2), and counts in euro; one of Андрей's expenses has no date.
         Database db(dir.path() + QStringLiteral("base/"));
         if (!db.loadAll()) throw std::runtime_error("load");
-        SetIniBool(db, QStringLiteral("cbSaveFilters"), true);
-        SetIniInt(db, QStringLiteral("UserName"), 2);
-        SetIniText(db, QStringLiteral("eVal"), QStringLiteral("EUR"));
-        if (!db.commit()) throw std::runtime_error("commit");
+        test::Changes change(db);
+        SetIniBool(change.op(), QStringLiteral("cbSaveFilters"), true);
+        SetIniInt(change.op(), QStringLiteral("UserName"), 2);
+        SetIniText(change.op(), QStringLiteral("eVal"), QStringLiteral("EUR"));
+        if (!change.commit()) throw std::runtime_error("commit");
     }
 
     CliRun cli(QStringList args, bool withHome = true) {

@@ -9,6 +9,7 @@
 
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/test_world.h"
 #include "users/password.h"
@@ -88,8 +89,9 @@ TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
               QDate(2025, 11, 30));
     // A first start with 22 expenses leaves the dates alone too.
     test::TestWorld w(kToday, true);
-    w.db->tbRash().insert({{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
-    ASSERT_TRUE(w.db->commit());
+    test::Changes change(*w.db);
+    w.db->tbRash().insert(change.op(), {{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
+    ASSERT_TRUE(change.commit());
     test::TestWorld fresh(kToday, false);
     QFile::remove(fresh.dataPath() + "outlist.adb");
     QFile::copy(w.dataPath() + "outlist.adb", fresh.dataPath() + "outlist.adb");

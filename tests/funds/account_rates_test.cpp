@@ -32,7 +32,7 @@ TEST(AccountRates, RecordsAndBalancesCountEmptyAndZeroRatesDifferently) {
         for (const Case& c : cases) {
             FieldValues v = {{F::Counts::User, 1}, {F::Counts::Sum, Money::fromUnits(1000)}};
             if (c.kurs) v.push_back({F::Counts::Kurs, *c.kurs});
-            const Row r = createRecord(db, TableId::Counts, v);
+            const Row r = createRecord(op, TableId::Counts, v);
             codes.push_back(db.tbCounts().intOr(r, F::Counts::Code, 0));
         }
         op.commit();

@@ -7,6 +7,7 @@
 #include "common/money.h"
 #include "reports/report.h"
 #include "store/database.h"
+#include "support/changes.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -27,10 +28,9 @@ class ReportTest : public ::testing::Test {
         params.formats = Formats(QLocale(QLocale::Russian, QLocale::Russia));
     }
 
-    void add(TableId t, const FieldValues& v) {
-        db.table(t).insert(v);
-        db.table(t).acceptChanges();
-    }
+    // The records stay in the one open operation: the reports read the
+    // tables as they are, and nothing is written (there are no files).
+    void add(TableId t, const FieldValues& v) { db.table(t).insert(change.op(), v); }
     void user(int code, const char* name) {
         add(TableId::Users, {{F::Users::Code, code}, {F::Users::Name, QString::fromUtf8(name)}});
     }
@@ -91,6 +91,7 @@ class ReportTest : public ::testing::Test {
 
     test::TempFolder dir;
     Database db;
+    test::Changes change{db};
     ReportParams params;
 };
 

@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/sample_data.h"
 #include "store/table.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/temp_folder.h"
 
@@ -67,7 +68,7 @@ TEST_F(TableViewTest, AViewHearsOfChangesOnlyOnceTheyAreCommitted) {
     QSignalSpy resets(&view, &TableView::contentReset);
     {
         Database::Operation op(*db);
-        cat.insert({{F::Cat::Code, 500}, {F::Cat::Name, QStringLiteral("Аптека")}});
+        cat.insert(op, {{F::Cat::Code, 500}, {F::Cat::Name, QStringLiteral("Аптека")}});
         EXPECT_EQ(view.count(), before);  // not yet
         EXPECT_EQ(resets.count(), 0);
         op.commit();
@@ -103,10 +104,10 @@ TEST_F(TableViewTest, AViewNeverSeesAChangeWhoseCommitFailed) {
     EXPECT_THROW(
         {
             Database::Operation op(d);
-            counts.setValue(*counts.findCode(1), F::Counts::Sum, Money::fromUnits(1));
-            rash.remove(expenses.rowAt(0));
-            rash.update(expenses.rowAt(1), {{F::Rash::Summ, Money::fromUnits(999999)}});
-            rash.insert({{F::Rash::Code, 9000}, {F::Rash::Summ, Money::fromUnits(7)}});
+            counts.setValue(op, *counts.findCode(1), F::Counts::Sum, Money::fromUnits(1));
+            rash.remove(op, expenses.rowAt(0));
+            rash.update(op, expenses.rowAt(1), {{F::Rash::Summ, Money::fromUnits(999999)}});
+            rash.insert(op, {{F::Rash::Code, 9000}, {F::Rash::Summ, Money::fromUnits(7)}});
             op.commit();
         },
         StoreError);
@@ -121,7 +122,7 @@ TEST_F(TableViewTest, AViewNeverSeesAChangeWhoseCommitFailed) {
     // The next good commit is seen as usual.
     {
         Database::Operation op(d);
-        rash.remove(expenses.rowAt(0));
+        rash.remove(op, expenses.rowAt(0));
         op.commit();
     }
     EXPECT_EQ(expenses.count(), static_cast<int>(shownBefore.size()) - 1);
@@ -141,8 +142,9 @@ TEST_F(TableViewTest, ListenersHearACommitOnlyWhenEveryTableHasTakenIt) {
     const Money start = counts.money(*counts.findCode(1), F::Counts::Sum);
     Database::Operation op(*db);
     rash.insert(
+        op,
         {{F::Rash::Code, 9001}, {F::Rash::CountPoint, 1}, {F::Rash::Summ, Money::fromUnits(5)}});
-    counts.setValue(*counts.findCode(1), F::Counts::Sum, start - Money::fromUnits(5));
+    counts.setValue(op, *counts.findCode(1), F::Counts::Sum, start - Money::fromUnits(5));
     op.commit();
     ASSERT_TRUE(balanceSeen.has_value());
     EXPECT_EQ(*balanceSeen, start - Money::fromUnits(5));
@@ -157,7 +159,7 @@ TEST_F(TableViewTest, InPlaceChangesKeepTheCursorAndAreReportedAsRowChanges) {
     QSignalSpy rows(&view, &TableView::rowChanged);
     QSignalSpy resets(&view, &TableView::contentReset);
     Database::Operation op(*db);
-    rash.update(current, {{F::Rash::Info, QStringLiteral("новое примечание")}});
+    rash.update(op, current, {{F::Rash::Info, QStringLiteral("новое примечание")}});
     op.commit();
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(rows.count(), 1);
@@ -172,7 +174,7 @@ TEST_F(TableViewTest, DeletingTheCurrentRecordMakesTheNextOneCurrent) {
     view.setCurrentIndex(1);
     const int nextCode = cat.intOr(view.rowAt(2), 0, -1);
     Database::Operation op(*db);
-    cat.remove(*view.currentRow());
+    cat.remove(op, *view.currentRow());
     op.commit();
     EXPECT_EQ(view.currentIndex(), 1);
     EXPECT_EQ(view.currentCode(), nextCode);
@@ -183,6 +185,7 @@ TEST_F(TableViewTest, DeletingTheCurrentRecordMakesTheNextOneCurrent) {
 // commit or fail (the records are swept and renumbered between them).
 TEST(TableViewModel, StaysEqualToAFreshViewThroughRandomOperations) {
     Table t(schemaOf(TableId::Rash));
+    test::Changes tChange(t);
     TableView kept(t);
     kept.setFilter(QStringLiteral("UserPoint=1"));
     kept.setSortName(QStringLiteral("Summ_DESC"));
@@ -192,21 +195,23 @@ TEST(TableViewModel, StaysEqualToAFreshViewThroughRandomOperations) {
         const int what = static_cast<int>(rnd() % 10);
         const auto all = t.allRows();
         if (what < 5 || all.empty()) {
-            t.insert({{F::Rash::Code, code++},
+            t.insert(tChange.op(),
+                     {{F::Rash::Code, code++},
                       {F::Rash::UserPoint, static_cast<int>(rnd() % 2)},
                       {F::Rash::Summ, Money::fromUnits(static_cast<int64_t>(rnd() % 50))}});
         } else if (what < 8) {
             const Row r = all[rnd() % all.size()];
-            t.update(r, {{F::Rash::Summ, Money::fromUnits(static_cast<int64_t>(rnd() % 50))},
-                         {F::Rash::UserPoint, static_cast<int>(rnd() % 2)}});
+            t.update(tChange.op(), r,
+                     {{F::Rash::Summ, Money::fromUnits(static_cast<int64_t>(rnd() % 50))},
+                      {F::Rash::UserPoint, static_cast<int>(rnd() % 2)}});
         } else {
-            t.remove(all[rnd() % all.size()]);
+            t.remove(tChange.op(), all[rnd() % all.size()]);
         }
         if (step % 5 == 4) {
             if (rnd() % 4 == 0) {
-                t.rollbackChanges();
+                tChange.rollback();
             } else {
-                t.acceptChanges();
+                EXPECT_TRUE(tChange.commit());
             }
             TableView fresh(t);
             fresh.setFilter(QStringLiteral("UserPoint=1"));

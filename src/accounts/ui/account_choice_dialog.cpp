@@ -31,8 +31,8 @@
 namespace velmara {
 
 TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountChoiceRequest& request,
-                             const Formats& formats, QWidget* parent)
-    : QDialog(parent), ui_(ui), formats_(formats), choice_(db, request) {
+                             const Formats& formats, QWidget* parent, const AccountMarks* marks)
+    : QDialog(parent), ui_(ui), formats_(formats), choice_(db, request, marks) {
     setObjectName(QLatin1String(AccountChoiceRequest::dialogClass));
     setWindowTitle(choice_.caption());
     const QChar sep = formats.decSep();

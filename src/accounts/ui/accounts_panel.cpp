@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "accounts/accounts.h"
+#include "accounts/inactive_accounts.h"
 #include "accounts/transfer.h"
 #include "common/clock.h"
 #include "common/formats.h"
@@ -34,10 +35,12 @@
 
 namespace velmara {
 
-AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats,
-                             const Clock& clock, Options& options, QWidget* parent)
+AccountsPanel::AccountsPanel(Database& db, InactiveAccounts& marks, UserInteraction& ui,
+                             const Formats& formats, const Clock& clock, Options& options,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("Счета пользователя: "), parent),
       db_(db),
+      marks_(marks),
       ui_(ui),
       formats_(formats),
       clock_(clock),
@@ -77,10 +80,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         RowStyle st;
         st.bold = counts.boolean(r, F::Counts::Main);
         const auto code = counts.intValue(r, F::Counts::Code);
-        if (code && db_.accountInactive(*code)) st.foreground = kSilver;
+        if (code && marks_.inactive(*code)) st.foreground = kSilver;
         return st;
     });
-    connect(&db, &Database::inactiveMarksChanged, model_, &TableModel::refresh);
+    connect(&marks_, &InactiveAccounts::changed, model_, &TableModel::refresh);
 
     grid_ = new DataGrid(QStringLiteral("grdCounts"), this);
     grid_->bind(model_);
@@ -133,7 +136,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         view_.setCurrentCode(addAccount(db_, *user_));
     });
     navigator_->onButton(DBNavigator::Delete, [this] {
-        if (auto code = view_.currentCode()) deleteAccount(db_, ui_, *code);
+        if (auto code = view_.currentCode()) deleteAccount(db_, marks_, ui_, *code);
     });
     auto* find = new QToolButton(this);
     find->setObjectName(QStringLiteral("SpeedButton10"));
@@ -184,7 +187,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(inactive_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = view_.currentRow()) setAccountInactive(db_, *r, on);
+                if (auto r = view_.currentRow()) setAccountInactive(db_, marks_, *r, on);
             },
             this);
         showCurrent();
@@ -309,7 +312,7 @@ void AccountsPanel::showCurrent() {
     if (r) {
         main_->setChecked(c.boolean(*r, F::Counts::Main));
         const auto code = c.intValue(*r, F::Counts::Code);
-        inactive_->setChecked(code && db_.accountInactive(*code));
+        inactive_->setChecked(code && marks_.inactive(*code));
         const auto k = c.moneyValue(*r, F::Counts::Kurs);
         if (!kurs_->hasFocus()) kurs_->setText(k ? k->toString(formats_.decSep()) : QString());
     } else {

@@ -8,14 +8,14 @@
 namespace velmara {
 
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                           const Formats& formats, const Clock& clock) {
+                           const Formats& formats, const Clock& clock, const AccountMarks& marks) {
     qt.registerDialog<ExpenseEntryRequest>(
-        [&db, &ui, &formats, &clock](const ExpenseEntryRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, parent);
+        [&db, &ui, &formats, &clock, &marks](const ExpenseEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, parent, &marks);
         });
     qt.registerDialog<IncomeEntryRequest>(
-        [&db, &ui, &formats, &clock](const IncomeEntryRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent);
+        [&db, &ui, &formats, &clock, &marks](const IncomeEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent, &marks);
         });
 }
 

@@ -127,7 +127,8 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     bottom->addWidget(helpButton(QStringLiteral("SpeedButton30"), help::Accounts, s.runHelp, this));
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
-    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, this);
+    accounts_ =
+        new AccountsPanel(s.db, s.inactiveAccounts, s.ui, s.formats, s.clock, s.options, this);
     accounts_->addButton(
         helpButton(QStringLiteral("SpeedButton31"), help::Accounts, s.runHelp, accounts_));
     auto* split = new QSplitter(Qt::Horizontal, this);

@@ -31,6 +31,7 @@
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
 #include "store/ui/data_grid.h"
+#include "support/changes.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
@@ -48,22 +49,22 @@ class LedgerPagesTest : public ::testing::Test {
   protected:
     void setBalance(int account, int units) {
         Table& c = db.tbCounts();
-        c.setValue(*c.findCode(account), F::Counts::Sum, Money::fromUnits(units));
-        ASSERT_TRUE(db.commit());
+        c.setValue(change.op(), *c.findCode(account), F::Counts::Sum, Money::fromUnits(units));
+        ASSERT_TRUE(change.commit());
     }
     Money balance(int account) {
         return db.tbCounts().money(*db.tbCounts().findCode(account), F::Counts::Sum);
     }
     void addExpense(int code, int user, int account, QDate d, int units) {
-        db.tbRash().insert({{F::Rash::Code, code},
-                            {F::Rash::CatPont, 1},
-                            {F::Rash::UnCatPoint, 2},
-                            {F::Rash::Date, d},
-                            {F::Rash::Month, d.month()},
-                            {F::Rash::Year, d.year()},
-                            {F::Rash::UserPoint, user},
-                            {F::Rash::CountPoint, account},
-                            {F::Rash::Summ, Money::fromUnits(units)}});
+        db.tbRash().insert(change.op(), {{F::Rash::Code, code},
+                                         {F::Rash::CatPont, 1},
+                                         {F::Rash::UnCatPoint, 2},
+                                         {F::Rash::Date, d},
+                                         {F::Rash::Month, d.month()},
+                                         {F::Rash::Year, d.year()},
+                                         {F::Rash::UserPoint, user},
+                                         {F::Rash::CountPoint, account},
+                                         {F::Rash::Summ, Money::fromUnits(units)}});
     }
     void showMonth(QObject* page, const char* year, const char* month, int y, int m) {
         child<QSpinBox>(page, year)->setValue(y);
@@ -83,6 +84,7 @@ class LedgerPagesTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
@@ -146,8 +148,9 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
 // neither the list, the balance nor the files change.
 TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(1), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 100));
-    ASSERT_TRUE(db.commit());
+    c.setValue(change.op(), *c.findCode(1), F::Counts::Sum,
+               -Money::fromUnits(Money::kMaxUnits - 100));
+    ASSERT_TRUE(change.commit());
     ExpensePage page(servicesOf(w.s()));
     page.started();
     const int rows = page.model()->rowCount();
@@ -256,7 +259,7 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     addExpense(102, 2, 5, QDate(2013, 3, 20), 20);
     addExpense(103, 1, 1, QDate(2013, 3, 3), 30);
     addExpense(104, 2, 4, QDate(2013, 4, 1), 40);
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     int marinasRecords = 0;
     for (Row r : db.tbRash().allRows())
         marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
@@ -292,12 +295,12 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
 
 TEST_F(LedgerPagesTest, MonthTotalLabels) {
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
-    c.setValue(*c.findCode(2), F::Counts::Kurs, Value());
+    c.setValue(change.op(), *c.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
+    c.setValue(change.op(), *c.findCode(2), F::Counts::Kurs, Value());
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
     addExpense(104, 1, 1, QDate(2012, 3, 9), 900);  // the same month a year earlier
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
@@ -306,7 +309,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
 
     // A new expense shows in the total at the next request only.
     addExpense(103, 1, 1, QDate(2013, 3, 10), 7);
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));

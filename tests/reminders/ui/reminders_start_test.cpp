@@ -70,7 +70,7 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
         Database db(home.path() + "base/");
         ASSERT_TRUE(db.loadAll());
         Database::Operation op(db);
-        createRecord(db, TableId::Credit,
+        createRecord(op, TableId::Credit,
                      {{F::Credit::Name, QStringLiteral("Ипотека")},
                       {F::Credit::UserPoint, 1},
                       {F::Credit::IsCredit, true},

@@ -12,6 +12,7 @@
 #include "store/table.h"
 #include "store/table_view.h"
 #include "store/ui/db_navigator.h"
+#include "support/changes.h"
 #include "support/qt_print.h"
 
 namespace velmara {
@@ -20,8 +21,8 @@ namespace {
 struct GridFixture {
     GridFixture() : table(schemaOf(TableId::Cat)), view(table) {
         for (int i = 1; i <= 5; ++i)
-            table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
-        table.acceptChanges();
+            table.insert(change.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+        EXPECT_TRUE(change.commit());
         model = std::make_unique<TableModel>(
             view, std::vector<GridColumn>{
                       {QStringLiteral("Код"),
@@ -37,7 +38,10 @@ struct GridFixture {
                        200,
                        [this](Row r, const QString& t) {
                            if (t.isEmpty()) return false;
-                           table.setValue(r, 1, t);
+                           // A rule's change: one operation, committed.
+                           Operation op(table);
+                           table.setValue(op, r, 1, t);
+                           op.commit();
                            return true;
                        },
                        {},
@@ -46,6 +50,7 @@ struct GridFixture {
     }
     Table table;
     TableView view;
+    test::Changes change{table};
     std::unique_ptr<TableModel> model;
     DataGrid grid{QStringLiteral("grdTest")};
 };
@@ -68,8 +73,8 @@ TEST(DataGrid, ShowsTheViewAndFollowsTheCursorBothWays) {
 TEST(DataGrid, ColumnWidthsSurviveChangesOfTheTable) {
     GridFixture f;
     f.grid.setColumnWidth(0, 77);
-    f.table.insert({{0, 6}, {1, QStringLiteral("Новая")}});
-    f.table.acceptChanges();
+    f.table.insert(f.change.op(), {{0, 6}, {1, QStringLiteral("Новая")}});
+    EXPECT_TRUE(f.change.commit());
     EXPECT_EQ(f.grid.columnWidth(0), 77);
     EXPECT_EQ(f.model->rowCount(), 6);
     f.view.setCurrentCode(6);
@@ -147,9 +152,10 @@ TEST(DataGrid, TheSelectedDarkRowIsDrawnWithLightText) {
 
 TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
     Table table(schemaOf(TableId::Cat));
+    test::Changes tableChange(table);
     for (int i = 1; i <= 4; ++i)
-        table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
-    table.acceptChanges();
+        table.insert(tableChange.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+    EXPECT_TRUE(tableChange.commit());
     TableView mine(table);
     mine.setFilter(QStringLiteral("Code<>1 and Code<>2"));
     TableModel model(mine, {GridColumn::shown(
@@ -171,9 +177,9 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
     EXPECT_EQ(mine.currentCode(), 3);
     EXPECT_EQ(other.currentIndex(), 0);  // another view's cursor stays
     // A new record reaches the grid once it is committed.
-    table.insert({{0, 5}, {1, QStringLiteral("Новая")}});
+    table.insert(tableChange.op(), {{0, 5}, {1, QStringLiteral("Новая")}});
     EXPECT_EQ(model.rowCount(), 2);
-    table.acceptChanges();
+    EXPECT_TRUE(tableChange.commit());
     EXPECT_EQ(model.rowCount(), 3);
 }
 
