@@ -65,16 +65,22 @@ TEST_F(TableViewTest, AViewHearsOfChangesOnlyOnceTheyAreCommitted) {
     TableView view(cat);
     view.setSortName(QStringLiteral("Name"));
     const int before = view.count();
+    QSignalSpy heard(&view, &TableView::shownChanged);
+    QSignalSpy inserted(&view, &TableView::rowsInserted);
     QSignalSpy resets(&view, &TableView::contentReset);
     {
         Database::Operation op(*db);
         cat.insert(op, {{F::Cat::Code, 500}, {F::Cat::Name, QStringLiteral("Аптека")}});
         EXPECT_EQ(view.count(), before);  // not yet
-        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(heard.count(), 0);
         op.commit();
     }
     EXPECT_EQ(view.count(), before + 1);
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(heard.count(), 1);
+    // One row came, at its place in the order; nothing else was redone.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.rowAt(inserted.at(0).at(0).toInt()), *cat.findCode(500));
     ASSERT_TRUE(view.setCurrentCode(500));
     EXPECT_EQ(view.currentCode(), 500);
     // Still in name order.
@@ -97,6 +103,7 @@ TEST_F(TableViewTest, AViewNeverSeesAChangeWhoseCommitFailed) {
     const std::vector<int> shownBefore = codesOf(expenses);
     const Money balanceBefore = counts.money(*counts.findCode(1), F::Counts::Sum);
     QSignalSpy expenseResets(&expenses, &TableView::contentReset);
+    QSignalSpy expenseShown(&expenses, &TableView::shownChanged);
     QSignalSpy expenseRows(&expenses, &TableView::rowChanged);
     QSignalSpy accountRows(&accounts, &TableView::rowChanged);
 
@@ -115,6 +122,7 @@ TEST_F(TableViewTest, AViewNeverSeesAChangeWhoseCommitFailed) {
 
     EXPECT_EQ(codesOf(expenses), shownBefore);
     EXPECT_EQ(expenseResets.count(), 0);
+    EXPECT_EQ(expenseShown.count(), 0);
     EXPECT_EQ(expenseRows.count(), 0);
     EXPECT_EQ(accountRows.count(), 0);
     EXPECT_EQ(counts.money(*counts.findCode(1), F::Counts::Sum), balanceBefore);
@@ -136,7 +144,7 @@ TEST_F(TableViewTest, ListenersHearACommitOnlyWhenEveryTableHasTakenIt) {
     Table& counts = db->tbCounts();
     TableView expenses(rash);
     std::optional<Money> balanceSeen;
-    QObject::connect(&expenses, &TableView::contentReset,
+    QObject::connect(&expenses, &TableView::shownChanged,
                      [&] { balanceSeen = counts.money(*counts.findCode(1), F::Counts::Sum); });
     TableView accounts(counts);  // made after, so it is told after
     const Money start = counts.money(*counts.findCode(1), F::Counts::Sum);
@@ -218,6 +226,86 @@ TEST(TableViewModel, StaysEqualToAFreshViewThroughRandomOperations) {
             fresh.setSortName(QStringLiteral("Summ_DESC"));
             ASSERT_EQ(codesOf(kept), codesOf(fresh)) << "step " << step;
         }
+    }
+}
+
+// What a listener told row by row holds is what the view shows: the
+// removals and insertions of a commit, applied in the order heard, turn the
+// rows shown before into the rows shown after, and each row reported
+// changed is the record at that place. Small commits are told row by row,
+// big ones as one reset; records change in place, move by their order and
+// filter fields, come and go.
+TEST(TableViewModel, RowByRowNotificationsTurnWhatWasShownIntoWhatIsShown) {
+    struct Case {
+        const char* name;
+        QString filter;
+        QString order;
+    };
+    for (const Case& c :
+         {Case{"filtered and ordered", QStringLiteral("UserPoint=1"), QStringLiteral("Summ_DESC")},
+          Case{"storage order", QString(), QString()},
+          Case{"ordered by a note", QString(), QStringLiteral("Info")}}) {
+        SCOPED_TRACE(c.name);
+        Table t(schemaOf(TableId::Rash));
+        test::Changes change(t);
+        TableView view(t);
+        if (!c.filter.isEmpty()) view.setFilter(c.filter);
+        view.setSortName(c.order);
+        std::vector<int> heard = codesOf(view);
+        int resets = 0, edits = 0;
+        auto codeAt = [&](int i) { return t.intOr(view.rowAt(i), F::Rash::Code, -1); };
+        QObject::connect(&view, &TableView::contentReset, [&] {
+            heard = codesOf(view);
+            ++resets;
+        });
+        QObject::connect(&view, &TableView::rowsRemoved, [&](int i) {
+            ASSERT_LT(i, static_cast<int>(heard.size()));
+            heard.erase(heard.begin() + i);
+            ++edits;
+        });
+        QObject::connect(&view, &TableView::rowsInserted, [&](int i) {
+            ASSERT_LE(i, static_cast<int>(heard.size()));
+            heard.insert(heard.begin() + i, codeAt(i));
+            ++edits;
+        });
+        QObject::connect(&view, &TableView::rowChanged, [&](int i) {
+            ASSERT_LT(i, static_cast<int>(heard.size()));
+            EXPECT_EQ(heard[static_cast<size_t>(i)], codeAt(i));
+        });
+        std::mt19937 rnd(11);
+        int code = 1;
+        for (int step = 0; step < 1500; ++step) {
+            const int what = static_cast<int>(rnd() % 12);
+            const auto all = t.allRows();
+            if (what < 5 || all.empty()) {
+                t.insert(change.op(),
+                         {{F::Rash::Code, code++},
+                          {F::Rash::UserPoint, static_cast<int>(rnd() % 2)},
+                          {F::Rash::Info, QStringLiteral("чек %1").arg(rnd() % 9)},
+                          {F::Rash::Summ, Money::fromUnits(static_cast<int64_t>(rnd() % 50))}});
+            } else if (what < 7) {
+                // Only the note: a record keeps its place unless ordered by it.
+                t.update(change.op(), all[rnd() % all.size()],
+                         {{F::Rash::Info, QStringLiteral("чек %1").arg(rnd() % 9)}});
+            } else if (what < 9) {
+                t.update(change.op(), all[rnd() % all.size()],
+                         {{F::Rash::Summ, Money::fromUnits(static_cast<int64_t>(rnd() % 50))},
+                          {F::Rash::UserPoint, static_cast<int>(rnd() % 2)}});
+            } else {
+                t.remove(change.op(), all[rnd() % all.size()]);
+            }
+            // Mostly small commits; now and then one of a hundred changes.
+            const bool big = step % 300 >= 200;
+            if ((!big && step % 3 == 2) || (big && step % 100 == 99)) {
+                ASSERT_TRUE(change.commit());
+                ASSERT_EQ(heard, codesOf(view)) << "step " << step;
+                if (view.hasCurrent()) {
+                    ASSERT_EQ(view.rowAt(view.currentIndex()), *view.currentRow());
+                }
+            }
+        }
+        EXPECT_GT(edits, 100);
+        EXPECT_GT(resets, 0);
     }
 }
 

@@ -79,7 +79,7 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
     });
     TableView& view = choice_.side().view();
     connect(&view, &TableView::currentChanged, this, [this](int) { showAccount(); });
-    connect(&view, &TableView::contentReset, this, [this] { showAccount(); });
+    connect(&view, &TableView::shownChanged, this, [this] { showAccount(); });
 
     // ---- the sum
     auto* gbSumm = new QGroupBox(choice_.sumTitle(), this);

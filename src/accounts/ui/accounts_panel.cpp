@@ -268,7 +268,7 @@ AccountsPanel::AccountsPanel(Database& db, InactiveAccounts& marks, UserInteract
 
     connect(&view_, &TableView::currentChanged, this, [this](int) { showCurrent(); });
     connect(&view_, &TableView::rowChanged, this, [this](int) { showCurrent(); });
-    connect(&view_, &TableView::contentReset, this, [this] { showCurrent(); });
+    connect(&view_, &TableView::shownChanged, this, [this] { showCurrent(); });
     showUser(std::nullopt);
     applyGridHeight();
     showCurrent();

@@ -100,7 +100,7 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     for (AccountSide* side : {&entry_.source(), &entry_.target()}) {
         connect(&side->view(), &TableView::currentChanged, this,
                 [this](int) { showRateQuestion(); });
-        connect(&side->view(), &TableView::contentReset, this, [this] { showRateQuestion(); });
+        connect(&side->view(), &TableView::shownChanged, this, [this] { showRateQuestion(); });
     }
 
     const ChoiceButtons choice = makeChoiceButtons(

@@ -107,13 +107,13 @@ CreditPage::CreditPage(const PageServices& s, QWidget* parent)
     layout->addWidget(loanBox, 2);
 
     connect(&credits_, &TableView::currentChanged, this, [this](int) { selectCredit(); });
-    connect(&credits_, &TableView::contentReset, this, [this] { selectCredit(); });
+    connect(&credits_, &TableView::shownChanged, this, [this] { selectCredit(); });
     connect(&credits_, &TableView::rowChanged, this, [this](int) { selectCredit(); });
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
         showCurrentUser();
         if (!options_.cbAllCredit) applyFilter();
     });
-    connect(&users_, &TableView::contentReset, this, [this] { fillUsers(); });
+    connect(&users_, &TableView::shownChanged, this, [this] { fillUsers(); });
     connect(&users_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
     fillUsers();
 }

@@ -112,7 +112,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     connect(total_, &QToolButton::clicked, this,
             [this] { guarded([this] { showAccountsTotal(); }, this); });
     connect(&accountView, &TableView::currentChanged, this, [this](int) { showAccount(); });
-    connect(&accountView, &TableView::contentReset, this, [this] { showAccount(); });
+    connect(&accountView, &TableView::shownChanged, this, [this] { showAccount(); });
     if (m.editMode()) {
         // The record keeps its account: the group is shown but cannot change.
         accountGroup_->setEnabled(false);

@@ -328,7 +328,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     // The user choice follows the current user, whoever changes it, and the
     // list of names follows the users table.
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) { showCurrentUser(); });
-    connect(&usersView_, &TableView::contentReset, this, [this] { fillUsers(); });
+    connect(&usersView_, &TableView::shownChanged, this, [this] { fillUsers(); });
     connect(&usersView_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
     // Another current user: this list re-applies its own filter.
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {

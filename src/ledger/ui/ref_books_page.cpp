@@ -162,7 +162,7 @@ RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
     layout->addWidget(buildIncomeSources(), 1);
 
     connect(&catView_, &TableView::currentChanged, this, [this](int) { categoryMoved(); });
-    connect(&catView_, &TableView::contentReset, this, [this] { categoryMoved(); });
+    connect(&catView_, &TableView::shownChanged, this, [this] { categoryMoved(); });
     connect(&catView_, &TableView::rowChanged, this, [this](int) { showCategoryColor(); });
     connect(&sourceView_, &TableView::currentChanged, this,
             [this](int) { showIncomeSourceColor(); });

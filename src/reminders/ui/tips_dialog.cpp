@@ -163,7 +163,7 @@ QGroupBox* TdlgSovet::buildEditor() {
         if (!filling_) edited_ = true;
     });
     connect(&editorView_, &TableView::currentChanged, this, [this](int) { showEditedText(); });
-    connect(&editorView_, &TableView::contentReset, this, [this] { showEditedText(); });
+    connect(&editorView_, &TableView::shownChanged, this, [this] { showEditedText(); });
 
     auto* layout = new QVBoxLayout(box);
     auto* bar = new QHBoxLayout;

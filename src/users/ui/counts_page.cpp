@@ -143,7 +143,7 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     // it (the current user deleted).
     connect(&view_, &TableView::currentChanged, this,
             [this](int) { accounts_->showUser(view_.currentCode()); });
-    connect(&view_, &TableView::contentReset, this,
+    connect(&view_, &TableView::shownChanged, this,
             [this] { accounts_->showUser(view_.currentCode()); });
     view_.first();
     accounts_->showUser(view_.currentCode());

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -476,6 +478,53 @@ TEST_F(LedgerWindowTest, OnlyTheFirstStartShowsTheListsByDate) {
         w.db = w.reopen();
         w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
     }
+}
+
+// Deleting an expense in the real window: the grid hears that one row went,
+// not that the list was made anew, so the rows around stay where the person
+// sees them, and the next record is current and selected in its place.
+TEST_F(LedgerWindowTest, DeletingAnExpenseTellsTheGridOneRowWent) {
+    {
+        auto d = w.reopen();
+        test::Changes more(*d);
+        for (int i = 0; i < 120; ++i) {
+            const QDate day = QDate(2013, 3, 1).addDays(i % 28);
+            d->tbRash().insert(more.op(), {{F::Rash::Code, 100 + i},
+                                           {F::Rash::CatPont, 1},
+                                           {F::Rash::UnCatPoint, 2},
+                                           {F::Rash::Date, day},
+                                           {F::Rash::Month, day.month()},
+                                           {F::Rash::Year, day.year()},
+                                           {F::Rash::UserPoint, 1},
+                                           {F::Rash::CountPoint, 1},
+                                           {F::Rash::Summ, Money::fromUnits(10)}});
+        }
+        ASSERT_TRUE(more.commit());
+    }
+    auto f = open(false);
+    f->show();
+    auto* page = f->findChild<ExpensePage*>();
+    ASSERT_TRUE(page);
+    DataGrid* grid = child<DataGrid>(page, "grdOutData");
+    ASSERT_GT(page->model()->rowCount(), 100);
+    grid->setCurrentIndex(page->model()->index(60, 0));  // the person picks a record
+    const int next = page->view().table().intOr(page->view().rowAt(61), 0, 0);
+    const int scroll = grid->verticalScrollBar()->value();
+    const int rows = page->model()->rowCount();
+    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(page->model(), &QAbstractItemModel::rowsRemoved);
+    w.ui.answerYes();
+    child<QToolButton>(page, "SpeedButton54")->click();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 60);
+    EXPECT_EQ(page->model()->rowCount(), rows - 1);
+    EXPECT_EQ(page->view().currentCode(), next);
+    EXPECT_EQ(grid->currentIndex().row(), 60);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 60);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), scroll);
 }
 
 // The widths of the ledger grids' columns were stored as 0 unless the person

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -181,6 +182,55 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_TRUE(tableChange.commit());
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+// Records that come and go around the current one leave the grid where
+// the person put it: no reset, the scroll where it was, the same record
+// current and selected (at its new row).
+TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
+    Table table(schemaOf(TableId::Cat));
+    test::Changes change(table);
+    for (int i = 1; i <= 200; ++i)
+        table.insert(change.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+    ASSERT_TRUE(change.commit());
+    TableView view(table);
+    view.setSortName(QStringLiteral("Code"));
+    TableModel model(view, {GridColumn::shown(
+                               QStringLiteral("Наименование"),
+                               [&table](Row r) { return table.text(r, 1); }, 200)});
+    DataGrid grid(QStringLiteral("grdLong"));
+    grid.bind(&model);
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(view.setCurrentCode(151));
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(20);  // the person scrolled away from the current record
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    table.remove(change.op(), *table.findCode(10));
+    table.insert(change.op(), {{0, 100500}, {1, QStringLiteral("Новая")}});
+    table.insert(change.op(), {{0, 0}, {1, QStringLiteral("Первая")}});
+    ASSERT_TRUE(change.commit());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(model.rowCount(), 201);
+    EXPECT_EQ(bar->value(), 20);
+    EXPECT_EQ(view.currentCode(), 151);
+    EXPECT_EQ(grid.currentIndex().row(), 150);
+    const QModelIndexList selected = grid.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 150);
+
+    // The current record itself goes: the next one is current and shown.
+    table.remove(change.op(), *table.findCode(151));
+    ASSERT_TRUE(change.commit());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.currentCode(), 152);
+    EXPECT_EQ(grid.currentIndex().row(), 150);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
 }
 
 }  // namespace
