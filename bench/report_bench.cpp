@@ -147,7 +147,7 @@ void BM_Report(benchmark::State& state) {
     World& w = world();
     size_t lines = 0;
     for (auto _ : state) {
-        const ReportResult r = runReport(w.db, info.id, p);
+        const ReportResult r = runReport(w.db, info, p);
         lines = static_cast<size_t>(r.lines.size());
         benchmark::DoNotOptimize(lines);
     }
@@ -155,7 +155,8 @@ void BM_Report(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_Report)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kReportCount - 1, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int64_t>(reportList().size()) - 1, 1),
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
