@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "store/file_store.h"
+#include "store/internal/table_loader.h"
+#include "store/operation.h"
 #include "store/sample_data.h"
 #include "store/table.h"
 
@@ -32,20 +34,24 @@ QString makeData() {
 
     Table cat(schemaOf(TableId::Cat)), uncat(schemaOf(TableId::UnCat));
     Table users(schemaOf(TableId::Users)), counts(schemaOf(TableId::Counts));
+    Operation catOp(cat), uncatOp(uncat), usersOp(users), countsOp(counts);
     for (int c = 1; c <= kCategories; ++c) {
-        cat.insert({{0, c}, {1, QStringLiteral("Категория %1").arg(c)}, {2, c * 4099 % 0xFFFFFF}});
-        uncat.insert({{0, c}, {1, c}, {2, QStringLiteral("<не указано>")}});
+        cat.insert(catOp,
+                   {{0, c}, {1, QStringLiteral("Категория %1").arg(c)}, {2, c * 4099 % 0xFFFFFF}});
+        uncat.insert(uncatOp, {{0, c}, {1, c}, {2, QStringLiteral("<не указано>")}});
     }
     for (int u = 1; u <= kUsers; ++u)
-        users.insert({{0, u}, {1, QStringLiteral("Пользователь %1").arg(u)}});
+        users.insert(usersOp, {{0, u}, {1, QStringLiteral("Пользователь %1").arg(u)}});
     for (int a = 1; a <= kAccounts; ++a) {
-        counts.insert({{F::Counts::Code, a},
-                       {F::Counts::User, (a - 1) % kUsers + 1},
-                       {F::Counts::Name, QStringLiteral("Счёт %1").arg(a)},
-                       {F::Counts::Long, QStringLiteral("руб.")},
-                       {F::Counts::Kurs, Money::fromUnits(a % 4 == 0 ? 90 : 1)},
-                       {F::Counts::Sum, Money::fromUnits(100000)}});
+        counts.insert(countsOp, {{F::Counts::Code, a},
+                                 {F::Counts::User, (a - 1) % kUsers + 1},
+                                 {F::Counts::Name, QStringLiteral("Счёт %1").arg(a)},
+                                 {F::Counts::Long, QStringLiteral("руб.")},
+                                 {F::Counts::Kurs, Money::fromUnits(a % 4 == 0 ? 90 : 1)},
+                                 {F::Counts::Sum, Money::fromUnits(100000)}});
     }
+    for (Operation* op : {&catOp, &uncatOp, &usersOp, &countsOp})
+        op->commit();
     Table rash(schemaOf(TableId::Rash));
     const char* notes[] = {
         "Продукты в магазине у дома", "Бензин", "", "Обед", "Такси до работы", "Подарок",
@@ -53,27 +59,28 @@ QString makeData() {
     std::mt19937 rng(42);
     const QDate first(kFirstYear, 1, 1);
     const int days = first.daysTo(QDate(kFirstYear + kYears, 1, 1));
-    rash.loadBegin(kExpenses);
+    TableLoader load(rash);
+    load.loadBegin(kExpenses);
     for (int i = 1; i <= kExpenses; ++i) {
-        const Row r = rash.loadAppend(static_cast<uint32_t>(i));
+        const Row r = load.loadAppend(static_cast<uint32_t>(i));
         const QDate d =
             first.addDays(static_cast<int>(static_cast<int64_t>(i - 1) * days / kExpenses));
         const int account = static_cast<int>(rng() % kAccounts) + 1;
         const int c = static_cast<int>(rng() % kCategories) + 1;
-        rash.loadInt(r, F::Rash::Code, i);
-        rash.loadInt(r, F::Rash::CatPont, c);
-        rash.loadInt(r, F::Rash::UnCatPoint, c);
+        load.loadInt(r, F::Rash::Code, i);
+        load.loadInt(r, F::Rash::CatPont, c);
+        load.loadInt(r, F::Rash::UnCatPoint, c);
         QByteArray note = QByteArray(notes[rng() % 8]);
         if (!note.isEmpty()) note += " " + QByteArray::number(i % 1000);
-        rash.loadText(r, F::Rash::Info, note.constData(), static_cast<uint32_t>(note.size()));
-        rash.loadDay(r, F::Rash::Date, static_cast<int32_t>(d.toJulianDay()));
-        rash.loadInt(r, F::Rash::Month, d.month());
-        rash.loadInt(r, F::Rash::Year, d.year());
-        rash.loadInt(r, F::Rash::UserPoint, (account - 1) % kUsers + 1);
-        rash.loadInt(r, F::Rash::CountPoint, account);
-        rash.loadMoney(r, F::Rash::Summ, static_cast<int64_t>(rng() % 500000 + 100) * 100);
+        load.loadText(r, F::Rash::Info, note.constData(), static_cast<uint32_t>(note.size()));
+        load.loadDay(r, F::Rash::Date, static_cast<int32_t>(d.toJulianDay()));
+        load.loadInt(r, F::Rash::Month, d.month());
+        load.loadInt(r, F::Rash::Year, d.year());
+        load.loadInt(r, F::Rash::UserPoint, (account - 1) % kUsers + 1);
+        load.loadInt(r, F::Rash::CountPoint, account);
+        load.loadMoney(r, F::Rash::Summ, static_cast<int64_t>(rng() % 500000 + 100) * 100);
     }
-    rash.loadEnd();
+    load.loadEnd();
     for (Table* t : {&cat, &uncat, &users, &counts, &rash}) {
         Status s = FileStore::writeFile(base + t->schema().fileName, *t);
         if (!s) throw std::runtime_error(s.message().toStdString());

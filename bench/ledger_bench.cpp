@@ -25,8 +25,7 @@ namespace {
 struct World {
     World() : db(benchDataPath()), clock(QDate(kFirstYear + kYears - 1, 6, 15)) {
         if (!db.loadAll()) std::abort();
-        db.tbUs().insert({{F::Us::Code, 1}});
-        db.tbUs().acceptChanges();
+        db.setCurrentUserCode(1);
         session = std::make_unique<Session>(db, clock, ui, QString());
         list = std::make_unique<TableView>(db.tbRash());
         list->setSortName(QStringLiteral("Date"));

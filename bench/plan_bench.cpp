@@ -51,7 +51,7 @@ void BM_PlanFactRecalcChanged(benchmark::State& state) {
         state.PauseTiming();
         Database::Operation op(w.db);
         for (Row r : w.db.tbRashPlan().allRows())
-            w.db.tbRashPlan().setValue(r, F::Plan::SummPlan, Money::fromUnits(1000 + i % 7));
+            w.db.tbRashPlan().setValue(op, r, F::Plan::SummPlan, Money::fromUnits(1000 + i % 7));
         op.commit();
         ++i;
         state.ResumeTiming();

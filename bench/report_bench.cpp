@@ -11,6 +11,7 @@
 
 #include "reports/report.h"
 #include "store/database.h"
+#include "store/internal/table_loader.h"
 #include "store/table.h"
 
 namespace velmara::bench {
@@ -29,27 +30,27 @@ constexpr int kYears = 10;
 struct World {
     World() : db(QDir::tempPath() + QStringLiteral("/velmara-report-bench-unused/")) {
         std::mt19937 rng(7);
-        fill(TableId::Cat, kCategories, [&](Table& t, Row r, int i) {
+        fill(TableId::Cat, kCategories, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::Cat::Code, i);
             text(t, r, F::Cat::Name, "Категория " + QByteArray::number(i));
             t.loadInt(r, F::Cat::Color, i * 4099 % 0xFFFFFF);
         });
-        fill(TableId::UnCat, kSubcategories, [&](Table& t, Row r, int i) {
+        fill(TableId::UnCat, kSubcategories, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::UnCat::Code, i);
             t.loadInt(r, F::UnCat::Cat, (i - 1) % kCategories + 1);
             text(t, r, F::UnCat::Name, "Подкатегория " + QByteArray::number(i));
             t.loadInt(r, F::UnCat::Color, i * 31 % 0xFFFFFF);
         });
-        fill(TableId::InData, kSources, [&](Table& t, Row r, int i) {
+        fill(TableId::InData, kSources, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::InData::Code, i);
             text(t, r, F::InData::Name, "Источник " + QByteArray::number(i));
             t.loadInt(r, F::InData::Color, i * 977 % 0xFFFFFF);
         });
-        fill(TableId::Users, kUsers, [&](Table& t, Row r, int i) {
+        fill(TableId::Users, kUsers, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::Users::Code, i);
             text(t, r, F::Users::Name, "Пользователь " + QByteArray::number(i));
         });
-        fill(TableId::Counts, kAccounts, [&](Table& t, Row r, int i) {
+        fill(TableId::Counts, kAccounts, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::Counts::Code, i);
             t.loadInt(r, F::Counts::User, (i - 1) % kUsers + 1);
             text(t, r, F::Counts::Name, "Счет " + QByteArray::number(i));
@@ -58,7 +59,7 @@ struct World {
         });
         const QDate first(kFirstYear, 1, 1);
         const int days = static_cast<int>(first.daysTo(QDate(kFirstYear + kYears, 1, 1)));
-        auto record = [&](Table& t, Row r, int i, int group, int date, int month, int year,
+        auto record = [&](TableLoader& t, Row r, int i, int group, int date, int month, int year,
                           int user, int account, int sum) {
             const QDate d = first.addDays(static_cast<int64_t>(i - 1) * days / kRecords);
             const int a = static_cast<int>(rng() % kAccounts) + 1;
@@ -74,18 +75,18 @@ struct World {
             t.loadInt(r, account, a);
             t.loadMoney(r, sum, static_cast<int64_t>(rng() % 500000 + 100) * 100);
         };
-        fill(TableId::Rash, kRecords, [&](Table& t, Row r, int i) {
+        fill(TableId::Rash, kRecords, [&](TableLoader& t, Row r, int i) {
             record(t, r, i, F::Rash::CatPont, F::Rash::Date, F::Rash::Month, F::Rash::Year,
                    F::Rash::UserPoint, F::Rash::CountPoint, F::Rash::Summ);
             t.loadInt(r, F::Rash::UnCatPoint, static_cast<int>(rng() % kSubcategories) + 1);
         });
-        fill(TableId::InList, kRecords, [&](Table& t, Row r, int i) {
+        fill(TableId::InList, kRecords, [&](TableLoader& t, Row r, int i) {
             record(t, r, i, F::InList::DohodPont, F::InList::Date, F::InList::Month,
                    F::InList::Year, F::InList::UserPoint, F::InList::CountPoint, F::InList::Summ);
             t.loadInt(r, F::InList::DohodPont, static_cast<int>(rng() % kSources) + 1);
         });
         // One record in a thousand is still open (or still owed).
-        fill(TableId::Credit, kRecords, [&](Table& t, Row r, int i) {
+        fill(TableId::Credit, kRecords, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::Credit::Code, i);
             text(t, r, F::Credit::Name, "Кредит " + QByteArray::number(i));
             t.loadInt(r, F::Credit::UserPoint, i % kUsers + 1);
@@ -97,12 +98,12 @@ struct World {
             t.loadDay(r, F::Credit::DateStart,
                       static_cast<int32_t>(first.toJulianDay() + i % days));
         });
-        fill(TableId::CrList, kRecords, [&](Table& t, Row r, int i) {
+        fill(TableId::CrList, kRecords, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::CrList::Code, i);
             t.loadInt(r, F::CrList::CreditPoint, static_cast<int>(rng() % kRecords) + 1);
             t.loadMoney(r, F::CrList::Sum, 500 * Money::kScale);
         });
-        fill(TableId::IC, kRecords, [&](Table& t, Row r, int i) {
+        fill(TableId::IC, kRecords, [&](TableLoader& t, Row r, int i) {
             t.loadInt(r, F::IC::Code, i);
             t.loadInt(r, F::IC::UserPoint, i % kUsers + 1);
             text(t, r, F::IC::Name, "Должник " + QByteArray::number(i));
@@ -113,13 +114,13 @@ struct World {
 
     template <class Fill>
     void fill(TableId id, int count, Fill f) {
-        Table& t = db.table(id);
+        TableLoader t(db.table(id));
         t.loadBegin(static_cast<size_t>(count));
         for (int i = 1; i <= count; ++i)
             f(t, t.loadAppend(static_cast<uint32_t>(i)), i);
         t.loadEnd();
     }
-    static void text(Table& t, Row r, int field, const QByteArray& utf8) {
+    static void text(TableLoader& t, Row r, int field, const QByteArray& utf8) {
         t.loadText(r, field, utf8.constData(), static_cast<uint32_t>(utf8.size()));
     }
 
@@ -146,7 +147,7 @@ void BM_Report(benchmark::State& state) {
     World& w = world();
     size_t lines = 0;
     for (auto _ : state) {
-        const ReportResult r = runReport(w.db, info.id, p);
+        const ReportResult r = runReport(w.db, info, p);
         lines = static_cast<size_t>(r.lines.size());
         benchmark::DoNotOptimize(lines);
     }
@@ -154,7 +155,8 @@ void BM_Report(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_Report)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kReportCount - 1, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int64_t>(reportList().size()) - 1, 1),
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

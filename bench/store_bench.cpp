@@ -60,11 +60,15 @@ void BM_CommitOneChange(benchmark::State& state) {
     for (auto _ : state) {
         const Row r = static_cast<Row>((i * 7919) % rash.liveCount());
         const Row acc = *counts.findCode(rash.intOr(r, F::Rash::CountPoint, 1));
-        rash.setValue(r, F::Rash::Summ, rash.money(r, F::Rash::Summ) + Money::fromUnits(1));
-        counts.setValue(acc, F::Counts::Sum,
-                        counts.money(acc, F::Counts::Sum) - Money::fromUnits(1));
-        Status s = db.commit();
-        if (!s) state.SkipWithError(s.message().toStdString().c_str());
+        try {
+            Operation op(db);
+            rash.setValue(op, r, F::Rash::Summ, rash.money(r, F::Rash::Summ) + Money::fromUnits(1));
+            counts.setValue(op, acc, F::Counts::Sum,
+                            counts.money(acc, F::Counts::Sum) - Money::fromUnits(1));
+            op.commit();
+        } catch (const StoreError& e) {
+            state.SkipWithError(e.message().toStdString().c_str());
+        }
         ++i;
     }
 }
@@ -114,7 +118,9 @@ void BM_LocateNotePrefix(benchmark::State& state) {
     auto t = loadedExpenses();
     TableView v(*t);
     const Row last = v.rowAt(v.count() - 1);
-    t->setValue(last, F::Rash::Info, QStringLiteral("Уникальная заметка"));
+    Operation op(*t);
+    t->setValue(op, last, F::Rash::Info, QStringLiteral("Уникальная заметка"));
+    op.commit();
     for (auto _ : state) {
         v.first();
         bool found = v.locate(F::Rash::Info, QStringLiteral("уникальная зам"));

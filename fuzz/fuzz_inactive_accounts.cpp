@@ -6,9 +6,9 @@
 //   - reading never crashes and finds at most one code per line;
 //   - the codes found, written back as the program writes them ("code|1"),
 //     read as the same codes in the same order; "code|0" marks nothing.
+#include "accounts/inactive_accounts.h"
 #include "common/text_codec.h"
 #include "fuzz_check.h"
-#include "store/database.h"
 
 using namespace velmara;
 

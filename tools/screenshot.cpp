@@ -43,7 +43,7 @@ void settle() {
 // "Кредит/Долги" show a credit with its repayments, a debt and a loan.
 void addExampleCredits(Database& db, QDate today) {
     Database::Operation op(db);
-    createRecord(db, TableId::Credit,
+    createRecord(op, TableId::Credit,
                  {{F::Credit::Name, QStringLiteral("Долг брату")},
                   {F::Credit::UserPoint, 1},
                   {F::Credit::IsCredit, false},
@@ -52,7 +52,7 @@ void addExampleCredits(Database& db, QDate today) {
                   {F::Credit::DateStart, today.addMonths(2)},
                   {F::Credit::DateDolg, today.addMonths(2)},
                   {F::Credit::Disabled, false}});
-    const Row credit = createRecord(db, TableId::Credit,
+    const Row credit = createRecord(op, TableId::Credit,
                                     {{F::Credit::Name, QStringLiteral("Кредит на холодильник")},
                                      {F::Credit::UserPoint, 1},
                                      {F::Credit::IsCredit, true},
@@ -64,12 +64,12 @@ void addExampleCredits(Database& db, QDate today) {
                                      {F::Credit::Disabled, false}});
     const auto code = db.tbCredit().intValue(credit, F::Credit::Code);
     for (int i = 2; i >= 1; --i) {
-        createRecord(db, TableId::CrList,
+        createRecord(op, TableId::CrList,
                      {{F::CrList::CreditPoint, code.value_or(0)},
                       {F::CrList::Data, today.addMonths(-i)},
                       {F::CrList::Sum, Money::fromUnits(i == 2 ? 5000 : 3200)}});
     }
-    createRecord(db, TableId::IC,
+    createRecord(op, TableId::IC,
                  {{F::IC::UserPoint, 1},
                   {F::IC::Name, QStringLiteral("Сосед Петр")},
                   {F::IC::Date, today.addDays(-20)},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/account_choice.h"
 
+#include "ledger/account_marks.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -19,8 +20,9 @@ TypedSumCheck checkTypedSum(const QString& sumText, QChar decSep) {
     return {money, {}};
 }
 
-AccountChoice::AccountChoice(Database& db, const AccountChoiceRequest& request)
-    : request_(request), side_(db, inactiveAccountCodes(db.NACountList())) {
+AccountChoice::AccountChoice(Database& db, const AccountChoiceRequest& request,
+                             const AccountMarks* marks)
+    : request_(request), side_(db, marks ? marks->inactiveCodes() : std::vector<int32_t>{}) {
     side_.setUser(request.DlgUser);
 }
 

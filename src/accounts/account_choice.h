@@ -16,11 +16,14 @@
 
 namespace velmara {
 
+class AccountMarks;
 class Database;
 
 class AccountChoice {
   public:
-    AccountChoice(Database& db, const AccountChoiceRequest& request);
+    // `marks`: the accounts not offered (none: all of the user's).
+    AccountChoice(Database& db, const AccountChoiceRequest& request,
+                  const AccountMarks* marks = nullptr);
 
     const AccountChoiceRequest& request() const { return request_; }
     AccountSide& side() { return side_; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/accounts.h"
 
+#include "accounts/inactive_accounts.h"
+
 #include "store/cascade.h"
 
 #include "common/formats.h"
@@ -21,13 +23,13 @@ FieldValues newAccountValues(int userCode) {
 
 int addAccount(Database& db, int userCode) {
     Database::Operation op(db);
-    const Row r = createRecord(db, TableId::Counts, newAccountValues(userCode));
+    const Row r = createRecord(op, TableId::Counts, newAccountValues(userCode));
     const int code = db.tbCounts().intOr(r, F::Counts::Code, 0);
     op.commit();
     return code;
 }
 
-bool deleteAccount(Database& db, UserInteraction& ui, int accountCode) {
+bool deleteAccount(Database& db, InactiveAccounts& marks, UserInteraction& ui, int accountCode) {
     Table& counts = db.tbCounts();
     if (!counts.findCode(accountCode)) return false;
     if (!ui.question(QStringLiteral("Удаление данного счета повлечет удаление \r\nвсей "
@@ -39,13 +41,13 @@ bool deleteAccount(Database& db, UserInteraction& ui, int accountCode) {
     // The account goes before its records: their delete rules then move no
     // balance, so a balance at the edge of the range of money cannot stop
     // the deletion of the account it belongs to.
-    counts.remove(*counts.findCode(accountCode));
-    db.setAccountInactiveMark(accountCode, std::nullopt);
-    deleteWithOwned(db, TableId::Counts, accountCode,
+    counts.remove(op, *counts.findCode(accountCode));
+    deleteWithOwned(op, TableId::Counts, accountCode,
                     {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord},
                      {TableId::Rash, OwnedRecords::Action::Rule, deleteExpenseRecord}},
                     /*deleteOwner=*/false);
     op.commit();
+    marks.setMark(accountCode, std::nullopt);
     return true;
 }
 
@@ -54,23 +56,23 @@ void setDefaultAccount(Database& db, int accountCode, bool isDefault) {
     const auto account = counts.findCode(accountCode);
     if (!account) return;
     Database::Operation op(db);
-    counts.setValue(*account, F::Counts::Main, isDefault);
+    counts.setValue(op, *account, F::Counts::Main, isDefault);
     if (isDefault) {
         const int user = counts.intOr(*account, F::Counts::User, 0);
         for (Row r : counts.rowsWhere(F::Counts::User, user)) {
             if (r != *account && counts.boolean(r, F::Counts::Main)) {
-                counts.setValue(r, F::Counts::Main, false);
+                counts.setValue(op, r, F::Counts::Main, false);
             }
         }
     }
     op.commit();
 }
 
-void setAccountInactive(Database& db, Row account, bool inactive) {
+void setAccountInactive(Database& db, InactiveAccounts& marks, Row account, bool inactive) {
     const int code = db.tbCounts().intOr(account, F::Counts::Code, 0);
-    db.setAccountInactiveMark(code, inactive ? 1 : 0);
-    db.PrepareNACount();
-    Status st = db.saveNACountList();
+    marks.setMark(code, inactive ? 1 : 0);
+    marks.PrepareNACount();
+    Status st = marks.save();
     if (!st) throw StoreError(st.message());
 }
 
@@ -80,7 +82,7 @@ bool setText(Database& db, UserInteraction& ui, Row account, int field, const QS
     Table& counts = db.tbCounts();
     try {
         Database::Operation op(db);
-        counts.setValue(account, field, text.trimmed());
+        counts.setValue(op, account, field, text.trimmed());
         op.commit();
     } catch (const FieldError& e) {
         ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
@@ -102,7 +104,7 @@ bool setMoney(Database& db, UserInteraction& ui, const Formats& formats, Row acc
         m = parsed.money;
     }
     Database::Operation op(db);
-    db.tbCounts().setValue(account, field, m ? Value(*m) : Value());
+    db.tbCounts().setValue(op, account, field, m ? Value(*m) : Value());
     op.commit();
     return true;
 }
@@ -144,17 +146,6 @@ std::optional<int32_t> findAccount(const Table& counts, UserInteraction& ui,
 void refreshAccounts(Database& db) {
     Status st = db.saveTable(TableId::Counts);
     if (!st) throw StoreError(st.message());
-}
-
-Money convertedTotal(const Table& counts, const std::vector<Row>& rows) {
-    Money total;
-    for (Row r : rows) {
-        auto sum = counts.moneyValue(r, F::Counts::Sum);
-        if (!sum) continue;
-        const Money rate = counts.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1));
-        total += Money::convert(*sum, rate);
-    }
-    return total;
 }
 
 }  // namespace velmara

@@ -18,6 +18,7 @@
 namespace velmara {
 
 class Database;
+class InactiveAccounts;
 class UserInteraction;
 class Formats;
 
@@ -33,7 +34,8 @@ int addAccount(Database& db, int userCode);
 // every income and expense booked on the account (through their own delete
 // rules) and then the account. Returns false when the answer was No (or no
 // such account exists).
-bool deleteAccount(Database& db, UserInteraction& ui, int accountCode);
+// Its not-active mark goes with it.
+bool deleteAccount(Database& db, InactiveAccounts& marks, UserInteraction& ui, int accountCode);
 
 // The default-account rule: setting Main on an account clears it on every
 // other account of the same user; clearing it changes nothing else.
@@ -41,7 +43,7 @@ void setDefaultAccount(Database& db, int accountCode, bool isDefault);
 
 // Marks the account not active (hidden in the entry dialogs) or active
 // again; "nac.adb" is written at once.
-void setAccountInactive(Database& db, Row account, bool inactive);
+void setAccountInactive(Database& db, InactiveAccounts& marks, Row account, bool inactive);
 
 // Values typed into the accounts grid and the rate field. A text that is no
 // number is refused with a message naming it, and nothing changes; so is a
@@ -65,11 +67,7 @@ std::optional<int32_t> findAccount(const Table& counts, UserInteraction& ui,
 // fails.
 void refreshAccounts(Database& db);
 
-// The converted total over `rows` (the accounts the page shows): Σ Sum × Kurs
-// (an empty Kurs counts as 1, a Kurs of 0 makes the account count 0;
-// accounts with an empty Sum are skipped), each product rounded to 4
-// decimals. Throws MoneyRangeError when a product or the total is outside
-// the range of money.
-Money convertedTotal(const Table& counts, const std::vector<Row>& rows);
+// The converted total over the accounts a page shows is convertedTotal
+// (funds/account_rates.h).
 
 }  // namespace velmara

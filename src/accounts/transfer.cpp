@@ -131,10 +131,10 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
     if (transfer.DlgCountFrom == transfer.DlgCountTo) {
         // One balance: only the difference moves it, so a balance near the
         // edge of the range of money is not refused for a step in between.
-        ChangeCountSum(db, transfer.DlgCountFrom, done.converted - transfer.DlgTransferSum);
+        ChangeCountSum(op, transfer.DlgCountFrom, done.converted - transfer.DlgTransferSum);
     } else {
-        ChangeCountSum(db, transfer.DlgCountFrom, -transfer.DlgTransferSum);
-        ChangeCountSum(db, transfer.DlgCountTo, done.converted);
+        ChangeCountSum(op, transfer.DlgCountFrom, -transfer.DlgTransferSum);
+        ChangeCountSum(op, transfer.DlgCountTo, done.converted);
     }
     const Row from = *counts.findCode(transfer.DlgCountFrom);
     const Row to = *counts.findCode(transfer.DlgCountTo);

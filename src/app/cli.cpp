@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "ledger/statement_import.h"
 #include "ledger/statement_preview.h"
 #include "reports/report.h"
+#include "reports/report_run.h"
 #include "settings/options.h"
 #include "store/database.h"
 #include "store/table_view.h"
@@ -58,64 +60,105 @@ int parseInt(const QString& option, const QString& text) {
     return v;
 }
 
-// The options of one command line, by name ("--month"), with their values;
-// switches have an empty value. Everything else, in order, is a word.
-struct CommandLine {
-    QHash<QString, QString> options;
-    QStringList words;
-    bool has(const QString& name) const { return options.contains(name); }
-    QString value(const QString& name) const { return options.value(name); }
+// The options of velmara-cli: those with a value, then the switches.
+struct OptionSpec {
+    const char* name;  // without dashes; one letter is a short option
+    bool takesValue;
+};
+const OptionSpec kOptions[] = {
+    {"home", true},       {"today", true},   {"month", true}, {"year", true},
+    {"from", true},       {"to", true},      {"user", true},  {"o", true},
+    {"account", true},    {"all-users", false}, {"points", false}, {"help", false},
+    {"h", false},         {"version", false},
 };
 
-CommandLine parseCommandLine(const QStringList& args) {
-    static const QStringList withValue = {
-        QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("--month"),
-        QStringLiteral("--year"), QStringLiteral("--from"),  QStringLiteral("--to"),
-        QStringLiteral("--user"), QStringLiteral("-o"),      QStringLiteral("--account")};
-    static const QStringList switches = {QStringLiteral("--all-users"), QStringLiteral("--points"),
-                                         QStringLiteral("--help"), QStringLiteral("-h"),
-                                         QStringLiteral("--version")};
-    CommandLine c;
-    for (int i = 0; i < args.size(); ++i) {
-        QString a = args[i];
-        if (!a.startsWith(QLatin1Char('-')) || a == QStringLiteral("-")) {
-            c.words << a;
-            continue;
+// An option as it is written on the command line: "--month", "-o".
+QString dashed(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// One command line, read by QCommandLineParser: its options by name with
+// their values, and every other argument, in order, as a word.
+class CommandLine {
+  public:
+    explicit CommandLine(const QStringList& args) {
+        for (const OptionSpec& o : kOptions) {
+            QCommandLineOption option(QString::fromLatin1(o.name));
+            if (o.takesValue) option.setValueName(QStringLiteral("value"));
+            parser_.addOption(option);
         }
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = a.indexOf(QLatin1Char('=')); eq > 0 && a.startsWith(u"--")) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-            inlineValue = true;
-        }
-        if (switches.contains(a)) {
-            if (inlineValue) throw UsageError{QStringLiteral("%1 не принимает значения.").arg(a)};
-            c.options.insert(a == QStringLiteral("-h") ? QStringLiteral("--help") : a, QString());
-        } else if (withValue.contains(a)) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
-                }
-                value = args[++i];
+        parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        if (!parser_.parse(QStringList{QStringLiteral("velmara-cli")} + args)) refuse(args);
+        words_ = parser_.positionalArguments();
+        for (const OptionSpec& o : kOptions) {
+            const QString name = QString::fromLatin1(o.name);
+            if (o.takesValue && parser_.values(name).size() > 1) {
+                throw UsageError{QStringLiteral("%1 указан больше одного раза.").arg(dashed(name))};
             }
-            if (c.options.contains(a)) {
-                throw UsageError{QStringLiteral("%1 указан больше одного раза.").arg(a)};
-            }
-            c.options.insert(a, value);
-        } else {
-            throw UsageError{QStringLiteral("Неизвестный параметр \"%1\".").arg(a)};
         }
     }
-    return c;
-}
+
+    bool has(const QString& name) const {
+        if (name == QStringLiteral("--help")) {
+            return parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("h"));
+        }
+        return parser_.isSet(bare(name));
+    }
+    QString value(const QString& name) const { return parser_.value(bare(name)); }
+    const QStringList& words() const { return words_; }
+    // The options given, as written ("--month"); -h counts as --help.
+    QStringList given() const {
+        QStringList out;
+        for (const QString& name : parser_.optionNames()) {
+            const QString d = name == QStringLiteral("h") ? QStringLiteral("--help") : dashed(name);
+            if (!out.contains(d)) out << d;
+        }
+        return out;
+    }
+
+  private:
+    static QString bare(const QString& dashedName) {
+        QString n = dashedName;
+        while (n.startsWith(QLatin1Char('-')))
+            n.remove(0, 1);
+        return n;
+    }
+
+    // Why the parser refused the command line, in the program's words.
+    [[noreturn]] void refuse(const QStringList& args) const {
+        if (const QStringList unknown = parser_.unknownOptionNames(); !unknown.isEmpty()) {
+            throw UsageError{
+                QStringLiteral("Неизвестный параметр \"%1\".").arg(dashed(unknown.front()))};
+        }
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            if (a == QStringLiteral("--")) break;
+            if (!a.startsWith(QLatin1Char('-')) || a == QStringLiteral("-")) continue;
+            const qsizetype eq = a.indexOf(QLatin1Char('='));
+            const QString name = bare(eq > 0 ? a.left(eq) : a);
+            for (const OptionSpec& o : kOptions) {
+                if (name != QString::fromLatin1(o.name)) continue;
+                if (!o.takesValue && eq > 0) {
+                    throw UsageError{QStringLiteral("%1 не принимает значения.").arg(dashed(name))};
+                }
+                if (o.takesValue && eq < 0 && i + 1 >= args.size()) {
+                    throw UsageError{QStringLiteral("После %1 нужно значение.").arg(dashed(name))};
+                }
+            }
+        }
+        throw UsageError{parser_.errorText()};
+    }
+
+    QCommandLineParser parser_;
+    QStringList words_;
+};
 
 // Refuses the options that the command does not use.
 void allowOnly(const CommandLine& c, const QStringList& allowed, const QString& command) {
-    for (auto it = c.options.constBegin(); it != c.options.constEnd(); ++it) {
-        if (!allowed.contains(it.key())) {
+    for (const QString& option : c.given()) {
+        if (!allowed.contains(option)) {
             throw UsageError{QStringLiteral("Параметр %1 не используется командой \"%2\".")
-                                 .arg(it.key(), command)};
+                                 .arg(option, command)};
         }
     }
 }
@@ -138,6 +181,81 @@ QString colorText(const std::optional<uint32_t>& bgr) {
         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
 }
 
+// A report's values from the command line: the period options the report
+// needs and none that it does not, then the user (--user or --all-users;
+// else the user the program would start with).
+class CommandLineInputs : public ReportInputs {
+  public:
+    CommandLineInputs(const CommandLine& c, const ReportInfo& report,
+                      std::function<Folder&()> folder)
+        : c_(c), title_(QStringLiteral("\"%1\"").arg(report.title)), folder_(std::move(folder)) {}
+
+    void noPeriod() override {
+        if (given(u"--month") || given(u"--year") || given(u"--from") || given(u"--to"))
+            refuse(QStringLiteral("не нужен период"));
+    }
+    std::optional<ReportMonth> month(const ReportParams&) override {
+        if (given(u"--from") || given(u"--to"))
+            refuse(QStringLiteral("нужен месяц (--month и --year), а не интервал"));
+        if (!given(u"--month") || !given(u"--year"))
+            refuse(QStringLiteral("нужны --month M и --year Y"));
+        const int m = parseInt(QStringLiteral("--month"), c_.value(QStringLiteral("--month")));
+        if (m < 1 || m > 12) {
+            throw UsageError{QStringLiteral("--month: месяц должен быть числом от 1 до 12.")};
+        }
+        return ReportMonth{m, readYear()};
+    }
+    std::optional<int> year(const ReportParams&) override {
+        if (given(u"--month") || given(u"--from") || given(u"--to"))
+            refuse(QStringLiteral("нужен только год (--year Y)"));
+        if (!given(u"--year")) refuse(QStringLiteral("нужен год: --year Y"));
+        return readYear();
+    }
+    std::optional<ReportInterval> interval(const ReportParams&) override {
+        if (given(u"--month") || given(u"--year"))
+            refuse(QStringLiteral("нужен интервал (--from и --to), а не месяц"));
+        if (!given(u"--from") || !given(u"--to"))
+            refuse(QStringLiteral("нужны --from DATE и --to DATE"));
+        return ReportInterval{
+            parseCliDate(QStringLiteral("--from"), c_.value(QStringLiteral("--from"))),
+            parseCliDate(QStringLiteral("--to"), c_.value(QStringLiteral("--to")))};
+    }
+    std::optional<ReportUser> user(const ReportParams&) override {
+        if (given(u"--user") && given(u"--all-users")) {
+            throw UsageError{QStringLiteral("Укажите либо --user, либо --all-users.")};
+        }
+        std::optional<int> code;
+        if (given(u"--user")) {
+            code = parseInt(QStringLiteral("--user"), c_.value(QStringLiteral("--user")));
+        }
+        Folder& f = folder_();
+        if (code) {
+            bool known = false;
+            const Table& users = f.db.tbUsers();
+            for (Row r : users.allRows())
+                known = known || users.intValue(r, F::Users::Code) == *code;
+            if (!known) throw UsageError{QStringLiteral("Нет пользователя с кодом %1.").arg(*code)};
+        }
+        return ReportUser{given(u"--all-users"), code.value_or(f.currentUser)};
+    }
+
+  private:
+    bool given(QStringView option) const { return c_.has(option.toString()); }
+    [[noreturn]] void refuse(const QString& what) const {
+        throw UsageError{QStringLiteral("Отчету %1 %2.").arg(title_, what)};
+    }
+    int readYear() const {
+        const QString text = c_.value(QStringLiteral("--year"));
+        const auto y = parseReportYear(text);
+        if (!y) throw UsageError{QStringLiteral("--year: ") + reportYearMessage(text)};
+        return *y;
+    }
+
+    const CommandLine& c_;
+    QString title_;
+    std::function<Folder&()> folder_;
+};
+
 class Cli {
   public:
     Cli(QIODevice& out, QIODevice& err, QString defaultHome)
@@ -145,7 +263,7 @@ class Cli {
 
     int run(const QStringList& args) {
         try {
-            const CommandLine c = parseCommandLine(args);
+            const CommandLine c(args);
             if (c.has(QStringLiteral("--help"))) {
                 write(out_, cliUsage());
                 return kCliOk;
@@ -154,7 +272,7 @@ class Cli {
                 write(out_, versionText(QStringLiteral("velmara-cli")));
                 return kCliOk;
             }
-            if (c.words.isEmpty()) {
+            if (c.words().isEmpty()) {
                 throw UsageError{QStringLiteral(
                     "Не указана команда: reports, report, export или import-check.")};
             }
@@ -166,7 +284,7 @@ class Cli {
             home_ = c.has(QStringLiteral("--home"))
                         ? withTrailingSlash(QDir(c.value(QStringLiteral("--home"))).absolutePath())
                         : defaultHome_;
-            const QString command = c.words.front();
+            const QString command = c.words().front();
             if (command == QStringLiteral("reports")) return reports(c);
             if (command == QStringLiteral("report")) return report(c);
             if (command == QStringLiteral("export")) return exportList(c);
@@ -188,9 +306,9 @@ class Cli {
 
   private:
     int reports(const CommandLine& c) {
-        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--today")}, c.words.front());
-        if (c.words.size() > 1) {
-            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words[1])};
+        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--today")}, c.words().front());
+        if (c.words().size() > 1) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words()[1])};
         }
         for (const ReportInfo& r : reportList())
             write(out_, r.title + QLatin1Char('\n'));
@@ -203,49 +321,33 @@ class Cli {
             {QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("--month"),
              QStringLiteral("--year"), QStringLiteral("--from"), QStringLiteral("--to"),
              QStringLiteral("--user"), QStringLiteral("--all-users"), QStringLiteral("--points")},
-            c.words.front());
-        if (c.words.size() < 2) throw UsageError{QStringLiteral("Не указано название отчета.")};
-        if (c.words.size() > 2) {
+            c.words().front());
+        if (c.words().size() < 2) throw UsageError{QStringLiteral("Не указано название отчета.")};
+        if (c.words().size() > 2) {
             throw UsageError{QStringLiteral("Лишнее слово \"%1\". Название отчета из нескольких "
                                             "слов берется в кавычки.")
-                                 .arg(c.words[2])};
+                                 .arg(c.words()[2])};
         }
-        const auto id = reportByTitle(c.words[1]);
-        if (!id) {
+        const ReportInfo* info = reportByTitle(c.words()[1]);
+        if (!info) {
             throw UsageError{
                 QStringLiteral("Нет отчета \"%1\". Список отчетов: velmara-cli reports.")
-                    .arg(c.words[1])};
+                    .arg(c.words()[1])};
         }
-        const ReportInfo& info = reportInfo(*id);
         ReportParams p;
         p.now = now_;
         p.formats = Formats::fromSystem();
-        readPeriod(c, info, p);
-        if (c.has(QStringLiteral("--user")) && c.has(QStringLiteral("--all-users"))) {
-            throw UsageError{QStringLiteral("Укажите либо --user, либо --all-users.")};
-        }
-        std::optional<int> user;
-        if (c.has(QStringLiteral("--user"))) {
-            user = parseInt(QStringLiteral("--user"), c.value(QStringLiteral("--user")));
-        }
-        p.allUsers = c.has(QStringLiteral("--all-users"));
-
-        std::unique_ptr<Folder> folder = load();
-        Folder& f = *folder;
-        if (user) {
-            bool known = false;
-            const Table& users = f.db.tbUsers();
-            for (Row r : users.allRows())
-                known = known || users.intValue(r, F::Users::Code) == *user;
-            if (!known) {
-                throw UsageError{QStringLiteral("Нет пользователя с кодом %1.").arg(*user)};
-            }
-        }
-        p.userCode = user.value_or(f.currentUser);
-        p.currency = f.options.eVal;
+        // The folder is read when the user is resolved, after the period.
+        std::unique_ptr<Folder> folder;
+        CommandLineInputs inputs(c, *info, [&]() -> Folder& {
+            if (!folder) folder = load();
+            return *folder;
+        });
+        p = resolveReportInputs(*info, inputs, p).value();  // the command line gives all
+        p.currency = folder->options.eVal;
         ReportResult result;
         try {
-            result = runReport(f.db, *id, p);
+            result = runReport(folder->db, *info, p);
         } catch (const ReportError& e) {
             throw UsageError{e.message()};
         }
@@ -263,71 +365,22 @@ class Cli {
         return kCliOk;
     }
 
-    // The period options the report needs, and none that it does not.
-    void readPeriod(const CommandLine& c, const ReportInfo& info, ReportParams& p) {
-        const bool month = c.has(QStringLiteral("--month"));
-        const bool year = c.has(QStringLiteral("--year"));
-        const bool from = c.has(QStringLiteral("--from"));
-        const bool to = c.has(QStringLiteral("--to"));
-        const QString title = QStringLiteral("\"%1\"").arg(info.title);
-        auto refuse = [&](const QString& what) {
-            throw UsageError{QStringLiteral("Отчету %1 %2.").arg(title, what)};
-        };
-        auto readYear = [&] {
-            const QString text = c.value(QStringLiteral("--year"));
-            const auto y = parseReportYear(text);
-            if (!y) throw UsageError{QStringLiteral("--year: ") + reportYearMessage(text)};
-            return *y;
-        };
-        switch (info.input) {
-            case ReportInput::None:
-                if (month || year || from || to) refuse(QStringLiteral("не нужен период"));
-                break;
-            case ReportInput::Month: {
-                if (from || to)
-                    refuse(QStringLiteral("нужен месяц (--month и --year), а не интервал"));
-                if (!month || !year) refuse(QStringLiteral("нужны --month M и --year Y"));
-                const int m =
-                    parseInt(QStringLiteral("--month"), c.value(QStringLiteral("--month")));
-                if (m < 1 || m > 12) {
-                    throw UsageError{
-                        QStringLiteral("--month: месяц должен быть числом от 1 до 12.")};
-                }
-                p.month = m;
-                p.year = readYear();
-                break;
-            }
-            case ReportInput::Year:
-                if (month || from || to) refuse(QStringLiteral("нужен только год (--year Y)"));
-                if (!year) refuse(QStringLiteral("нужен год: --year Y"));
-                p.year = readYear();
-                break;
-            case ReportInput::Interval:
-                if (month || year)
-                    refuse(QStringLiteral("нужен интервал (--from и --to), а не месяц"));
-                if (!from || !to) refuse(QStringLiteral("нужны --from DATE и --to DATE"));
-                p.from = parseCliDate(QStringLiteral("--from"), c.value(QStringLiteral("--from")));
-                p.to = parseCliDate(QStringLiteral("--to"), c.value(QStringLiteral("--to")));
-                break;
-        }
-    }
-
     int exportList(const CommandLine& c) {
         allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--today"), QStringLiteral("-o")},
-                  c.words.front());
-        if (c.words.size() != 2) {
+                  c.words().front());
+        if (c.words().size() != 2) {
             throw UsageError{
                 QStringLiteral("Укажите, что выгрузить: export expenses или export incomes.")};
         }
         Ledger ledger;
-        if (c.words[1] == QStringLiteral("expenses")) {
+        if (c.words()[1] == QStringLiteral("expenses")) {
             ledger = Ledger::Expenses;
-        } else if (c.words[1] == QStringLiteral("incomes")) {
+        } else if (c.words()[1] == QStringLiteral("incomes")) {
             ledger = Ledger::Incomes;
         } else {
             throw UsageError{
                 QStringLiteral("Неизвестный список \"%1\": нужен expenses или incomes.")
-                    .arg(c.words[1])};
+                    .arg(c.words()[1])};
         }
         std::unique_ptr<Folder> folder = load();
         Folder& f = *folder;
@@ -352,8 +405,8 @@ class Cli {
 
     // What an import of the statement would book; nothing is written.
     int importCheck(const CommandLine& c) {
-        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--account")}, c.words.front());
-        if (c.words.size() != 2) {
+        allowOnly(c, {QStringLiteral("--home"), QStringLiteral("--account")}, c.words().front());
+        if (c.words().size() != 2) {
             throw UsageError{QStringLiteral("Укажите файл выписки: import-check FILE.")};
         }
         std::unique_ptr<Folder> folder = load();
@@ -372,7 +425,7 @@ class Cli {
             throw Error(QStringLiteral("В папке данных нет ни одного действующего счета."));
         StatementSource source;
         QStringList lines;
-        Status s = readStatementSource(c.words[1], &source);
+        Status s = readStatementSource(c.words()[1], &source);
         if (s) s = statementCheckLines(f.db, source, account, &lines);
         if (!s) throw Error(s.message());
         for (const QString& l : lines)

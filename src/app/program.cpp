@@ -16,12 +16,13 @@ namespace velmara {
 
 namespace {
 
-void redateList(Table& t, int dateField, int monthField, int yearField, QDate today) {
+void redateList(Operation& op, const RecordFields& f, QDate today) {
+    Table& t = op.db().table(f.table);
     int k = 0;
     for (Row r : t.allRows()) {
-        if (t.isNull(r, 0)) continue;
+        if (t.isNull(r, f.code)) continue;
         const QDate d = today.addDays(-k);
-        t.update(r, {{dateField, d}, {monthField, d.month()}, {yearField, d.year()}});
+        t.update(op, r, {{f.date, d}, {f.month, d.month()}, {f.year, d.year()}});
         ++k;
     }
 }
@@ -36,17 +37,35 @@ void markFirstStartDone(Session& s) {
     SaveIni(s.iniPath(), IniLayout{});
 }
 
+// The text of what a step of the start or the close threw.
+QString whatFailed(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A step the start or the close goes on without: the person learns that it
+// failed and why, and the program carries on.
+template <class F>
+void runOrTell(Session& s, const QString& what, F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        s.ui.message(what + QStringLiteral("\r\n") + whatFailed(e), QStringLiteral("Ошибка"),
+                     MessageKind::Error);
+    }
+}
+
 }  // namespace
 
 void redateSampleRecords(Session& s) {
     Database& db = s.db;
     const QDate today = s.today();
     Database::Operation op(db);
-    redateList(db.tbRash(), F::Rash::Date, F::Rash::Month, F::Rash::Year, today);
-    redateList(db.tbInList(), F::InList::Date, F::InList::Month, F::InList::Year, today);
+    redateList(op, kExpenseFields, today);
+    redateList(op, kIncomeFields, today);
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
         for (Row r : plan->allRows()) {
-            plan->update(r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
+            plan->update(op, r, {{F::Plan::Year, today.year()}, {F::Plan::Month, today.month()}});
         }
     }
     op.commit();
@@ -56,46 +75,43 @@ void createProgram(Session& s) {
     Database& db = s.db;
     // A failure sets DBLoadError, which deferredStart reports.
     static_cast<void>(db.loadAll());
+    // The accounts' not-active marks load with the tables: a mark file that
+    // cannot be read is a load error like a table's.
+    if (!db.DBLoadError() && !s.inactiveAccounts.load()) db.setDBLoadError();
     // The tips belong to the tips dialog; without them it shows nothing, and
     // nothing else depends on them.
     if (!db.DBLoadError()) static_cast<void>(db.loadTips());
     const QDate today = s.today();
     if (s.isFRun && !db.DBLoadError() && db.tbRash().liveCount() < 22 &&
         db.tbInList().liveCount() < 7) {
-        try {
-            redateSampleRecords(s);
-        } catch (const std::exception&) {
-            // the sample keeps its dates; nothing else depends on them
-        }
+        // The sample keeps its dates; nothing else depends on them.
+        runOrTell(s, QStringLiteral("Не удалось перенести примеры записей на сегодняшние даты."),
+                  [&] { redateSampleRecords(s); });
     }
     if (s.isFRun && !db.DBLoadError()) markFirstStartDone(s);
     // What each list shows follows from the options and the current user set
     // here; the pages apply it to their own views when they start.
-    db.tbUs().clear();
-    db.tbUs().insert({{F::Us::Code, 1}});
-    db.tbUs().acceptChanges();
+    db.setCurrentUserCode(1);
     Options& o = s.options;
     o.seMonthOut = o.seMonthIn = today.month();
     o.seYearOut = o.seYearIn = today.year();
-    try {
+    // Settings after a failing one keep their initial values.
+    runOrTell(s, QStringLiteral("Не удалось применить сохраненные настройки."), [&] {
         const OptionsLoadResult r =
             OptionsSetProcess(db, o, s.isFRun, today, s.formats.shortDateFormat(), 1);
         if (r.currentUserSet) s.currentUser.set(r.currentUser);
-    } catch (const std::exception&) {
-        // settings after the failing one keep their initial values
-    }
+    });
     s.layout = LoadIni(s.iniPath());
     if (!db.DBLoadError()) {
-        try {
-            SetNoDetectUnCat(s.db, s.today());
-        } catch (const std::exception&) {
-        }
+        runOrTell(s,
+                  QStringLiteral("Не удалось добавить недостающие подкатегории \"<не указано>\"."),
+                  [&] { SetNoDetectUnCat(s.db, s.today()); });
     }
     if (s.isFRun) {
         o.seMonthOut = o.seMonthIn = today.month();
         o.seYearOut = o.seYearIn = today.year();
     }
-    db.SetNACount();
+    s.inactiveAccounts.SetNACount();
 }
 
 StartOutcome deferredStart(Session& s, bool* showTips,
@@ -121,10 +137,8 @@ StartOutcome deferredStart(Session& s, bool* showTips,
         s.ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
     if (!s.isFRun) {
-        try {
-            RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false);
-        } catch (const std::exception&) {
-        }
+        runOrTell(s, QStringLiteral("Не удалось создать резервную копию базы!"),
+                  [&] { RunRCopy(s.db, s.ui, s.options, s.today(), s.programPath, false); });
     }
     if (showTips) *showTips = s.options.isSovetShow;
     return StartOutcome::Run;
@@ -132,14 +146,14 @@ StartOutcome deferredStart(Session& s, bool* showTips,
 
 void closeProgram(Session& s) {
     if (s.db.DBLoadError()) return;
-    try {
-        saveOptions(s.db, s.options, s.formats.shortDateFormat());
-    } catch (const std::exception&) {
-        // the close is never refused; the tables below are saved still
-    }
+    // The close is never refused; the tables below are saved still.
+    runOrTell(s, QStringLiteral("Не удалось сохранить настройки."),
+              [&] { saveOptions(s.db, s.options, s.formats.shortDateFormat()); });
     SaveIni(s.iniPath(), s.layout);
-    // The close goes on, but a failure is never passed over in silence.
-    if (Status st = s.db.saveAtClose(); !st) {
+    // Every change reached the files with its operation; the close writes
+    // the not-active marks. It goes on, but a failure is never passed over
+    // in silence.
+    if (Status st = s.inactiveAccounts.saveAtClose(); !st) {
         s.ui.message(st.message(), QStringLiteral("Ошибка"), MessageKind::Error);
     }
 }

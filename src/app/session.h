@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "accounts/inactive_accounts.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
@@ -29,7 +30,8 @@ struct Session {
           ui(interaction),
           programPath(std::move(program)),
           optionsNotifier(options),
-          currentUser(database) {}
+          currentUser(database),
+          inactiveAccounts(database) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -42,6 +44,7 @@ struct Session {
     IniLayout layout;
     OptionsNotifier optionsNotifier;
     CurrentUser currentUser;
+    InactiveAccounts inactiveAccounts;  // and "nac.adb"
     NetworkSettings network;
 
     // This run is the first start of the program on this computer (no

@@ -82,10 +82,10 @@ std::optional<int32_t> addCredit(Database& db, UserInteraction& ui, int user) {
     Database::Operation op(db);
     FieldValues values = fieldsOf(v);
     values.push_back({F::Credit::UserPoint, d->DlgUser});
-    const Row r = createRecord(db, TableId::Credit, values);
+    const Row r = createRecord(op, TableId::Credit, values);
     const auto code = db.tbCredit().intValue(r, F::Credit::Code);
     if (account && account->DlgSum > Money())
-        ChangeCountSum(db, account->DlgCount, account->DlgSum);
+        ChangeCountSum(op, account->DlgCount, account->DlgSum);
     op.commit();
     return code;
 }
@@ -96,7 +96,7 @@ bool editCredit(Database& db, UserInteraction& ui, int32_t code) {
     Database::Operation op(db);
     const auto r = db.tbCredit().findCode(code);
     if (!r) return false;
-    db.tbCredit().update(*r, fieldsOf(d->values));
+    db.tbCredit().update(op, *r, fieldsOf(d->values));
     op.commit();
     return true;
 }
@@ -115,8 +115,8 @@ bool setMonthsLeft(Database& db, UserInteraction& ui, int32_t code, const QStrin
     Database::Operation op(db);
     const auto r = db.tbCredit().findCode(code);
     if (!r) return false;
-    if (d) db.tbCredit().update(*r, fieldsOf(d->values));
-    db.tbCredit().setValue(*r, F::Credit::MonthCount, months);
+    if (d) db.tbCredit().update(op, *r, fieldsOf(d->values));
+    db.tbCredit().setValue(op, *r, F::Credit::MonthCount, months);
     op.commit();
     return true;
 }
@@ -125,7 +125,7 @@ bool deleteCredit(Database& db, UserInteraction& ui, int32_t code) {
     if (!db.tbCredit().findCode(code)) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
-    deleteWithOwned(db, TableId::Credit, code, {{TableId::CrList}});
+    deleteWithOwned(op, TableId::Credit, code, {{TableId::CrList}});
     op.commit();
     return true;
 }

@@ -31,11 +31,11 @@ std::optional<int32_t> lendMoney(Database& db, UserInteraction& ui, QDate today,
             // The loan belongs to the user chosen with the account.
             values.push_back({F::IC::UserPoint, account->DlgUser});
             values.push_back({F::IC::Sum, account->DlgSum});
-            ChangeCountSum(db, account->DlgCount, -account->DlgSum);
+            ChangeCountSum(op, account->DlgCount, -account->DlgSum);
         } else {
             values.push_back({F::IC::UserPoint, user});
         }
-        const Row r = createRecord(db, TableId::IC, values);
+        const Row r = createRecord(op, TableId::IC, values);
         const auto code = db.tbIC().intValue(r, F::IC::Code);
         op.commit();
         return code;
@@ -61,16 +61,16 @@ bool moneyReturned(Database& db, UserInteraction& ui, std::optional<int32_t> cod
         if (!row) return false;
         if (answer->whole) {
             if (account->DlgSum <= Money()) return false;
-            loans.remove(*row);
-            ChangeCountSum(db, account->DlgCount, account->DlgSum);
+            loans.remove(op, *row);
+            ChangeCountSum(op, account->DlgCount, account->DlgSum);
         } else {
             // A part came back: the record stays, also when nothing is owed
             // any more; without the chosen account nothing changes.
             if (account->DlgSum < Money() || !db.tbCounts().findCode(account->DlgCount)) {
                 return false;
             }
-            ChangeCountSum(db, account->DlgCount, account->DlgSum);
-            loans.setValue(*row, F::IC::Sum, loans.money(*row, F::IC::Sum) - account->DlgSum);
+            ChangeCountSum(op, account->DlgCount, account->DlgSum);
+            loans.setValue(op, *row, F::IC::Sum, loans.money(*row, F::IC::Sum) - account->DlgSum);
         }
         op.commit();
         return true;
@@ -132,7 +132,7 @@ bool setDebtorValue(Database& db, UserInteraction& ui, const Formats& formats, i
         }
     }
     Database::Operation op(db);
-    loans.setValue(*loans.findCode(code), f, v);
+    loans.setValue(op, *loans.findCode(code), f, v);
     op.commit();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "credits/credits.h"
 #include "ledger/balances.h"
 #include "ledger/entry_requests.h"
+#include "ledger/records.h"
 #include "store/cascade.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -85,7 +86,6 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
                 change.next = AddMonth(change.next);
             }
             if (ui.question(repaymentExpenseQuestion(), QStringLiteral("Информация"))) {
-                db.PrepareNACount();
                 ExpenseEntryRequest e;
                 e.EditMode = false;
                 e.DlgUser = owner;
@@ -103,7 +103,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
         }
 
         Database::Operation op(db);
-        const Row made = createRecord(db, TableId::CrList,
+        const Row made = createRecord(op, TableId::CrList,
                                       {{F::CrList::CreditPoint, code},
                                        {F::CrList::Data, pay->PayDate},
                                        {F::CrList::Sum, pay->PaySum}});
@@ -116,18 +116,7 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
             values.push_back({MonthCount, change.months});
             values.push_back({DateStart, change.next});
             if (expense) {
-                const Expense& x = expense->expense;
-                ChangeCountSum(db, x.DlgCount, -x.DlgSum);
-                createRecord(db, TableId::Rash,
-                             {{F::Rash::CatPont, x.DlgCat},
-                              {F::Rash::UnCatPoint, x.DlgUnCat},
-                              {F::Rash::Info, x.DlgInfo},
-                              {F::Rash::Date, x.DlgDate},
-                              {F::Rash::Month, x.DlgDate.month()},
-                              {F::Rash::Year, x.DlgDate.year()},
-                              {F::Rash::UserPoint, x.DlgUser},
-                              {F::Rash::CountPoint, x.DlgCount},
-                              {F::Rash::Summ, x.DlgSum}});
+                postRecord(op, expense->expense);
                 if (expense->LastCatCode != -1) {
                     values.push_back({C, expense->LastCatCode});
                     values.push_back({U, expense->LastUnCatCode});
@@ -135,9 +124,9 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
             }
         } else {
             values.push_back({DolgSum, change.owed});
-            ChangeCountSum(db, account->DlgCount, -account->DlgSum);
+            ChangeCountSum(op, account->DlgCount, -account->DlgSum);
         }
-        credits.update(*row, values);
+        credits.update(op, *row, values);
         op.commit();
         return madeCode;
     } catch (const MoneyRangeError& e) {
@@ -150,7 +139,7 @@ bool deleteRepayment(Database& db, UserInteraction& ui, std::optional<int32_t> c
     if (!code || !db.tbCrList().findCode(*code)) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
-    if (const auto r = db.tbCrList().findCode(*code)) db.tbCrList().remove(*r);
+    if (const auto r = db.tbCrList().findCode(*code)) db.tbCrList().remove(op, *r);
     op.commit();
     return true;
 }

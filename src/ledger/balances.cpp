@@ -6,8 +6,8 @@
 
 namespace velmara {
 
-void ChangeCountSum(Database& db, int accountCode, Money amount) {
-    Table& counts = db.tbCounts();
+void ChangeCountSum(Operation& op, int accountCode, Money amount) {
+    Table& counts = op.db().tbCounts();
     auto r = counts.findCode(accountCode);
     if (!r) return;
     const Money now = counts.moneyValue(*r, F::Counts::Sum).value_or(Money());
@@ -18,12 +18,12 @@ void ChangeCountSum(Database& db, int accountCode, Money amount) {
                            "(по модулю не более %2). Операция не выполнена.")
                 .arg(counts.text(*r, F::Counts::Name), moneyBoundText()));
     }
-    counts.setValue(*r, F::Counts::Sum, *next);
+    counts.setValue(op, *r, F::Counts::Sum, *next);
 }
 
-QString entryAccountFilter(const QStringList& naCountList, int user) {
+QString entryAccountFilter(const std::vector<int32_t>& inactive, int user) {
     QString f = QStringLiteral("user=%1").arg(user);
-    for (const int32_t code : inactiveAccountCodes(naCountList)) {
+    for (const int32_t code : inactive) {
         f += QStringLiteral(" and Code<>%1").arg(code);
     }
     return f;

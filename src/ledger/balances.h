@@ -8,23 +8,25 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include <cstdint>
+#include <vector>
 
 #include "common/money.h"
 
 namespace velmara {
 
-class Database;
+class Operation;
 
 // Adds `amount` (with its sign) to the balance of the account with `code`,
 // in exact money; an empty balance counts as 0. Nothing happens when no
-// account has that code. The caller's operation commits. A balance that
+// account has that code. `op` commits. A balance that
 // would leave the range of money is refused with MoneyRangeError (naming
 // the account) and stays as it was.
-void ChangeCountSum(Database& db, int accountCode, Money amount);
+void ChangeCountSum(Operation& op, int accountCode, Money amount);
 
 // The account filter of the entry dialogs for user U: "user=U" and
-// " and Code<>c" for every account marked not active in NACountList.
-QString entryAccountFilter(const QStringList& naCountList, int user);
+// " and Code<>c" for every account marked not active.
+QString entryAccountFilter(const std::vector<int32_t>& inactive, int user);
 
 }  // namespace velmara

@@ -2,20 +2,22 @@
 #include "ledger/entry_base.h"
 
 #include "common/formats.h"
+#include "ledger/account_marks.h"
 #include "ledger/balances.h"
 #include "store/database.h"
 #include "store/table.h"
 
 namespace velmara {
 
-EntryBase::EntryBase(Database& db, const Formats& formats, const QString& captionBase,
-                     const QString& memoryFile, bool editMode, int user, const QString& userText)
+EntryBase::EntryBase(Database& db, const Formats& formats, const AccountMarks* marks,
+                     const QString& captionBase, const QString& memoryFile, bool editMode, int user,
+                     const QString& userText)
     : formats_(formats),
       editMode_(editMode),
       users_(std::make_unique<TableView>(db.tbUsers())),
       accounts_(std::make_unique<TableView>(db.tbCounts())),
       memory_(db.filePath(memoryFile)),
-      naCountList_(db.NACountList()) {
+      inactive_(marks ? marks->inactiveCodes() : std::vector<int32_t>{}) {
     caption_ = captionBase +
                (editMode_ ? QStringLiteral(" (редактирование)") : QStringLiteral(" (добавление)"));
     userPanelText_ = editMode_ ? QStringLiteral("Пользователь: ") + userText : QString();
@@ -24,7 +26,7 @@ EntryBase::EntryBase(Database& db, const Formats& formats, const QString& captio
 
 void EntryBase::setUser(int user) {
     user_ = user;
-    accounts_->setFilter(entryAccountFilter(naCountList_, user), true);
+    accounts_->setFilter(entryAccountFilter(inactive_, user), true);
     if (auto main = firstDefaultAccount()) {
         accounts_->setCurrentRow(*main);
     } else {

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/money.h"
 #include "ledger/account_memory.h"
@@ -21,6 +23,7 @@
 
 namespace velmara {
 
+class AccountMarks;
 class Database;
 class Formats;
 
@@ -64,8 +67,10 @@ class EntryBase {
   protected:
     // `user` is the user the dialog opens for, `userText` that user's name
     // (shown in edit mode).
-    EntryBase(Database& db, const Formats& formats, const QString& captionBase,
-              const QString& memoryFile, bool editMode, int user, const QString& userText);
+    // `marks`: the accounts' not-active marks (none: every account shown).
+    EntryBase(Database& db, const Formats& formats, const AccountMarks* marks,
+              const QString& captionBase, const QString& memoryFile, bool editMode, int user,
+              const QString& userText);
     // The checks of "Выбор" that both dialogs make, in their order: a sum is
     // given, the user has a shown account (a changed record keeps its own),
     // the category or source is chosen, the sum is a number within the range
@@ -89,7 +94,7 @@ class EntryBase {
     std::unique_ptr<TableView> users_;
     std::unique_ptr<TableView> accounts_;
     AccountMemory memory_;
-    QStringList naCountList_;  // the not-active marks as they were at opening
+    std::vector<int32_t> inactive_;  // the accounts not active when the dialog opened
     int user_ = 0;
     QString caption_;
     QString userPanelText_;

@@ -127,14 +127,14 @@ bool importCategories(Database& db, UserInteraction& ui) {
     Database::Operation op(db);
     // Expense records are not touched: their codes now name the imported
     // categories and subcategories that receive the same codes.
-    unCat.clear();
-    cat.clear();
+    unCat.clear(op);
+    cat.clear(op);
     for (const ImportedCategory& block : blocks) {
         const int32_t code = addCategory(db);
-        cat.setValue(*cat.findCode(code), F::Cat::Name, block.name.left(250));
+        cat.setValue(op, *cat.findCode(code), F::Cat::Name, block.name.left(250));
         for (const QString& sub : block.subcategories) {
             if (auto made = addSubcategory(db, code)) {
-                unCat.setValue(*unCat.findCode(*made), F::UnCat::Name, sub.left(250));
+                unCat.setValue(op, *unCat.findCode(*made), F::UnCat::Name, sub.left(250));
             }
         }
     }

@@ -8,8 +8,8 @@
 namespace velmara {
 
 ExpenseEntry::ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
-                           QDate today)
-    : EntryBase(db, formats, QStringLiteral("Расходы"), QStringLiteral("memout.lst"),
+                           QDate today, const AccountMarks* marks)
+    : EntryBase(db, formats, marks, QStringLiteral("Расходы"), QStringLiteral("memout.lst"),
                 request.EditMode, request.DlgUser, request.DlgText),
       request_(request),
       categories_(std::make_unique<TableView>(db.tbCat())),

@@ -13,10 +13,12 @@
 
 namespace velmara {
 
+class AccountMarks;
+
 class ExpenseEntry : public EntryBase {
   public:
     ExpenseEntry(Database& db, const ExpenseEntryRequest& request, const Formats& formats,
-                 QDate today);
+                 QDate today, const AccountMarks* marks = nullptr);
 
     TableView& categories() { return *categories_; }
     TableView& subcategories() { return *subcategories_; }

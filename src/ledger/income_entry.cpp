@@ -8,8 +8,8 @@
 namespace velmara {
 
 IncomeEntry::IncomeEntry(Database& db, const IncomeEntryRequest& request, const Formats& formats,
-                         QDate today)
-    : EntryBase(db, formats, QStringLiteral("Поступление"), QStringLiteral("mem.lst"),
+                         QDate today, const AccountMarks* marks)
+    : EntryBase(db, formats, marks, QStringLiteral("Поступление"), QStringLiteral("mem.lst"),
                 request.EditMode, request.DlgUser, request.DlgText),
       request_(request),
       sources_(std::make_unique<TableView>(db.tbInData())) {

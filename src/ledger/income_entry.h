@@ -11,10 +11,12 @@
 
 namespace velmara {
 
+class AccountMarks;
+
 class IncomeEntry : public EntryBase {
   public:
     IncomeEntry(Database& db, const IncomeEntryRequest& request, const Formats& formats,
-                QDate today);
+                QDate today, const AccountMarks* marks = nullptr);
 
     TableView& sources() { return *sources_; }
 

@@ -8,16 +8,13 @@
 namespace velmara {
 
 ListFilter listFilter(Ledger l, bool byMonth, bool allUsers, int month, int year, int user) {
-    const bool exp = l == Ledger::Expenses;
-    const TableSchema& schema = schemaOf(exp ? TableId::Rash : TableId::InList);
-    const int userField = exp ? int(F::Rash::UserPoint) : int(F::InList::UserPoint);
-    const int monthField = exp ? int(F::Rash::Month) : int(F::InList::Month);
-    const int yearField = exp ? int(F::Rash::Year) : int(F::InList::Year);
+    const RecordFields& f = l == Ledger::Expenses ? kExpenseFields : kIncomeFields;
+    const TableSchema& schema = schemaOf(f.table);
     std::vector<FilterCondition> conditions;
-    if (!allUsers) conditions.push_back(fieldIs(schema, userField, user));
+    if (!allUsers) conditions.push_back(fieldIs(schema, f.user, user));
     if (byMonth) {
-        conditions.push_back(fieldIs(schema, monthField, month));
-        conditions.push_back(fieldIs(schema, yearField, year));
+        conditions.push_back(fieldIs(schema, f.month, month));
+        conditions.push_back(fieldIs(schema, f.year, year));
     }
     if (conditions.empty()) return ListFilter{};
     return ListFilter{allOf(std::move(conditions)), true};

@@ -3,6 +3,7 @@
 
 #include "common/formats.h"
 #include "common/interaction.h"
+#include "funds/account_rates.h"
 #include "ledger/balances.h"
 #include "ledger/entry_requests.h"
 #include "settings/options.h"
@@ -14,23 +15,8 @@ namespace velmara {
 
 namespace {
 
-struct LedgerFields {
-    int code, info, date, month, year, user, account, sum;
-};
-
-LedgerFields fieldsOf(Ledger l) {
-    if (l == Ledger::Expenses) {
-        using namespace F::Rash;
-        return {Code, Info, Date, Month, Year, UserPoint, CountPoint, Summ};
-    }
-    using namespace F::InList;
-    return {Code, Info, Date, Month, Year, UserPoint, CountPoint, Summ};
-}
-
-// +1 when records of the ledger put money on their account, -1 when they
-// take it off.
-int direction(Ledger l) {
-    return l == Ledger::Expenses ? -1 : 1;
+const RecordFields& fieldsOf(Ledger l) {
+    return l == Ledger::Expenses ? kExpenseFields : kIncomeFields;
 }
 
 // The name of the user the dialog is opened for, which the dialog shows.
@@ -41,140 +27,175 @@ QString prepareUser(Database& db, int user) {
     return users.text(*r, F::Users::Name);
 }
 
+// What a record does to its account's balance: an expense takes its sum
+// off, an income puts it on.
+Money balanceChange(const Expense& e) {
+    return -e.DlgSum;
+}
+Money balanceChange(const Income& i) {
+    return i.DlgSum;
+}
+
+// The record's own fields with the entered values (the sum, the account, the
+// note, the date with its month and year, the category or source); the user
+// is written only when the record is made.
+FieldValues entryValues(const Expense& e) {
+    const RecordFields& f = kExpenseFields;
+    return {{f.sum, e.DlgSum},   {f.account, e.DlgCount},    {f.info, e.DlgInfo},
+            {f.date, e.DlgDate}, {f.year, e.DlgDate.year()}, {f.month, e.DlgDate.month()},
+            {f.group, e.DlgCat}, {f.subgroup, e.DlgUnCat}};
+}
+FieldValues entryValues(const Income& i) {
+    const RecordFields& f = kIncomeFields;
+    return {{f.sum, i.DlgSum},     {f.account, i.DlgCount},    {f.info, i.DlgInfo},
+            {f.date, i.DlgDate},   {f.year, i.DlgDate.year()}, {f.month, i.DlgDate.month()},
+            {f.group, i.DlgInData}};
+}
+
+template <class Entry>
+int32_t post(Operation& op, const RecordFields& f, const Entry& entry) {
+    ChangeCountSum(op, entry.DlgCount, balanceChange(entry));
+    FieldValues values = entryValues(entry);
+    values.push_back({f.user, entry.DlgUser});
+    const Row r = createRecord(op, f.table, values);
+    return op.db().table(f.table).intOr(r, f.code, 0);
+}
+
+// The stored record as its dialog shows it.
+Expense readExpense(const Table& t, Row r) {
+    const RecordFields& f = kExpenseFields;
+    return Expense{t.intOr(r, f.user, 0),  t.money(r, f.sum),         t.intOr(r, f.account, 0),
+                   t.intOr(r, f.group, 0), t.intOr(r, f.subgroup, 0), t.date(r, f.date),
+                   t.text(r, f.info)};
+}
+Income readIncome(const Table& t, Row r) {
+    const RecordFields& f = kIncomeFields;
+    return Income{t.intOr(r, f.user, 0),  t.money(r, f.sum), t.intOr(r, f.account, 0),
+                  t.intOr(r, f.group, 0), t.date(r, f.date), t.text(r, f.info)};
+}
+
 // The dialog of the ledger, asked for a new record (no `old`) or to change
-// `old`; the record as confirmed, nullopt when cancelled. Both kinds of
-// record travel as an Expense: an income's source is in DlgCat.
-std::optional<Expense> askEntry(UserInteraction& ui, Ledger l, int user, const QString& userName,
-                                const std::optional<Expense>& old,
+// `old`; the record as confirmed, nullopt when cancelled.
+std::optional<Expense> askExpense(UserInteraction& ui, int user, const QString& userName,
+                                  const std::optional<Expense>& old,
+                                  const std::optional<MailPrefill>& mail = std::nullopt) {
+    ExpenseEntryRequest req;
+    req.EditMode = old.has_value();
+    req.DlgUser = user;
+    req.DlgText = userName;
+    if (old) req.record = *old;
+    req.mail = mail;
+    auto r = ui.run(req);
+    if (!r) return std::nullopt;
+    return r->expense;
+}
+std::optional<Income> askIncome(UserInteraction& ui, int user, const QString& userName,
+                                const std::optional<Income>& old,
                                 const std::optional<MailPrefill>& mail = std::nullopt) {
-    if (l == Ledger::Expenses) {
-        ExpenseEntryRequest req;
-        req.EditMode = old.has_value();
-        req.DlgUser = user;
-        req.DlgText = userName;
-        if (old) req.record = *old;
-        req.mail = mail;
-        auto r = ui.run(req);
-        if (!r) return std::nullopt;
-        return r->expense;
-    }
     IncomeEntryRequest req;
     req.EditMode = old.has_value();
     req.DlgUser = user;
     req.DlgText = userName;
-    if (old) {
-        req.record = {old->DlgUser, old->DlgSum,  old->DlgCount,
-                      old->DlgCat,  old->DlgDate, old->DlgInfo};
-    }
+    if (old) req.record = *old;
     req.mail = mail;
     auto r = ui.run(req);
     if (!r) return std::nullopt;
-    const Income& i = r->income;
-    return Expense{i.DlgUser, i.DlgSum, i.DlgCount, i.DlgInData, 0, i.DlgDate, i.DlgInfo};
+    return r->income;
 }
 
-// The record's own fields of the ledger with the entered values (the sum,
-// account, note, date with its month and year, category or source).
-FieldValues entryValues(Ledger l, const Expense& d) {
-    const LedgerFields f = fieldsOf(l);
-    FieldValues values = {{f.sum, d.DlgSum},          {f.account, d.DlgCount},
-                          {f.info, d.DlgInfo},        {f.date, d.DlgDate},
-                          {f.year, d.DlgDate.year()}, {f.month, d.DlgDate.month()}};
-    if (l == Ledger::Expenses) {
-        values.push_back({F::Rash::CatPont, d.DlgCat});
-        values.push_back({F::Rash::UnCatPoint, d.DlgUnCat});
-    } else {
-        values.push_back({F::InList::DohodPont, d.DlgCat});
+// Writes the confirmed `entry` over the record with `code`, in one
+// operation. The record keeps its user and its account: the balance of the
+// account it was entered on moves by the change of the sum.
+template <class Entry>
+std::optional<int32_t> rewrite(Database& db, const RecordFields& f, int32_t code,
+                               const Entry& entry) {
+    Table& t = db.table(f.table);
+    Database::Operation op(db);
+    // The record may have moved while the dialog was open; find it again.
+    const auto row = t.findCode(code);
+    if (!row) {
+        op.commit();
+        return std::nullopt;
     }
-    return values;
+    const Money oldSum = t.money(*row, f.sum);
+    if (entry.DlgSum != oldSum) {
+        Entry change = entry;
+        change.DlgSum = entry.DlgSum - oldSum;
+        ChangeCountSum(op, entry.DlgCount, balanceChange(change));
+    }
+    t.update(op, *row, entryValues(entry));
+    op.commit();
+    return code;
 }
 
 }  // namespace
 
 Table& ledgerTable(Database& db, Ledger l) {
-    return l == Ledger::Expenses ? db.tbRash() : db.tbInList();
+    return db.table(fieldsOf(l).table);
+}
+
+int32_t postRecord(Operation& op, const Expense& expense) {
+    return post(op, kExpenseFields, expense);
+}
+
+int32_t postRecord(Operation& op, const Income& income) {
+    return post(op, kIncomeFields, income);
 }
 
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, [[maybe_unused]] QDate today,
                                  Ledger l, const std::optional<MailPrefill>& mail,
-                                 const std::function<void(int32_t code)>& alsoCommit) {
-    db.PrepareNACount();
+                                 const std::function<void(Operation&, int32_t code)>& alsoCommit) {
     const int user = currentUserCode(db);
     const QString userName = prepareUser(db, user);
-    const auto d = askEntry(ui, l, user, userName, std::nullopt, mail);
-    if (!d) return std::nullopt;
-
-    const LedgerFields f = fieldsOf(l);
-    Table& t = ledgerTable(db, l);
-    Database::Operation op(db);
-    ChangeCountSum(db, d->DlgCount, direction(l) > 0 ? d->DlgSum : -d->DlgSum);
-    FieldValues values = entryValues(l, *d);
-    values.push_back({f.user, d->DlgUser});
-    const Row r = createRecord(db, l == Ledger::Expenses ? TableId::Rash : TableId::InList, values);
-    const std::optional<int32_t> code = t.intValue(r, f.code);
-    if (alsoCommit && code) alsoCommit(*code);
-    op.commit();
-    return code;
+    auto posted = [&db, &alsoCommit](const auto& entry) {
+        Database::Operation op(db);
+        const int32_t code = postRecord(op, entry);
+        if (alsoCommit) alsoCommit(op, code);
+        op.commit();
+        return code;
+    };
+    if (l == Ledger::Expenses) {
+        const auto e = askExpense(ui, user, userName, std::nullopt, mail);
+        if (!e) return std::nullopt;
+        return posted(*e);
+    }
+    const auto i = askIncome(ui, user, userName, std::nullopt, mail);
+    if (!i) return std::nullopt;
+    return posted(*i);
 }
 
 std::optional<int32_t> editRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
                                   std::optional<int32_t> recordCode) {
-    Table& t = ledgerTable(db, l);
+    const RecordFields& f = fieldsOf(l);
+    Table& t = db.table(f.table);
     const auto found = recordCode ? t.findCode(*recordCode) : std::nullopt;
     if (!found) return addRecord(db, ui, today, l);
-    db.PrepareNACount();
-    const LedgerFields f = fieldsOf(l);
-    const Row r = *found;
-    const int code = *recordCode;
-    Expense old;
-    old.DlgUser = t.intOr(r, f.user, 0);
-    old.DlgSum = t.money(r, f.sum);
-    old.DlgCount = t.intOr(r, f.account, 0);
+    const int user = t.intOr(*found, f.user, 0);
+    const QString userName = prepareUser(db, user);
     if (l == Ledger::Expenses) {
-        old.DlgCat = t.intOr(r, F::Rash::CatPont, 0);
-        old.DlgUnCat = t.intOr(r, F::Rash::UnCatPoint, 0);
-    } else {
-        old.DlgCat = t.intOr(r, F::InList::DohodPont, 0);
+        const auto e = askExpense(ui, user, userName, readExpense(t, *found));
+        if (!e) return std::nullopt;
+        return rewrite(db, f, *recordCode, *e);
     }
-    old.DlgDate = t.date(r, f.date);
-    old.DlgInfo = t.text(r, f.info);
-    const QString userName = prepareUser(db, old.DlgUser);
-    const auto d = askEntry(ui, l, old.DlgUser, userName, old);
-    if (!d) return std::nullopt;
-
-    Database::Operation op(db);
-    // The record may have moved while the dialog was open; find it again.
-    auto row = t.findCode(code);
-    if (!row) {
-        op.commit();
-        return std::nullopt;
-    }
-    // The record keeps its user and its account: the balance of the account
-    // it was entered on moves by the change of the sum.
-    const Money oldSum = t.money(*row, f.sum);
-    if (d->DlgSum != oldSum) {
-        const Money change = d->DlgSum - oldSum;
-        ChangeCountSum(db, d->DlgCount, direction(l) > 0 ? change : -change);
-    }
-    t.update(*row, entryValues(l, *d));
-    op.commit();
-    return code;
+    const auto i = askIncome(ui, user, userName, readIncome(t, *found));
+    if (!i) return std::nullopt;
+    return rewrite(db, f, *recordCode, *i);
 }
 
-void deleteExpenseRecord(Database& db, Row r) {
-    Table& t = db.tbRash();
+void deleteExpenseRecord(Operation& op, Row r) {
+    Table& t = op.db().tbRash();
     if (auto account = t.intValue(r, F::Rash::CountPoint)) {
-        ChangeCountSum(db, *account, t.money(r, F::Rash::Summ));
+        ChangeCountSum(op, *account, t.money(r, F::Rash::Summ));
     }
-    t.remove(r);
+    t.remove(op, r);
 }
 
-void deleteIncomeRecord(Database& db, Row r) {
-    Table& t = db.tbInList();
+void deleteIncomeRecord(Operation& op, Row r) {
+    Table& t = op.db().tbInList();
     if (auto account = t.intValue(r, F::InList::CountPoint)) {
-        ChangeCountSum(db, *account, -t.money(r, F::InList::Summ));
+        ChangeCountSum(op, *account, -t.money(r, F::InList::Summ));
     }
-    t.remove(r);
+    t.remove(op, r);
 }
 
 bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int32_t> code) {
@@ -184,9 +205,9 @@ bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int
     if (!r) return false;
     Database::Operation op(db);
     if (l == Ledger::Expenses) {
-        deleteExpenseRecord(db, *r);
+        deleteExpenseRecord(op, *r);
     } else {
-        deleteIncomeRecord(db, *r);
+        deleteIncomeRecord(op, *r);
     }
     op.commit();
     return true;
@@ -194,23 +215,15 @@ bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int
 
 Money monthTotal(Database& db, Ledger l, int month, int year, bool allUsers, int user) {
     Table& t = ledgerTable(db, l);
-    Table& counts = db.tbCounts();
-    const LedgerFields f = fieldsOf(l);
-    std::unordered_map<int32_t, int64_t> rates;  // account -> Kurs raw (1 when empty or 0)
-    for (Row a : counts.allRows()) {
-        auto code = counts.intValue(a, F::Counts::Code);
-        if (!code) continue;
-        const Money k = counts.money(a, F::Counts::Kurs);
-        rates.emplace(*code, k.isZero() ? Money::kScale : k.raw());
-    }
+    const RecordFields& f = fieldsOf(l);
+    const AccountRates rates(db.tbCounts());
     __int128 total = 0;  // eight decimals
     for (Row r : t.allRows()) {
         if (t.intOr(r, f.month, 0) != month || t.intOr(r, f.year, 0) != year) continue;
         if (!allUsers && t.intOr(r, f.user, INT32_MIN) != user) continue;
         auto sum = t.moneyValue(r, f.sum);
         if (!sum) continue;
-        auto it = rates.find(t.intOr(r, f.account, INT32_MIN));
-        const int64_t rate = it == rates.end() ? Money::kScale : it->second;
+        const int64_t rate = rates.rateOfRaw(t.intOr(r, f.account, Table::kEmptyInt));
         // A product of two int64 fits; only the running total can overflow.
         if (__builtin_add_overflow(total, static_cast<__int128>(sum->raw()) * rate, &total)) {
             throw MoneyRangeError();

@@ -36,6 +36,16 @@ enum class Ledger { Expenses, Incomes };
 // The list table of a ledger (tbRash or tbInList).
 Table& ledgerTable(Database& db, Ledger l);
 
+// The one writer of new expense and income records: gives the record the
+// next Code and the entered values (its user among them) and moves its
+// account's balance (an expense takes its sum off, an income puts it on),
+// within the caller's operation. Every new record of the two lists is made
+// here: the lists' add flow, a credit's repayment booked as an expense, a
+// statement read from mail. Returns the new record's Code. Throws
+// MoneyRangeError when the balance would leave the range of money.
+int32_t postRecord(Operation& op, const Expense& expense);
+int32_t postRecord(Operation& op, const Income& income);
+
 // Add flow: asks the entry dialog (ExpenseEntryRequest, IncomeEntryRequest)
 // in add mode for the current user; on "Выбор" changes the chosen account's
 // balance and creates the record with the next Code, in one operation.
@@ -47,7 +57,7 @@ Table& ledgerTable(Database& db, Ledger l);
 // and those changes reach the files together or not at all.
 std::optional<int32_t> addRecord(Database& db, UserInteraction& ui, QDate today, Ledger l,
                                  const std::optional<MailPrefill>& mail = std::nullopt,
-                                 const std::function<void(int32_t code)>& alsoCommit = {});
+                                 const std::function<void(Operation&, int32_t code)>& alsoCommit = {});
 
 // Edit flow for the record with `code` (without one, e.g. on an empty list,
 // it is the add flow, as the list's edit button always was). Opens the
@@ -66,8 +76,8 @@ bool deleteRecord(Database& db, UserInteraction& ui, Ledger l, std::optional<int
 // deletion of accounts and income sources: the balance of the record's
 // account moves back (nothing when the record has no account or the account
 // no longer exists); then the record goes.
-void deleteExpenseRecord(Database& db, Row r);
-void deleteIncomeRecord(Database& db, Row r);
+void deleteExpenseRecord(Operation& op, Row r);
+void deleteIncomeRecord(Operation& op, Row r);
 
 // The month total of a list: Σ Summ × rate over the records of the month
 // (and of `user` unless `allUsers`), the rate being the Kurs of the record's

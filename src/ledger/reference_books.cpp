@@ -26,23 +26,23 @@ std::optional<uint32_t> colorOf(Table& t, std::optional<int32_t> code, int color
 
 // A new record with the next Code of its table and the given values; the
 // caller's operation commits.
-Row insertWithNextCode(Database& db, TableId id, FieldValues values) {
-    return createRecord(db, id, values);
+Row insertWithNextCode(Operation& op, TableId id, FieldValues values) {
+    return createRecord(op, id, values);
 }
 
 // A new subcategory of the category in row `cat`, in the category's colour.
-Row insertSubcategory(Database& db, Row cat, const QString& name) {
-    Table& c = db.tbCat();
+Row insertSubcategory(Operation& op, Row cat, const QString& name) {
+    Table& c = op.db().tbCat();
     FieldValues values = {{F::UnCat::Cat, c.value(cat, F::Cat::Code)},
                           {F::UnCat::Color, c.value(cat, F::Cat::Color)}};
     if (!name.isEmpty()) values.push_back({F::UnCat::Name, name});
-    return insertWithNextCode(db, TableId::UnCat, std::move(values));
+    return insertWithNextCode(op, TableId::UnCat, std::move(values));
 }
 
 bool rename(Database& db, UserInteraction& ui, Table& t, Row r, int field, const QString& name) {
     try {
         Database::Operation op(db);
-        t.setValue(r, field, name);
+        t.setValue(op, r, field, name);
         op.commit();
     } catch (const FieldError& e) {
         ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
@@ -78,10 +78,10 @@ std::optional<uint32_t> incomeSourceColor(Database& db, std::optional<int32_t> s
 
 int32_t addCategory(Database& db) {
     Database::Operation op(db);
-    const Row r = insertWithNextCode(db, TableId::Cat, {});
+    const Row r = insertWithNextCode(op, TableId::Cat, {});
     const int32_t code = db.tbCat().intOr(r, F::Cat::Code, 0);
     // Made before the category has a colour: it starts without one.
-    insertSubcategory(db, r, kNotSpecified);
+    insertSubcategory(op, r, kNotSpecified);
     op.commit();
     return code;
 }
@@ -90,7 +90,7 @@ std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categ
     auto owner = categoryCode ? db.tbCat().findCode(*categoryCode) : std::nullopt;
     if (!owner) return std::nullopt;
     Database::Operation op(db);
-    const Row r = insertSubcategory(db, *owner, QString());
+    const Row r = insertSubcategory(op, *owner, QString());
     const int32_t code = db.tbUnCat().intOr(r, F::UnCat::Code, 0);
     op.commit();
     return code;
@@ -98,7 +98,7 @@ std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categ
 
 int32_t addIncomeSource(Database& db) {
     Database::Operation op(db);
-    const Row r = insertWithNextCode(db, TableId::InData, {});
+    const Row r = insertWithNextCode(op, TableId::InData, {});
     const int32_t code = db.tbInData().intOr(r, F::InData::Code, 0);
     op.commit();
     return code;
@@ -135,10 +135,10 @@ void chooseCategoryColor(Database& db, UserInteraction& ui, std::optional<int32_
     // The dialog was modal: look the category up again.
     auto r = cat.findCode(code);
     if (!r) return;
-    if (chosen) cat.setValue(*r, F::Cat::Color, static_cast<int>(*chosen));
+    if (chosen) cat.setValue(op, *r, F::Cat::Color, static_cast<int>(*chosen));
     if (auto color = cat.intValue(*r, F::Cat::Color)) {
         for (Row sub : unCat.rowsWhere(F::UnCat::Cat, code)) {
-            unCat.setValue(sub, F::UnCat::Color, *color);
+            unCat.setValue(op, sub, F::UnCat::Color, *color);
         }
     }
     op.commit();
@@ -151,7 +151,7 @@ void chooseIncomeSourceColor(Database& db, UserInteraction& ui, std::optional<in
     if (!chosen) return;
     Database::Operation op(db);
     if (auto now = src.findCode(*sourceCode))
-        src.setValue(*now, F::InData::Color, static_cast<int>(*chosen));
+        src.setValue(op, *now, F::InData::Color, static_cast<int>(*chosen));
     op.commit();
 }
 
@@ -165,7 +165,7 @@ bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> co
     if (!db.tbCat().findCode(*code)) return false;
     Database::Operation op(db);
     // The money of these expenses stays spent: no balance changes.
-    deleteWithOwned(db, TableId::Cat, *code, {{TableId::Rash}, {TableId::UnCat}});
+    deleteWithOwned(op, TableId::Cat, *code, {{TableId::Rash}, {TableId::UnCat}});
     op.commit();
     if (!db.DBLoadError()) {
         Status st = db.saveTable(TableId::Cat);
@@ -190,7 +190,7 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
     // Its expenses stay in the category, without a subcategory.
-    deleteWithOwned(db, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});
+    deleteWithOwned(op, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});
     op.commit();
     return true;
 }
@@ -205,7 +205,7 @@ bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t
     if (!db.tbInData().findCode(*code)) return false;
     Database::Operation op(db);
     // Each income goes by its own rule: its sum leaves its account.
-    deleteWithOwned(db, TableId::InData, *code,
+    deleteWithOwned(op, TableId::InData, *code,
                     {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord}});
     op.commit();
     if (!db.DBLoadError()) {
@@ -254,7 +254,7 @@ void SetNoDetectUnCat(Database& db, QDate) {
     for (Row c : cat.allRows()) {
         // A category that already has one keeps just that one.
         if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;
-        insertSubcategory(db, c, kNotSpecified);
+        insertSubcategory(op, c, kNotSpecified);
     }
     op.commit();
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/statement_booking.h"
 
-#include "ledger/balances.h"
 #include "ledger/statement_memory.h"
 #include "store/database.h"
 
@@ -15,34 +14,6 @@ QString importNote(const QString& fileName, const QString& description) {
     return QStringLiteral("%1 (%2)").arg(description.left(room), from);
 }
 
-void bookImportedRecord(Database& db, Ledger l, const Expense& d, int32_t code) {
-    ChangeCountSum(db, d.DlgCount, l == Ledger::Incomes ? d.DlgSum : -d.DlgSum);
-    if (l == Ledger::Expenses) {
-        using namespace F::Rash;
-        db.tbRash().insert({{Code, code},
-                            {CatPont, d.DlgCat},
-                            {UnCatPoint, d.DlgUnCat},
-                            {Info, d.DlgInfo},
-                            {Date, d.DlgDate},
-                            {Month, d.DlgDate.month()},
-                            {Year, d.DlgDate.year()},
-                            {UserPoint, d.DlgUser},
-                            {CountPoint, d.DlgCount},
-                            {Summ, d.DlgSum}});
-    } else {
-        using namespace F::InList;
-        db.tbInList().insert({{Code, code},
-                              {DohodPont, d.DlgCat},
-                              {Info, d.DlgInfo},
-                              {Date, d.DlgDate},
-                              {Month, d.DlgDate.month()},
-                              {Year, d.DlgDate.year()},
-                              {UserPoint, d.DlgUser},
-                              {CountPoint, d.DlgCount},
-                              {Summ, d.DlgSum}});
-    }
-}
-
 BookingOutcome bookStatement(Database& db, const StatementBooking& b) {
     BookingOutcome out;
     const Table& counts = db.tbCounts();
@@ -51,34 +22,28 @@ BookingOutcome bookStatement(Database& db, const StatementBooking& b) {
     const int user = counts.intOr(*account, F::Counts::User, 0);
 
     Database::Operation op(db);
-    CodeSeries expenses(db, TableId::Rash), incomes(db, TableId::InList),
-        ids(db, TableId::ImpFitId);
     for (const PreviewLine& p : b.lines) {
         if (!p.included || p.status == LineStatus::Error) continue;
-        Expense d;
-        d.DlgUser = user;
-        d.DlgSum = p.amount();
-        d.DlgCount = b.account;
-        d.DlgCat = p.cat;
-        d.DlgUnCat = p.kind == Ledger::Expenses ? p.uncat : 0;
-        d.DlgDate = p.source.date;
-        d.DlgInfo = importNote(b.fileName, p.source.description);
         const bool expense = p.kind == Ledger::Expenses;
-        const int32_t code = expense ? expenses.next() : incomes.next();
-        bookImportedRecord(db, p.kind, d, code);
+        const QString note = importNote(b.fileName, p.source.description);
+        int32_t code = 0;
+        // The ledger's one writer: the record with its balance moved.
         if (expense) {
+            code = postRecord(op, Expense{user, p.amount(), b.account, p.cat, p.uncat,
+                                          p.source.date, note});
             ++out.expenses;
             out.lastExpense = code;
         } else {
+            code = postRecord(op, Income{user, p.amount(), b.account, p.cat, p.source.date, note});
             ++out.incomes;
             out.lastIncome = code;
         }
         if (!p.source.fitId.isEmpty()) {
-            rememberFitId(db, ids.next(), b.account, p.source.fitId, p.kind, code, p.source.date);
+            rememberFitId(op, b.account, p.source.fitId, p.kind, code, p.source.date);
         }
     }
-    rememberImportRules(db, b.rules);
-    if (b.csvLayout) rememberCsvLayout(db, b.csvLayout->first, b.csvLayout->second);
+    rememberImportRules(op, b.rules);
+    if (b.csvLayout) rememberCsvLayout(op, b.csvLayout->first, b.csvLayout->second);
     op.commit();
     return out;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Booking a confirmed statement: every included operation becomes an
-// expense or income record of the account with its balance moved, the ids
+// expense or income record of the account with its balance moved (through
+// the ledger's one writer of records, postRecord), the ids
 // of its OFX operations are remembered, and so are the rules the person
 // chose and the CSV layout — all in one operation, one atomic commit of at
 // most six files (outlist, inlist, counts, impfitid, imprules, impcsv), so
@@ -42,11 +43,6 @@ struct BookingOutcome {
 // The note of an imported record: the description and where it came from,
 // "ПЯТЕРОЧКА 1234 (Импорт: выписка.csv)", within the width of the field.
 QString importNote(const QString& fileName, const QString& description);
-
-// Within the caller's operation: one record of the ledger with `code`,
-// its sum taken off (expense) or put on (income) its account's balance, as
-// the add flow of the lists books what its dialog hands back.
-void bookImportedRecord(Database& db, Ledger l, const Expense& d, int32_t code);
 
 // Books the statement in one operation. Throws (StoreError, MoneyRangeError)
 // when the commit or a balance fails; nothing is then booked.

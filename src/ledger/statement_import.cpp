@@ -174,7 +174,7 @@ void editImportRules(Database& db, UserInteraction& ui) {
     if (!r) return;
     try {
         Database::Operation op(db);
-        replaceImportRules(db, r->rules);
+        replaceImportRules(op, r->rules);
         op.commit();
     } catch (const Error& e) {
         ui.message(QStringLiteral("Правила импорта не сохранены: %1").arg(e.message()), kError,

@@ -2,27 +2,13 @@
 #include "ledger/statement_memory.h"
 
 #include "store/database.h"
+#include "store/record_codes.h"
 
-#include <limits>
 
 namespace velmara {
 
 namespace FI = F::ImpFitId;
 namespace CL = F::ImpCsv;
-
-int32_t CodeSeries::next() {
-    if (code_ == 0) {
-        code_ = db_.nextCode(id_);
-    } else if (code_ == std::numeric_limits<int32_t>::max()) {
-        const TableSchema& schema = schemaOf(id_);
-        throw StoreError(
-            QStringLiteral("Достигнут предел кодов записей таблицы \"%1\": выписка не записана.")
-                .arg(schema.fileName));
-    } else {
-        ++code_;
-    }
-    return code_;
-}
 
 QSet<QString> bookedFitIds(const Database& db, int account) {
     const Table& t = db.table(TableId::ImpFitId);
@@ -34,15 +20,14 @@ QSet<QString> bookedFitIds(const Database& db, int account) {
     return ids;
 }
 
-void rememberFitId(Database& db, int32_t code, int account, const QString& fitId, Ledger kind,
+void rememberFitId(Operation& op, int account, const QString& fitId, Ledger kind,
                    int32_t recordCode, QDate date) {
-    db.table(TableId::ImpFitId)
-        .insert({{FI::Code, code},
-                 {FI::CountPoint, account},
-                 {FI::FitId, fitId},
-                 {FI::Kind, kind == Ledger::Expenses ? 1 : 2},
-                 {FI::RecCode, recordCode},
-                 {FI::Date, date}});
+    createRecord(op, TableId::ImpFitId,
+                 {{FI::CountPoint, account},
+                  {FI::FitId, fitId},
+                  {FI::Kind, kind == Ledger::Expenses ? 1 : 2},
+                  {FI::RecCode, recordCode},
+                  {FI::Date, date}});
 }
 
 std::optional<CsvLayout> rememberedCsvLayout(const Database& db, const QString& shape) {
@@ -54,18 +39,16 @@ std::optional<CsvLayout> rememberedCsvLayout(const Database& db, const QString& 
     return found;
 }
 
-void rememberCsvLayout(Database& db, const QString& shape, const CsvLayout& layout) {
-    Table& t = db.table(TableId::ImpCsv);
+void rememberCsvLayout(Operation& op, const QString& shape, const CsvLayout& layout) {
+    Table& t = op.db().table(TableId::ImpCsv);
     const std::vector<Row> rows = t.rowsWhere(CL::Shape, Value(shape));
     if (!rows.empty()) {
-        t.setValue(rows.front(), CL::Layout, layout.toText());
+        t.setValue(op, rows.front(), CL::Layout, layout.toText());
         for (size_t i = 1; i < rows.size(); ++i)
-            t.remove(rows[i]);
+            t.remove(op, rows[i]);
         return;
     }
-    t.insert({{CL::Code, db.nextCode(TableId::ImpCsv)},
-              {CL::Shape, shape},
-              {CL::Layout, layout.toText()}});
+    createRecord(op, TableId::ImpCsv, {{CL::Shape, shape}, {CL::Layout, layout.toText()}});
 }
 
 }  // namespace velmara

@@ -20,28 +20,14 @@
 namespace velmara {
 
 class Database;
-
-// Codes for records added many at once: consecutive from the table's next
-// free one, found once, so that a long statement is booked in linear time.
-class CodeSeries {
-  public:
-    CodeSeries(Database& db, TableId id) : db_(db), id_(id) {}
-    // Throws StoreError when the table's codes are used up.
-    int32_t next();
-
-  private:
-    Database& db_;
-    TableId id_;
-    int32_t code_ = 0;
-};
+class Operation;
 
 // The ids of the operations booked on the account.
 QSet<QString> bookedFitIds(const Database& db, int account);
 
 // Within the caller's operation: the operation `fitId` of the account was
-// booked as the record `recordCode` of kind `kind`, of `date`. `code` is the
-// id record's Code (consecutive codes from nextCode).
-void rememberFitId(Database& db, int32_t code, int account, const QString& fitId, Ledger kind,
+// booked as the record `recordCode` of kind `kind`, of `date`.
+void rememberFitId(Operation& op, int account, const QString& fitId, Ledger kind,
                    int32_t recordCode, QDate date);
 
 // The layout remembered for a shape of file; nullopt when none is (or what
@@ -49,6 +35,6 @@ void rememberFitId(Database& db, int32_t code, int account, const QString& fitId
 std::optional<CsvLayout> rememberedCsvLayout(const Database& db, const QString& shape);
 // Within the caller's operation: the layout for the shape, replacing an
 // earlier one.
-void rememberCsvLayout(Database& db, const QString& shape, const CsvLayout& layout);
+void rememberCsvLayout(Operation& op, const QString& shape, const CsvLayout& layout);
 
 }  // namespace velmara

@@ -10,6 +10,7 @@
 #include "ledger/statement_memory.h"
 #include "ledger/statement_rules.h"
 #include "ledger/statement_values.h"
+#include "ledger/account_marks.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -36,14 +37,15 @@ int codeByName(const Table& table, int nameField, const QString& name) {
 
 }  // namespace
 
-std::vector<ImportAccount> StatementPreview::accounts(const Database& db) {
+std::vector<ImportAccount> StatementPreview::accounts(const Database& db,
+                                                     const AccountMarks* marks) {
     const Table& counts = db.table(TableId::Counts);
     const Table& users = db.table(TableId::Users);
     std::vector<ImportAccount> out;
     for (Row r : counts.allRows()) {
         ImportAccount a;
         a.code = counts.intOr(r, F::Counts::Code, 0);
-        if (a.code == 0 || db.accountInactive(a.code)) continue;
+        if (a.code == 0 || (marks && marks->inactive(a.code))) continue;
         a.name = counts.text(r, F::Counts::Name);
         a.unit = counts.text(r, F::Counts::Long);
         a.user = counts.intOr(r, F::Counts::User, 0);

@@ -30,6 +30,7 @@
 
 namespace velmara {
 
+class AccountMarks;
 class Database;
 
 enum class LineStatus { New, Duplicate, Error };
@@ -73,8 +74,10 @@ class StatementPreview {
     // The statement's lines for `account`, with proposals and statuses.
     StatementPreview(const Database& db, Statement statement, int account);
 
-    // The accounts not marked inactive, by user and then code.
-    static std::vector<ImportAccount> accounts(const Database& db);
+    // The accounts, by user and then code; with `marks`, those it marks
+    // not active are left out.
+    static std::vector<ImportAccount> accounts(const Database& db,
+                                               const AccountMarks* marks = nullptr);
     // The account proposed for `user`: the default one, else the user's
     // first, else the first of all; 0 when there is none.
     static int proposedAccount(const Database& db, int user);

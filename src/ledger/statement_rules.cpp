@@ -8,6 +8,7 @@
 
 #include "ledger/statement_memory.h"
 #include "store/database.h"
+#include "store/record_codes.h"
 #include "store/text_fold.h"
 
 namespace velmara {
@@ -134,34 +135,31 @@ QString proposedPattern(const QString& description) {
     return p;
 }
 
-void replaceImportRules(Database& db, const std::vector<ImportRule>& rules) {
-    Table& t = db.table(TableId::ImpRule);
+void replaceImportRules(Operation& op, const std::vector<ImportRule>& rules) {
+    Table& t = op.db().table(TableId::ImpRule);
     std::set<int32_t> kept;
     for (const ImportRule& r : rules) {
         if (r.code > 0) kept.insert(r.code);
     }
     for (Row r : t.allRows()) {
-        if (!kept.count(t.intOr(r, R::Code, 0))) t.remove(r);
+        if (!kept.count(t.intOr(r, R::Code, 0))) t.remove(op, r);
     }
-    CodeSeries codes(db, TableId::ImpRule);
     for (const ImportRule& rule : rules) {
         if (rule.pattern.simplified().isEmpty()) continue;
         if (rule.code > 0) {
             if (auto r = t.findCode(rule.code)) {
-                t.update(*r, ruleValues(rule));
+                t.update(op, *r, ruleValues(rule));
                 continue;
             }
         }
-        FieldValues v = ruleValues(rule);
-        v.insert(v.begin(), {R::Code, codes.next()});
-        t.insert(v);
+        createRecord(op, TableId::ImpRule, ruleValues(rule));
     }
 }
 
-void rememberImportRules(Database& db, const std::vector<ImportRule>& rules) {
+void rememberImportRules(Operation& op, const std::vector<ImportRule>& rules) {
+    Database& db = op.db();
     Table& t = db.table(TableId::ImpRule);
     std::vector<ImportRule> stored = importRules(db);
-    CodeSeries codes(db, TableId::ImpRule);
     for (const ImportRule& rule : rules) {
         const std::string pattern = foldedForRules(rule.pattern);
         if (pattern.empty()) continue;
@@ -170,17 +168,14 @@ void rememberImportRules(Database& db, const std::vector<ImportRule>& rules) {
                    foldedForRules(s.pattern) == pattern;
         });
         if (same != stored.end()) {
-            if (auto r = t.findCode(same->code)) t.update(*r, ruleValues(rule));
+            if (auto r = t.findCode(same->code)) t.update(op, *r, ruleValues(rule));
             same->cat = rule.cat;
             same->uncat = rule.uncat;
             continue;
         }
-        FieldValues v = ruleValues(rule);
-        const int32_t code = codes.next();
-        v.insert(v.begin(), {R::Code, code});
-        t.insert(v);
+        const Row r = createRecord(op, TableId::ImpRule, ruleValues(rule));
         ImportRule added = rule;
-        added.code = code;
+        added.code = t.intOr(r, R::Code, 0);
         stored.push_back(added);
     }
 }

@@ -26,6 +26,7 @@
 namespace velmara {
 
 class Database;
+class Operation;
 
 enum class RuleMatch { Contains = 1, StartsWith = 2 };
 
@@ -74,9 +75,9 @@ QString proposedPattern(const QString& description);
 // Within the caller's operation: the rules become `rules` — the stored ones
 // not in it are deleted, the ones with a code are changed, those without
 // get consecutive codes. Throws StoreError when the codes run out.
-void replaceImportRules(Database& db, const std::vector<ImportRule>& rules);
+void replaceImportRules(Operation& op, const std::vector<ImportRule>& rules);
 // Within the caller's operation: adds the rules or, for one whose pattern,
 // match and kind a stored rule has, points that rule to its target.
-void rememberImportRules(Database& db, const std::vector<ImportRule>& rules);
+void rememberImportRules(Operation& op, const std::vector<ImportRule>& rules);
 
 }  // namespace velmara

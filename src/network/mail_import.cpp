@@ -31,7 +31,7 @@ bool addingMail = false;
 std::optional<int32_t> AddMailRecToTable(Database& db, UserInteraction& ui, QDate today, int AType,
                                          const QString& aCat, const QString& SSum,
                                          const QString& aUnCat, QDate mailDate,
-                                         const std::function<void(int32_t)>& alsoCommit) {
+                                         const std::function<void(Operation&, int32_t)>& alsoCommit) {
     MailPrefill mail;
     mail.MailCat = aCat;
     mail.MailUnCat = AType == 1 ? aUnCat : QString();
@@ -75,7 +75,7 @@ void RunAddMailProcess(Database& db, UserInteraction& ui, QDate today, QChar dec
             try {
                 const auto added = AddMailRecToTable(
                     db, ui, today, s.AType, s.aCat, sum, s.aUnCat, w.date,
-                    [&db, code = w.code](int32_t) { markStatementBooked(db, code); });
+                    [code = w.code](Operation& op, int32_t) { markStatementBooked(op, code); });
                 if (!added) cancelStatement(db, w.code);
             } catch (const Error& e) {
                 // Not written: the statement keeps waiting.
@@ -112,9 +112,9 @@ void finishMailProcess(Database& db, UserInteraction& ui, const MailFetchOutcome
     Table& mail = db.tbMail();
     {
         Database::Operation op(db);
-        mail.clear();
+        mail.clear(op);
         for (const MailText& t : outcome.texts)
-            mail.insert({{F::Mail::Date, t.Date}, {F::Mail::Body, t.Body}});
+            mail.insert(op, {{F::Mail::Date, t.Date}, {F::Mail::Body, t.Body}});
         op.commit();
     }
     for (const QString& notice : outcome.notices)

@@ -22,6 +22,7 @@
 namespace velmara {
 
 class Database;
+class Operation;
 class UserInteraction;
 
 // The message for the person, the texts into tbMail, and the statements
@@ -51,6 +52,6 @@ bool mailListReady(Database& db, UserInteraction& ui);
 std::optional<int32_t> AddMailRecToTable(Database& db, UserInteraction& ui, QDate today, int AType,
                                          const QString& aCat, const QString& SSum,
                                          const QString& aUnCat, QDate mailDate,
-                                         const std::function<void(int32_t)>& alsoCommit = {});
+                                         const std::function<void(Operation&, int32_t)>& alsoCommit = {});
 
 }  // namespace velmara

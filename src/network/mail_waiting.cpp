@@ -103,7 +103,7 @@ int storeReceivedStatements(Database& db, const std::vector<ReceivedStatement>& 
         } else {
             ++code;
         }
-        t.insert({{F_::Code, code},
+        t.insert(op, {{F_::Code, code},
                   {F_::MsgId, s.msgId},
                   {F_::Part, s.part},
                   {F_::Date, s.date},
@@ -137,9 +137,11 @@ std::vector<WaitingStatement> waitingStatements(const Database& db) {
     return out;
 }
 
-void markStatementBooked(Database& db, int32_t code) {
-    Table& t = db.table(TableId::MailIn);
-    if (auto r = t.findCode(code)) t.setValue(*r, F_::State, static_cast<int>(MailState::Booked));
+void markStatementBooked(Operation& op, int32_t code) {
+    Table& t = op.db().table(TableId::MailIn);
+    if (auto r = t.findCode(code)) {
+        t.setValue(op, *r, F_::State, static_cast<int>(MailState::Booked));
+    }
 }
 
 void cancelStatement(Database& db, int32_t code) {
@@ -147,7 +149,7 @@ void cancelStatement(Database& db, int32_t code) {
     auto r = t.findCode(code);
     if (!r) return;
     Database::Operation op(db);
-    t.setValue(*r, F_::State, static_cast<int>(MailState::Cancelled));
+    t.setValue(op, *r, F_::State, static_cast<int>(MailState::Cancelled));
     op.commit();
 }
 

@@ -31,6 +31,7 @@
 namespace velmara {
 
 class Database;
+class Operation;
 
 enum class MailState { Waiting = 0, Booked = 1, Cancelled = 2 };
 
@@ -76,8 +77,8 @@ int storeReceivedStatements(Database& db, const std::vector<ReceivedStatement>& 
 // The waiting statements in the order they came.
 std::vector<WaitingStatement> waitingStatements(const Database& db);
 
-// Within the caller's operation: the statement is booked.
-void markStatementBooked(Database& db, int32_t code);
+// Within the operation that adds its record: the statement is booked.
+void markStatementBooked(Operation& op, int32_t code);
 // The person cancelled the statement's dialog: one operation of its own.
 void cancelStatement(Database& db, int32_t code);
 

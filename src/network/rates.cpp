@@ -198,7 +198,7 @@ bool applyRate(Database& db, int accountCode, Money rate) {
     const auto row = counts.findCode(accountCode);
     if (!row) return false;
     Database::Operation op(db);
-    counts.setValue(*row, F::Counts::Kurs, Value(rate));
+    counts.setValue(op, *row, F::Counts::Kurs, Value(rate));
     op.commit();
     return true;
 }

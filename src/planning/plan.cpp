@@ -10,6 +10,7 @@
 
 #include "common/interaction.h"
 #include "common/run_msg.h"
+#include "funds/account_rates.h"
 #include "store/database.h"
 #include "store/record_codes.h"
 
@@ -68,22 +69,9 @@ int64_t wholeUnits(__int128 productScaled) {
 // month's records, in eight decimals. One pass over the records.
 std::unordered_map<int32_t, __int128> monthFacts(Database& db, PlanKind kind, int year, int month,
                                                  const std::set<int32_t>& categories) {
-    Table& counts = db.tbCounts();
-    std::unordered_map<int32_t, int64_t> rates;
-    for (Row r : counts.allRows()) {
-        const auto code = counts.intValue(r, F::Counts::Code);
-        if (!code) continue;
-        const Money kurs = counts.money(r, F::Counts::Kurs);
-        rates.emplace(*code, kurs.isZero() ? Money::kScale : kurs.raw());
-    }
-    Table& records = kind == PlanKind::Expense ? db.tbRash() : db.tbInList();
-    const int catField =
-        kind == PlanKind::Expense ? int(F::Rash::CatPont) : int(F::InList::DohodPont);
-    const int yearField = kind == PlanKind::Expense ? int(F::Rash::Year) : int(F::InList::Year);
-    const int monthField = kind == PlanKind::Expense ? int(F::Rash::Month) : int(F::InList::Month);
-    const int countField =
-        kind == PlanKind::Expense ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
-    const int summField = kind == PlanKind::Expense ? int(F::Rash::Summ) : int(F::InList::Summ);
+    const AccountRates rates(db.tbCounts());
+    const RecordFields& f = kind == PlanKind::Expense ? kExpenseFields : kIncomeFields;
+    Table& records = db.table(f.table);
 
     std::unordered_map<int32_t, __int128> facts;
     for (int32_t c : categories)
@@ -91,19 +79,18 @@ std::unordered_map<int32_t, __int128> monthFacts(Database& db, PlanKind kind, in
     // An empty field never equals a year, a month or a category.
     constexpr int32_t kEmpty = std::numeric_limits<int32_t>::min();
     for (Row r : records.allRows()) {
-        if (records.intOr(r, monthField, kEmpty) != month ||
-            records.intOr(r, yearField, kEmpty) != year)
+        if (records.intOr(r, f.month, kEmpty) != month || records.intOr(r, f.year, kEmpty) != year)
             continue;
-        auto fact = facts.find(records.intOr(r, catField, kEmpty));
+        auto fact = facts.find(records.intOr(r, f.group, kEmpty));
         if (fact == facts.end()) continue;
-        auto rate = rates.find(records.intOr(r, countField, kEmpty));
-        const int64_t kurs = rate == rates.end() ? Money::kScale : rate->second;
-        fact->second += static_cast<__int128>(records.money(r, summField).raw()) * kurs;
+        fact->second += static_cast<__int128>(records.money(r, f.sum).raw()) *
+                        rates.rateOfRaw(records.intOr(r, f.account, kEmpty));
     }
     return facts;
 }
 
-void calcHalf(Database& db, PlanKind kind, int year, int month) {
+void calcHalf(Operation& op, PlanKind kind, int year, int month) {
+    Database& db = op.db();
     Table& plan = planOf(db, kind);
     const std::vector<Row> rows = monthRows(plan, year, month);
     std::set<int32_t> categories;
@@ -120,7 +107,7 @@ void calcHalf(Database& db, PlanKind kind, int year, int month) {
         if (plan.moneyValue(r, F::Plan::SummFact) == fact &&
             plan.moneyValue(r, F::Plan::Itog) == itog)
             continue;  // nothing to write
-        plan.update(r, {{F::Plan::SummFact, fact}, {F::Plan::Itog, itog}});
+        plan.update(op, r, {{F::Plan::SummFact, fact}, {F::Plan::Itog, itog}});
     }
 }
 
@@ -132,10 +119,10 @@ std::set<int32_t> plannedCategories(const Table& plan, int year, int month) {
     return s;
 }
 
-Row insertPlanRow(Database& db, PlanKind kind, int year, int month, FieldValues values) {
+Row insertPlanRow(Operation& op, PlanKind kind, int year, int month, FieldValues values) {
     values.push_back({F::Plan::Year, year});
     values.push_back({F::Plan::Month, month});
-    return createRecord(db, planTable(kind), values);
+    return createRecord(op, planTable(kind), values);
 }
 
 }  // namespace
@@ -184,8 +171,8 @@ bool CheckPlanError(Database& db, UserInteraction& ui, int year, int month) {
 bool CalcPlanFact(Database& db, UserInteraction& ui, int year, int month) {
     if (CheckPlanError(db, ui, year, month)) return false;
     Database::Operation op(db);
-    calcHalf(db, PlanKind::Expense, year, month);
-    calcHalf(db, PlanKind::Income, year, month);
+    calcHalf(op, PlanKind::Expense, year, month);
+    calcHalf(op, PlanKind::Income, year, month);
     op.commit();
     return true;
 }
@@ -213,7 +200,7 @@ PlanTotals PreparePlanSumm(const Database& db, PlanKind kind, int year, int mont
 std::optional<int32_t> addPlanRow(Database& db, PlanKind kind, int year, int month) {
     if (db.tbUsers().liveCount() == 0) return std::nullopt;
     Database::Operation op(db);
-    const Row r = insertPlanRow(db, kind, year, month, {{F::Plan::SummPlan, defaultPlanSum(kind)}});
+    const Row r = insertPlanRow(op, kind, year, month, {{F::Plan::SummPlan, defaultPlanSum(kind)}});
     const int32_t code = planOf(db, kind).intOr(r, F::Plan::Code, 0);
     op.commit();
     return code;
@@ -226,7 +213,7 @@ bool deletePlanRow(Database& db, UserInteraction& ui, PlanKind kind, std::option
     auto r = plan.findCode(*code);
     if (!r) return false;
     Database::Operation op(db);
-    plan.remove(*r);
+    plan.remove(op, *r);
     op.commit();
     return true;
 }
@@ -241,7 +228,7 @@ int deleteMonthPlan(Database& db, UserInteraction& ui, PlanKind kind, int year, 
     Database::Operation op(db);
     const std::vector<Row> rows = monthRows(plan, year, month);
     for (Row r : rows)
-        plan.remove(r);
+        plan.remove(op, r);
     op.commit();
     return static_cast<int>(rows.size());
 }
@@ -258,7 +245,7 @@ int fillAllCategories(Database& db, UserInteraction& ui, PlanKind kind, int year
     if (!missing.empty()) {
         Database::Operation op(db);
         for (int32_t c : missing)
-            insertPlanRow(db, kind, year, month,
+            insertPlanRow(op, kind, year, month,
                           {{F::Plan::CatPont, c}, {F::Plan::SummPlan, defaultPlanSum(kind)}});
         op.commit();
     }
@@ -292,7 +279,7 @@ int copyPreviousMonth(Database& db, UserInteraction& ui, PlanKind kind, int year
         for (const auto& [c, sum] : copies) {
             FieldValues v = {{F::Plan::SummPlan, sum}};
             if (c != kNoCategory) v.push_back({F::Plan::CatPont, c});
-            insertPlanRow(db, kind, year, month, std::move(v));
+            insertPlanRow(op, kind, year, month, std::move(v));
         }
         op.commit();
     }
@@ -317,7 +304,7 @@ bool setPlanCategory(Database& db, UserInteraction& ui, PlanKind kind, Row r, co
         return false;
     }
     Database::Operation op(db);
-    planOf(db, kind).setValue(r, F::Plan::CatPont, *code);
+    planOf(db, kind).setValue(op, r, F::Plan::CatPont, *code);
     op.commit();
     return true;
 }
@@ -330,7 +317,7 @@ bool setPlanSum(Database& db, UserInteraction& ui, PlanKind kind, Row r, const Q
         return false;
     }
     Database::Operation op(db);
-    planOf(db, kind).setValue(r, F::Plan::SummPlan, *sum.money);
+    planOf(db, kind).setValue(op, r, F::Plan::SummPlan, *sum.money);
     op.commit();
     return true;
 }
@@ -338,7 +325,7 @@ bool setPlanSum(Database& db, UserInteraction& ui, PlanKind kind, Row r, const Q
 bool setPlanInfo(Database& db, UserInteraction& ui, PlanKind kind, Row r, const QString& text) {
     try {
         Database::Operation op(db);
-        planOf(db, kind).setValue(r, F::Plan::Info, text);
+        planOf(db, kind).setValue(op, r, F::Plan::Info, text);
         op.commit();
     } catch (const FieldError& e) {
         ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);

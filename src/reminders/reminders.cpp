@@ -5,6 +5,7 @@
 
 #include "common/interaction.h"
 #include "common/run_msg.h"
+#include "credits/credits.h"
 #include "ledger/records.h"
 #include "store/database.h"
 #include "store/record_codes.h"
@@ -27,9 +28,7 @@ std::vector<Row> inCodeOrder(const Table& t) {
 
 std::optional<int32_t> firstOverdueCredit(const Table& credit, QDate today) {
     for (Row r : inCodeOrder(credit)) {
-        if (credit.boolean(r, F::Credit::Disabled)) continue;
-        const QDate next = credit.date(r, F::Credit::DateStart);
-        if (next.isValid() && next < today) return credit.intValue(r, F::Credit::Code);
+        if (creditOverdue(credit, r, today)) return credit.intValue(r, F::Credit::Code);
     }
     return std::nullopt;
 }
@@ -73,7 +72,7 @@ StartWarnings ShowInfoRun(Database& db, UserInteraction& ui, QDate today, bool s
         if (!r) continue;
         const QString text = show.text(*r, F::Show::Message);
         Database::Operation op(db);
-        show.setValue(*r, F::Show::LastMonth, today.month());
+        show.setValue(op, *r, F::Show::LastMonth, today.month());
         op.commit();
         RunMsg(ui, text, QStringLiteral("Напоминание"));
         ++found.remindersShown;
@@ -94,7 +93,7 @@ StartWarnings ShowInfoRun(Database& db, UserInteraction& ui, QDate today, bool s
 
 int32_t addReminder(Database& db) {
     Database::Operation op(db);
-    const Row r = createRecord(db, TableId::Show,
+    const Row r = createRecord(op, TableId::Show,
                                {{F::Show::Active, true},
                                 {F::Show::Seen, false},
                                 {F::Show::LastMonth, -1},
@@ -110,7 +109,7 @@ bool deleteReminder(Database& db, UserInteraction& ui, std::optional<int32_t> co
     auto r = db.tbShow().findCode(*code);
     if (!r) return false;
     Database::Operation op(db);
-    db.tbShow().remove(*r);
+    db.tbShow().remove(op, *r);
     op.commit();
     return true;
 }
@@ -118,7 +117,7 @@ bool deleteReminder(Database& db, UserInteraction& ui, std::optional<int32_t> co
 bool setReminderMessage(Database& db, UserInteraction& ui, Row r, const QString& text) {
     try {
         Database::Operation op(db);
-        db.tbShow().setValue(r, F::Show::Message, text);
+        db.tbShow().setValue(op, r, F::Show::Message, text);
         op.commit();
     } catch (const FieldError& e) {
         ui.message(e.message(), QStringLiteral("Ошибка"), MessageKind::Error);
@@ -136,7 +135,7 @@ bool setReminderDay(Database& db, UserInteraction& ui, Row r, const QString& tex
         return false;
     }
     Database::Operation op(db);
-    db.tbShow().setValue(r, F::Show::DayOfMonth, day);
+    db.tbShow().setValue(op, r, F::Show::DayOfMonth, day);
     op.commit();
     return true;
 }
@@ -151,7 +150,7 @@ bool setReminderActiveText(Database& db, Row r, const QString& text) {
         return false;
     }
     Database::Operation op(db);
-    show.setValue(r, F::Show::Active, active);
+    show.setValue(op, r, F::Show::Active, active);
     op.commit();
     return true;
 }
@@ -164,7 +163,7 @@ void makeReminderDueAgain(Database& db, std::optional<int32_t> code) {
     auto r = code ? db.tbShow().findCode(*code) : std::nullopt;
     if (!r) return;
     Database::Operation op(db);
-    db.tbShow().update(*r, {{F::Show::LastMonth, -1}, {F::Show::Active, true}});
+    db.tbShow().update(op, *r, {{F::Show::LastMonth, -1}, {F::Show::Active, true}});
     op.commit();
 }
 

@@ -35,7 +35,7 @@ void Tips::shown() {
         // Every tip was seen: a new round.
         Database::Operation op(db_);
         for (Row r : t.allRows()) {
-            if (t.boolean(r, F::S::Viewed)) t.setValue(r, F::S::Viewed, false);
+            if (t.boolean(r, F::S::Viewed)) t.setValue(op, r, F::S::Viewed, false);
         }
         op.commit();
         displayed_ = firstUnseen();
@@ -64,7 +64,7 @@ void Tips::markDisplayedSeen() {
         return;
     }
     Database::Operation op(db_);
-    db_.tbS().setValue(*r, F::S::Viewed, true);
+    db_.tbS().setValue(op, *r, F::S::Viewed, true);
     op.commit();
 }
 
@@ -88,7 +88,7 @@ bool Tips::closed(bool dontShowAgain) {
 
 int32_t addTip(Database& db) {
     Database::Operation op(db);
-    const Row r = createRecord(db, TableId::S, {{F::S::Viewed, false}});
+    const Row r = createRecord(op, TableId::S, {{F::S::Viewed, false}});
     const int32_t code = db.tbS().intOr(r, F::S::Code, 0);
     op.commit();
     return code;
@@ -100,7 +100,7 @@ bool deleteTip(Database& db, UserInteraction& ui, std::optional<int32_t> code) {
     if (!r) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
-    db.tbS().remove(*r);
+    db.tbS().remove(op, *r);
     op.commit();
     return true;
 }
@@ -115,7 +115,7 @@ bool setTipCaption(Database& db, UserInteraction& ui, int32_t code, const QStrin
     auto r = db.tbS().findCode(code);
     if (!r) return false;
     Database::Operation op(db);
-    db.tbS().setValue(*r, F::S::Caption, caption);
+    db.tbS().setValue(op, *r, F::S::Caption, caption);
     op.commit();
     return true;
 }
@@ -124,7 +124,7 @@ void setTipText(Database& db, int32_t code, const QString& text) {
     auto r = db.tbS().findCode(code);
     if (!r || db.tbS().text(*r, F::S::Memo) == text) return;
     Database::Operation op(db);
-    db.tbS().setValue(*r, F::S::Memo, text);
+    db.tbS().setValue(op, *r, F::S::Memo, text);
     op.commit();
 }
 
@@ -132,7 +132,7 @@ void setTipViewed(Database& db, int32_t code, bool viewed) {
     auto r = db.tbS().findCode(code);
     if (!r) return;
     Database::Operation op(db);
-    db.tbS().setValue(*r, F::S::Viewed, viewed);
+    db.tbS().setValue(op, *r, F::S::Viewed, viewed);
     op.commit();
 }
 

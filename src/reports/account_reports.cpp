@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "funds/account_rates.h"
 #include "reports/report_lookups.h"
 #include "reports/report_sheet.h"
+#include "store/code_slots.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -72,9 +74,8 @@ void accountBalancesReport(ReportSheet& sheet) {
     std::vector<Row> accounts = rowsOfUsers(sheet, counts, F::Counts::User);
     orderRowsBy(counts, accounts, F::Counts::User);
     for (Row r : accounts) {
-        const Money kurs = counts.money(r, F::Counts::Kurs);
         const ReportAmount value =
-            reportAmount(counts.money(r, F::Counts::Sum), kurs.isZero() ? kUnitRate : kurs.raw());
+            reportAmount(counts.money(r, F::Counts::Sum), countedRate(counts, r));
         const QString label = counts.text(r, F::Counts::Name) +
                               userSuffix(sheet, users, counts.intValue(r, F::Counts::User), space);
         sheet.point(chartValue(value), label);

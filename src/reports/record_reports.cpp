@@ -9,33 +9,18 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "funds/account_rates.h"
 #include "reports/report_lookups.h"
 #include "reports/report_sheet.h"
+#include "store/code_slots.h"
 #include "store/database.h"
 
 namespace velmara {
 
 namespace {
 
-// Where a record kind keeps what the reports read.
-struct RecordFields {
-    TableId table;
-    int group;  // the category or the income source
-    int date;
-    int month;
-    int year;
-    int user;
-    int account;
-    int sum;
-};
-
-RecordFields fieldsOf(RecordKind kind) {
-    if (kind == RecordKind::Expenses) {
-        return {TableId::Rash, F::Rash::CatPont,   F::Rash::Date,       F::Rash::Month,
-                F::Rash::Year, F::Rash::UserPoint, F::Rash::CountPoint, F::Rash::Summ};
-    }
-    return {TableId::InList, F::InList::DohodPont, F::InList::Date,       F::InList::Month,
-            F::InList::Year, F::InList::UserPoint, F::InList::CountPoint, F::InList::Summ};
+const RecordFields& fieldsOf(RecordKind kind) {
+    return kind == RecordKind::Expenses ? kExpenseFields : kIncomeFields;
 }
 
 // Which records a report counts.
@@ -304,7 +289,7 @@ void intervalBySubcategoryReport(ReportSheet& sheet) {
     const Groups g = groupsOf(unCat, order, F::UnCat::Name, F::UnCat::Color, F::UnCat::Cat);
     const RecordFields f = fieldsOf(RecordKind::Expenses);
     const GroupSums sums =
-        sumByGroup(db, f, F::Rash::UnCatPoint, g, intervalSelection(sheet.params(), false));
+        sumByGroup(db, f, f.subgroup, g, intervalSelection(sheet.params(), false));
 
     QHash<int32_t, QString> catNames;
     const Table& cat = db.table(TableId::Cat);

@@ -11,52 +11,6 @@ namespace velmara {
 
 namespace {
 
-ReportInfo info(ReportId id, const char16_t* title, const char* button, const char16_t* group,
-                ReportInput input, ChartKind chart = ChartKind::Pie,
-                ReportFront front = ReportFront::Unchanged) {
-    return ReportInfo{id,
-                      QString::fromUtf16(title),
-                      QString::fromLatin1(button),
-                      QString::fromUtf16(group),
-                      input,
-                      chart,
-                      front};
-}
-
-std::vector<ReportInfo> makeList() {
-    using I = ReportInput;
-    using R = ReportId;
-    const char16_t* expenses = u"Расходы";
-    const char16_t* incomes = u"Доходы";
-    const char16_t* credits = u"Кредит/Долги";
-    const char16_t* users = u"Пользователи";
-    return {
-        info(R::ExpensesCurrentMonth, u"Расходы за текущий месяц", "rb1", expenses, I::None),
-        info(R::ExpensesPreviousMonth, u"Расходы за прошлый месяц", "rb2", expenses, I::None),
-        info(R::ExpensesChosenMonth, u"Расходы за указанный месяц (выбор)", "rb22", expenses,
-             I::Month),
-        info(R::ExpensesInterval, u"Расходы за интервал времени", "rb3", expenses, I::Interval),
-        info(R::ExpensesIntervalBySubcategory, u"Расходы за интервал по подкатегориям", "rb4",
-             expenses, I::Interval),
-        info(R::ExpensesYearByMonth, u"Расходы за год по месяцам", "Rb13", expenses, I::Year,
-             ChartKind::Bar, ReportFront::Chart),
-        info(R::IncomesCurrentMonth, u"Доходы за текущий месяц", "rb5", incomes, I::None),
-        info(R::IncomesPreviousMonth, u"Доходы за прошлый месяц", "rb6", incomes, I::None),
-        info(R::IncomesChosenMonth, u"Доходы за указанный месяц (выбор)", "rb62", incomes,
-             I::Month),
-        info(R::IncomesInterval, u"Доходы за интервал времени", "rb7", incomes, I::Interval),
-        info(R::IncomesYearByMonth, u"Доходы за год по месяцам", "Rb14", incomes, I::Year,
-             ChartKind::Bar, ReportFront::Chart),
-        info(R::CreditSummary, u"Кредит - сводный отчет", "rb12", credits, I::None, ChartKind::Pie,
-             ReportFront::Text),
-        info(R::Debtors, u"Сколько мне должны (должники)", "rb11", credits, I::None),
-        info(R::MyDebts, u"Сколько я должен (мои долги)", "rb10", credits, I::None),
-        info(R::AccountBalances, u"Остаток на счетах пользователя", "rb8", users, I::None),
-        info(R::SpentByUser, u"Кто сколько потратил за интервал", "rb9", users, I::Interval),
-        info(R::IncomeMinusExpense, u"Доход минус расход", "rb21", users, I::Month),
-    };
-}
-
 ReportMonth chosenMonth(const ReportParams& p) {
     if (p.month < 1 || p.month > 12) {
         throw ReportError(
@@ -91,6 +45,80 @@ ReportMonth currentMonth(const ReportParams& p) {
     return ReportMonth{today.month(), today.year()};
 }
 
+QString text(const char16_t* t) {
+    return QString::fromUtf16(t);
+}
+
+// The reports, one row each, in the order of the chooser: the title, the
+// chooser's button and group, what a run asks for, the chart, which output
+// a run brings to the front, the rank among marked buttons, and the
+// computation.
+std::vector<ReportInfo> makeList() {
+    using I = ReportInput;
+    using C = ChartKind;
+    using F = ReportFront;
+    const QString expenses = text(u"Расходы");
+    const QString incomes = text(u"Доходы");
+    const QString credits = text(u"Кредит/Долги");
+    const QString users = text(u"Пользователи");
+    const auto b = [](const char* button) { return QString::fromLatin1(button); };
+    using S = ReportSheet;
+    constexpr RecordKind kE = RecordKind::Expenses;
+    constexpr RecordKind kI = RecordKind::Incomes;
+    return {
+        {text(u"Расходы за текущий месяц"), b("rb1"), expenses, I::None, C::Pie, F::Unchanged, 0,
+         [](S& s) { monthByGroupReport(s, kE, currentMonth(s.params())); }},
+        {text(u"Расходы за прошлый месяц"), b("rb2"), expenses, I::None, C::Pie, F::Unchanged, 1,
+         [](S& s) { monthByGroupReport(s, kE, previousReportMonth(todayOf(s.params()))); }},
+        {text(u"Расходы за указанный месяц (выбор)"), b("rb22"), expenses, I::Month, C::Pie,
+         F::Unchanged, 2, [](S& s) { monthByGroupReport(s, kE, chosenMonth(s.params())); }},
+        {text(u"Расходы за интервал времени"), b("rb3"), expenses, I::Interval, C::Pie,
+         F::Unchanged, 3,
+         [](S& s) {
+             checkInterval(s.params());
+             intervalByGroupReport(s, kE);
+         }},
+        {text(u"Расходы за интервал по подкатегориям"), b("rb4"), expenses, I::Interval, C::Pie,
+         F::Unchanged, 4,
+         [](S& s) {
+             checkInterval(s.params());
+             intervalBySubcategoryReport(s);
+         }},
+        {text(u"Расходы за год по месяцам"), b("Rb13"), expenses, I::Year, C::Bar, F::Chart, 14,
+         [](S& s) { yearByMonthReport(s, kE, chosenYear(s.params())); }},
+        {text(u"Доходы за текущий месяц"), b("rb5"), incomes, I::None, C::Pie, F::Unchanged, 5,
+         [](S& s) { monthByGroupReport(s, kI, currentMonth(s.params())); }},
+        {text(u"Доходы за прошлый месяц"), b("rb6"), incomes, I::None, C::Pie, F::Unchanged, 6,
+         [](S& s) { monthByGroupReport(s, kI, previousReportMonth(todayOf(s.params()))); }},
+        {text(u"Доходы за указанный месяц (выбор)"), b("rb62"), incomes, I::Month, C::Pie,
+         F::Unchanged, 7, [](S& s) { monthByGroupReport(s, kI, chosenMonth(s.params())); }},
+        {text(u"Доходы за интервал времени"), b("rb7"), incomes, I::Interval, C::Pie, F::Unchanged,
+         8,
+         [](S& s) {
+             checkInterval(s.params());
+             intervalByGroupReport(s, kI);
+         }},
+        {text(u"Доходы за год по месяцам"), b("Rb14"), incomes, I::Year, C::Bar, F::Chart, 15,
+         [](S& s) { yearByMonthReport(s, kI, chosenYear(s.params())); }},
+        {text(u"Кредит - сводный отчет"), b("rb12"), credits, I::None, C::Pie, F::Text, 13,
+         [](S& s) { creditSummaryReport(s); }},
+        {text(u"Сколько мне должны (должники)"), b("rb11"), credits, I::None, C::Pie, F::Unchanged,
+         12, [](S& s) { debtorsReport(s); }},
+        {text(u"Сколько я должен (мои долги)"), b("rb10"), credits, I::None, C::Pie, F::Unchanged,
+         11, [](S& s) { myDebtsReport(s); }},
+        {text(u"Остаток на счетах пользователя"), b("rb8"), users, I::None, C::Pie, F::Unchanged, 9,
+         [](S& s) { accountBalancesReport(s); }},
+        {text(u"Кто сколько потратил за интервал"), b("rb9"), users, I::Interval, C::Pie,
+         F::Unchanged, 10,
+         [](S& s) {
+             checkInterval(s.params());
+             spentByUserReport(s);
+         }},
+        {text(u"Доход минус расход"), b("rb21"), users, I::Month, C::Pie, F::Unchanged, 16,
+         [](S& s) { incomeMinusExpenseReport(s, chosenMonth(s.params())); }},
+    };
+}
+
 }  // namespace
 
 const std::vector<ReportInfo>& reportList() {
@@ -98,15 +126,11 @@ const std::vector<ReportInfo>& reportList() {
     return list;
 }
 
-const ReportInfo& reportInfo(ReportId id) {
-    return reportList()[static_cast<size_t>(id)];
-}
-
-std::optional<ReportId> reportByTitle(QStringView title) {
+const ReportInfo* reportByTitle(QStringView title) {
     for (const ReportInfo& r : reportList()) {
-        if (r.title == title) return r.id;
+        if (r.title == title) return &r;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 ReportMonth previousReportMonth(QDate today) {
@@ -137,65 +161,9 @@ QString reportYearMessage(const QString& text) {
         .arg(kLastReportYear);
 }
 
-ReportResult runReport(const Database& db, ReportId id, const ReportParams& params) {
-    ReportSheet sheet(db, id, params);
-    switch (id) {
-        case ReportId::ExpensesCurrentMonth:
-            monthByGroupReport(sheet, RecordKind::Expenses, currentMonth(params));
-            break;
-        case ReportId::ExpensesPreviousMonth:
-            monthByGroupReport(sheet, RecordKind::Expenses, previousReportMonth(todayOf(params)));
-            break;
-        case ReportId::ExpensesChosenMonth:
-            monthByGroupReport(sheet, RecordKind::Expenses, chosenMonth(params));
-            break;
-        case ReportId::IncomesCurrentMonth:
-            monthByGroupReport(sheet, RecordKind::Incomes, currentMonth(params));
-            break;
-        case ReportId::IncomesPreviousMonth:
-            monthByGroupReport(sheet, RecordKind::Incomes, previousReportMonth(todayOf(params)));
-            break;
-        case ReportId::IncomesChosenMonth:
-            monthByGroupReport(sheet, RecordKind::Incomes, chosenMonth(params));
-            break;
-        case ReportId::ExpensesInterval:
-            checkInterval(params);
-            intervalByGroupReport(sheet, RecordKind::Expenses);
-            break;
-        case ReportId::IncomesInterval:
-            checkInterval(params);
-            intervalByGroupReport(sheet, RecordKind::Incomes);
-            break;
-        case ReportId::ExpensesIntervalBySubcategory:
-            checkInterval(params);
-            intervalBySubcategoryReport(sheet);
-            break;
-        case ReportId::SpentByUser:
-            checkInterval(params);
-            spentByUserReport(sheet);
-            break;
-        case ReportId::ExpensesYearByMonth:
-            yearByMonthReport(sheet, RecordKind::Expenses, chosenYear(params));
-            break;
-        case ReportId::IncomesYearByMonth:
-            yearByMonthReport(sheet, RecordKind::Incomes, chosenYear(params));
-            break;
-        case ReportId::IncomeMinusExpense:
-            incomeMinusExpenseReport(sheet, chosenMonth(params));
-            break;
-        case ReportId::AccountBalances:
-            accountBalancesReport(sheet);
-            break;
-        case ReportId::MyDebts:
-            myDebtsReport(sheet);
-            break;
-        case ReportId::Debtors:
-            debtorsReport(sheet);
-            break;
-        case ReportId::CreditSummary:
-            creditSummaryReport(sheet);
-            break;
-    }
+ReportResult runReport(const Database& db, const ReportInfo& report, const ReportParams& params) {
+    ReportSheet sheet(db, report, params);
+    report.compute(sheet);
     return sheet.take();
 }
 

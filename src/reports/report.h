@@ -2,6 +2,12 @@
 // The seventeen reports: which there are, what a run needs, and what it
 // hands back.
 //
+// The reports are one table (report.cpp): a row per report, in the order
+// of the chooser, with its title, its place in the chooser, what a run asks
+// for, how its output is shown, and its computation. A new report is its
+// computation and one row there; the page, the chooser and velmara-cli
+// list the table.
+//
 // A report is a computation over the tables and a few plain values; it
 // reads the tables through its own walks (never a page's view, never a
 // filter of anyone's) and hands back its text lines, its chart title lines
@@ -27,27 +33,7 @@ namespace velmara {
 
 class Database;
 
-// The reports, in the order of the chooser's groups.
-enum class ReportId : int {
-    ExpensesCurrentMonth,
-    ExpensesPreviousMonth,
-    ExpensesChosenMonth,
-    ExpensesInterval,
-    ExpensesIntervalBySubcategory,
-    ExpensesYearByMonth,
-    IncomesCurrentMonth,
-    IncomesPreviousMonth,
-    IncomesChosenMonth,
-    IncomesInterval,
-    IncomesYearByMonth,
-    CreditSummary,
-    Debtors,
-    MyDebts,
-    AccountBalances,
-    SpentByUser,
-    IncomeMinusExpense,
-};
-constexpr int kReportCount = 17;
+class ReportSheet;
 
 // What a run has to ask of the person (or take from the page) before the
 // computation can start.
@@ -63,21 +49,28 @@ enum class ReportFront { Unchanged, Chart, Text };
 
 enum class ChartKind { Pie, Bar };
 
+// One report: its row of the table.
 struct ReportInfo {
-    ReportId id;
     QString title;  // "Расходы за текущий месяц": how the person and cbRep name it
     QString button;  // the chooser's radio button, "rb1"
     QString group;   // the chooser's group, "Расходы"
     ReportInput input;
     ChartKind chart;
     ReportFront front;
+    // The chooser keeps one marked button per group: "Выбор" takes the
+    // marked one of the highest rank.
+    int choiceRank;
+    // Writes the report's lines and points into the sheet, from the tables
+    // and the sheet's parameters. Throws ReportError for parameters it
+    // cannot use.
+    void (*compute)(ReportSheet& sheet);
 };
 
 // All seventeen, in the order of the chooser's groups.
 const std::vector<ReportInfo>& reportList();
-const ReportInfo& reportInfo(ReportId id);
-// The report with exactly this title (case-sensitive); nullopt for any other text.
-std::optional<ReportId> reportByTitle(QStringView title);
+// The report with exactly this title (case-sensitive); nullptr for any
+// other text.
+const ReportInfo* reportByTitle(QStringView title);
 
 // A month of the month reports.
 struct ReportMonth {
@@ -147,6 +140,6 @@ class ReportError : public Error {
 
 // Computes the report. Throws ReportError for parameters the report cannot
 // use; reads the tables only.
-ReportResult runReport(const Database& db, ReportId id, const ReportParams& params);
+ReportResult runReport(const Database& db, const ReportInfo& report, const ReportParams& params);
 
 }  // namespace velmara

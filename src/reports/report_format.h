@@ -16,14 +16,12 @@
 
 #include "common/formats.h"
 #include "common/money.h"
+#include "funds/account_rates.h"
 
 namespace velmara {
 
 using ReportAmount = __int128;  // hundred-millionths
 constexpr ReportAmount kReportUnit = static_cast<ReportAmount>(Money::kScale) * Money::kScale;
-// The rate "1" in ten-thousandths: accounts without a rate, or with 0.
-constexpr int64_t kUnitRate = Money::kScale;
-
 // An amount of money as a report amount (times the rate 1).
 inline ReportAmount reportAmount(Money m) {
     return static_cast<ReportAmount>(m.raw()) * kUnitRate;

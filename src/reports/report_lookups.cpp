@@ -1,58 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/report_lookups.h"
 
-#include <algorithm>
-#include <limits>
-
-#include "common/money.h"
 #include "store/radix_sort.h"
 #include "store/schema.h"
 #include "store/table.h"
 
 namespace velmara {
-
-namespace {
-// Codes are counted up from 1, so their span is about the table's size: a
-// plain array over it (16 MB at most) is cheaper than hashing every record.
-constexpr int64_t kDenseLimit = 1 << 22;
-}  // namespace
-
-CodeSlots::CodeSlots(const std::vector<int32_t>& codes) {
-    if (codes.empty()) return;
-    const auto [lo, hi] = std::minmax_element(codes.begin(), codes.end());
-    const int64_t span = static_cast<int64_t>(*hi) - *lo + 1;
-    dense_ = span <= kDenseLimit;
-    if (dense_) {
-        base_ = *lo;
-        array_.assign(static_cast<size_t>(span), -1);
-        for (size_t i = 0; i < codes.size(); ++i) {
-            int32_t& s = array_[static_cast<size_t>(codes[i] - base_)];
-            if (s < 0) s = static_cast<int32_t>(i);  // the first of equal codes
-        }
-    } else {
-        for (size_t i = 0; i < codes.size(); ++i) {
-            if (!hash_.contains(codes[i])) hash_.insert(codes[i], static_cast<int>(i));
-        }
-    }
-}
-
-AccountRates::AccountRates(const Table& counts) {
-    std::vector<int32_t> codes;
-    for (Row r : counts.allRows()) {
-        const auto code = counts.intValue(r, F::Counts::Code);
-        if (!code) continue;
-        const Money k = counts.money(r, F::Counts::Kurs);
-        codes.push_back(*code);
-        rates_.push_back(k.isZero() ? Money::kScale : k.raw());
-    }
-    index_ = CodeSlots(codes);
-}
-
-int64_t AccountRates::rateOf(std::optional<int32_t> account) const {
-    if (!account) return Money::kScale;
-    const int s = index_.slot(*account);
-    return s < 0 ? Money::kScale : rates_[static_cast<size_t>(s)];
-}
 
 UserNames::UserNames(const Table& users) {
     for (Row r : users.allRows()) {

@@ -8,12 +8,9 @@
 
 namespace velmara {
 
-ReportSheet::ReportSheet(const Database& db, ReportId id, const ReportParams& params)
-    : db_(db),
-      params_(params),
-      title_(reportInfo(id).title),
-      suffix_(moneySuffix(params.currency)) {
-    out_.chart = reportInfo(id).chart;
+ReportSheet::ReportSheet(const Database& db, const ReportInfo& report, const ReportParams& params)
+    : db_(db), params_(params), title_(report.title), suffix_(moneySuffix(params.currency)) {
+    out_.chart = report.chart;
 }
 
 QString ReportSheet::userLine() const {

@@ -16,7 +16,7 @@ namespace velmara {
 
 class ReportSheet {
   public:
-    ReportSheet(const Database& db, ReportId id, const ReportParams& params);
+    ReportSheet(const Database& db, const ReportInfo& report, const ReportParams& params);
 
     const Database& db() const { return db_; }
     const ReportParams& params() const { return params_; }

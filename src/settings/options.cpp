@@ -98,58 +98,58 @@ OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, Q
     return res;
 }
 
-void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
+void OptionsSaveProcess(Operation& op, const Options& o, int currentUser,
                         const QString& shortDateFormat) {
-    db.tbSets().clear();
-    SetIniBool(db, QStringLiteral("cbSaveFilters"), o.cbSaveFilters);
-    SetIniBool(db, QStringLiteral("cbShowTrue"), o.cbShowTrue);
-    SetIniBool(db, QStringLiteral("cbRCopy"), o.cbRCopy);
-    SetIniBool(db, QStringLiteral("cbRepSave"), o.cbRepSave);
-    SetIniBool(db, QStringLiteral("cbCheckUpdate"), o.cbCheckUpdate);
-    SetIniBool(db, QStringLiteral("ScbInPWD"), o.cbInPWD);
-    SetIniText(db, QStringLiteral("PWDIn"), o.startPassword);
-    SetIniInt(db, QStringLiteral("seRCopy"), o.seRCopy);
-    SetIniInt(db, QStringLiteral("UserName"), currentUser);
-    SetIniBool(db, QStringLiteral("cbOutListAll"), o.cbOutListAll);
-    SetIniBool(db, QStringLiteral("cbInListAll"), o.cbInListAll);
-    SetIniBool(db, QStringLiteral("cbNoCredit"), o.cbNoCredit);
-    SetIniBool(db, QStringLiteral("cbAllCredit"), o.cbAllCredit);
-    SetIniInt(db, QStringLiteral("seMonthOut"), o.seMonthOut);
-    SetIniInt(db, QStringLiteral("seMonthIn"), o.seMonthIn);
-    SetIniInt(db, QStringLiteral("seYearIn"), o.seYearIn);
-    SetIniInt(db, QStringLiteral("seYearOut"), o.seYearOut);
-    SetIniBool(db, QStringLiteral("cbOutListFilter"), o.cbOutListFilter);
-    SetIniBool(db, QStringLiteral("cbInListFilter"), o.cbInListFilter);
-    SetIniText(db, QStringLiteral("eHost"), o.eHost);
-    SetIniText(db, QStringLiteral("eUser"), o.eUser);
-    SetIniText(db, QStringLiteral("ePWD"), o.ePWD);
-    SetIniText(db, QStringLiteral("ePort"), o.ePort);
-    SetIniText(db, QStringLiteral("cbRep"), o.cbRep);
-    SetIniBool(db, QStringLiteral("cbRepAllUsers"), o.cbRepAllUsers);
-    SetIniText(db, QStringLiteral("eRepDate1"), o.eRepDate1.toString(shortDateFormat));
-    SetIniText(db, QStringLiteral("eRepDate2"), o.eRepDate2.toString(shortDateFormat));
-    SetIniText(db, QStringLiteral("LastRCopyDate"), o.lastRCopyDate.toString(shortDateFormat));
-    SetIniBool(db, QStringLiteral("IsSovetShow"), o.isSovetShow);
-    SetIniInt(db, QStringLiteral("LastUpdateDate"), o.lastUpdateDate);
-    SetIniText(db, QStringLiteral("eValName"), o.eValName);
-    SetIniText(db, QStringLiteral("eVal"), o.eVal);
-    SetIniBool(db, QStringLiteral("cbNoTableColor"), o.cbNoTableColor);
-    SetIniInt(db, QStringLiteral("FormHeight"), o.formHeight);
-    SetIniInt(db, QStringLiteral("FormWidth"), o.formWidth);
-    SetIniInt(db, QStringLiteral("grdCounts.Height"), o.grdCountsHeight);
-    SetIniText(db, QStringLiteral("AvatarFN"), o.avatarFN);
+    op.db().tbSets().clear(op);
+    SetIniBool(op, QStringLiteral("cbSaveFilters"), o.cbSaveFilters);
+    SetIniBool(op, QStringLiteral("cbShowTrue"), o.cbShowTrue);
+    SetIniBool(op, QStringLiteral("cbRCopy"), o.cbRCopy);
+    SetIniBool(op, QStringLiteral("cbRepSave"), o.cbRepSave);
+    SetIniBool(op, QStringLiteral("cbCheckUpdate"), o.cbCheckUpdate);
+    SetIniBool(op, QStringLiteral("ScbInPWD"), o.cbInPWD);
+    SetIniText(op, QStringLiteral("PWDIn"), o.startPassword);
+    SetIniInt(op, QStringLiteral("seRCopy"), o.seRCopy);
+    SetIniInt(op, QStringLiteral("UserName"), currentUser);
+    SetIniBool(op, QStringLiteral("cbOutListAll"), o.cbOutListAll);
+    SetIniBool(op, QStringLiteral("cbInListAll"), o.cbInListAll);
+    SetIniBool(op, QStringLiteral("cbNoCredit"), o.cbNoCredit);
+    SetIniBool(op, QStringLiteral("cbAllCredit"), o.cbAllCredit);
+    SetIniInt(op, QStringLiteral("seMonthOut"), o.seMonthOut);
+    SetIniInt(op, QStringLiteral("seMonthIn"), o.seMonthIn);
+    SetIniInt(op, QStringLiteral("seYearIn"), o.seYearIn);
+    SetIniInt(op, QStringLiteral("seYearOut"), o.seYearOut);
+    SetIniBool(op, QStringLiteral("cbOutListFilter"), o.cbOutListFilter);
+    SetIniBool(op, QStringLiteral("cbInListFilter"), o.cbInListFilter);
+    SetIniText(op, QStringLiteral("eHost"), o.eHost);
+    SetIniText(op, QStringLiteral("eUser"), o.eUser);
+    SetIniText(op, QStringLiteral("ePWD"), o.ePWD);
+    SetIniText(op, QStringLiteral("ePort"), o.ePort);
+    SetIniText(op, QStringLiteral("cbRep"), o.cbRep);
+    SetIniBool(op, QStringLiteral("cbRepAllUsers"), o.cbRepAllUsers);
+    SetIniText(op, QStringLiteral("eRepDate1"), o.eRepDate1.toString(shortDateFormat));
+    SetIniText(op, QStringLiteral("eRepDate2"), o.eRepDate2.toString(shortDateFormat));
+    SetIniText(op, QStringLiteral("LastRCopyDate"), o.lastRCopyDate.toString(shortDateFormat));
+    SetIniBool(op, QStringLiteral("IsSovetShow"), o.isSovetShow);
+    SetIniInt(op, QStringLiteral("LastUpdateDate"), o.lastUpdateDate);
+    SetIniText(op, QStringLiteral("eValName"), o.eValName);
+    SetIniText(op, QStringLiteral("eVal"), o.eVal);
+    SetIniBool(op, QStringLiteral("cbNoTableColor"), o.cbNoTableColor);
+    SetIniInt(op, QStringLiteral("FormHeight"), o.formHeight);
+    SetIniInt(op, QStringLiteral("FormWidth"), o.formWidth);
+    SetIniInt(op, QStringLiteral("grdCounts.Height"), o.grdCountsHeight);
+    SetIniText(op, QStringLiteral("AvatarFN"), o.avatarFN);
     for (int i = 0; i < 8; ++i) {
-        SetIniInt(db, QStringLiteral("grdOutData-%1").arg(i), o.grdOutDataWidths[i]);
+        SetIniInt(op, QStringLiteral("grdOutData-%1").arg(i), o.grdOutDataWidths[i]);
     }
     for (int i = 0; i < 7; ++i) {
-        SetIniInt(db, QStringLiteral("grdInList-%1").arg(i), o.grdInListWidths[i]);
+        SetIniInt(op, QStringLiteral("grdInList-%1").arg(i), o.grdInListWidths[i]);
     }
 }
 
 void saveOptions(Database& db, const Options& o, const QString& shortDateFormat) {
     if (db.DBLoadError()) return;
     Database::Operation op(db);
-    OptionsSaveProcess(db, o, currentUserCode(db), shortDateFormat);
+    OptionsSaveProcess(op, o, currentUserCode(db), shortDateFormat);
     op.commit();
 }
 

@@ -17,6 +17,7 @@
 namespace velmara {
 
 class Database;
+class Operation;
 
 struct Options {
     // Options page.
@@ -75,7 +76,7 @@ OptionsLoadResult OptionsSetProcess(Database& db, Options& o, bool firstStart, Q
                                     const QString& shortDateFormat, int currentUser);
 
 // Empties tbSets and writes every setting once, in the program's order.
-void OptionsSaveProcess(Database& db, const Options& o, int currentUser,
+void OptionsSaveProcess(Operation& op, const Options& o, int currentUser,
                         const QString& shortDateFormat);
 
 // Writes the options into tbSets now, in one operation, for the current user

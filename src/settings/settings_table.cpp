@@ -21,10 +21,10 @@ IniParam GetIniParam(Database& db, const QString& name) {
     return p;
 }
 
-void SetIniParam(Database& db, const QString& name, int integer, const QString& text, bool boolean,
+void SetIniParam(Operation& op, const QString& name, int integer, const QString& text, bool boolean,
                  double real) {
     using namespace F::Sets;
-    Table& sets = db.tbSets();
+    Table& sets = op.db().tbSets();
     const std::vector<Row> named = sets.rowsWhere(Name, name);
     const std::optional<Row> target =
         named.empty() ? std::nullopt : std::optional<Row>(named.front());
@@ -34,9 +34,9 @@ void SetIniParam(Database& db, const QString& name, int integer, const QString& 
                                 {BooleanValue, boolean},
                                 {RealValue, real}};
     if (target) {
-        sets.update(*target, values);
+        sets.update(op, *target, values);
     } else {
-        sets.insert(values);
+        sets.insert(op, values);
     }
 }
 

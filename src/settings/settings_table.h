@@ -11,6 +11,7 @@
 namespace velmara {
 
 class Database;
+class Operation;
 
 struct IniParam {
     bool found = false;
@@ -27,18 +28,18 @@ IniParam GetIniParam(Database& db, const QString& name);
 // SetIniParam: writes all five fields into the record named `name`, creating
 // it when there is none (a record whose name only begins with `name` is not
 // taken for it).
-void SetIniParam(Database& db, const QString& name, int integer, const QString& text, bool boolean,
+void SetIniParam(Operation& op, const QString& name, int integer, const QString& text, bool boolean,
                  double real);
 
 // Shorthands that put the neutral values into the other fields.
-inline void SetIniBool(Database& db, const QString& name, bool v) {
-    SetIniParam(db, name, -1, QString(), v, -1.0);
+inline void SetIniBool(Operation& op, const QString& name, bool v) {
+    SetIniParam(op, name, -1, QString(), v, -1.0);
 }
-inline void SetIniInt(Database& db, const QString& name, int v) {
-    SetIniParam(db, name, v, QString(), false, -1.0);
+inline void SetIniInt(Operation& op, const QString& name, int v) {
+    SetIniParam(op, name, v, QString(), false, -1.0);
 }
-inline void SetIniText(Database& db, const QString& name, const QString& v) {
-    SetIniParam(db, name, -1, v, false, -1.0);
+inline void SetIniText(Operation& op, const QString& name, const QString& v) {
+    SetIniParam(op, name, -1, v, false, -1.0);
 }
 
 }  // namespace velmara

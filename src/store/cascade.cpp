@@ -22,28 +22,29 @@ std::vector<Row> ownedBy(const Database& db, TableId owner, int32_t code, TableI
     return db.table(table).rowsWhere(referenceField(owner, table), Value(static_cast<int>(code)));
 }
 
-void deleteWithOwned(Database& db, TableId owner, int32_t code,
+void deleteWithOwned(Operation& op, TableId owner, int32_t code,
                      const std::vector<OwnedRecords>& owned, bool deleteOwner) {
+    Database& db = op.db();
     for (const OwnedRecords& kind : owned) {
         const int field = referenceField(owner, kind.table);
         Table& t = db.table(kind.table);
         for (Row r : t.rowsWhere(field, Value(static_cast<int>(code)))) {
             switch (kind.action) {
                 case OwnedRecords::Action::Remove:
-                    t.remove(r);
+                    t.remove(op, r);
                     break;
                 case OwnedRecords::Action::Clear:
-                    t.setValue(r, field, 0);
+                    t.setValue(op, r, field, 0);
                     break;
                 case OwnedRecords::Action::Rule:
-                    kind.rule(db, r);
+                    kind.rule(op, r);
                     break;
             }
         }
     }
     if (deleteOwner) {
         Table& t = db.table(owner);
-        if (auto r = t.findCode(code)) t.remove(*r);
+        if (auto r = t.findCode(code)) t.remove(op, *r);
     }
 }
 

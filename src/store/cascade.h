@@ -31,7 +31,7 @@ struct OwnedRecords {
     };
     TableId table;
     Action action = Action::Remove;
-    std::function<void(Database&, Row)> rule = {};
+    std::function<void(Operation&, Row)> rule = {};
 };
 
 // The live records of `table` that refer to the owner with `code`, in
@@ -41,7 +41,7 @@ std::vector<Row> ownedBy(const Database& db, TableId owner, int32_t code, TableI
 
 // Treats the owned records of each kind in the order given, then deletes the
 // owner itself (when `deleteOwner`; the owner is found by its Code).
-void deleteWithOwned(Database& db, TableId owner, int32_t code,
+void deleteWithOwned(Operation& op, TableId owner, int32_t code,
                      const std::vector<OwnedRecords>& owned, bool deleteOwner = true);
 
 }  // namespace velmara

@@ -13,13 +13,7 @@ int CurrentUser::code() const {
 }
 
 void CurrentUser::set(int user) {
-    Table& us = db_.tbUs();
-    if (us.liveCount() == 0) {
-        us.insert({{F::Us::Code, user}});
-    } else {
-        us.setValue(us.allRows().front(), F::Us::Code, user);
-    }
-    us.acceptChanges();  // never stored
+    db_.setCurrentUserCode(user);
     emit changed(user);
 }
 

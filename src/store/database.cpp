@@ -8,27 +8,15 @@
 #endif
 
 #include "common/files.h"
-#include "common/text_file.h"
 #include "store/file_store.h"
 
 namespace velmara {
-
-std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList) {
-    std::vector<int32_t> codes;
-    for (const QString& line : naCountList) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0 || bar + 1 >= line.size() || line[bar + 1] != QLatin1Char('1')) continue;
-        bool ok = false;
-        const int code = line.left(bar).trimmed().toInt(&ok);
-        if (ok) codes.push_back(code);
-    }
-    return codes;
-}
 
 Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
     : QObject(parent), files_(std::make_unique<FileStore>(std::move(dataPath), std::move(vfs))) {
     for (int i = 0; i < kTableCount; ++i) {
         tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
+        tables_[i]->db_ = this;
     }
 }
 
@@ -48,7 +36,6 @@ Status Database::copyTableFile(const QString& from, const QString& to) const {
 
 Status Database::loadAll() {
     loadError_ = false;
-    naCountList_.clear();
     restrictToOwner(dataPath());
     std::vector<Table*> missing;
     for (int i = 0; i < kMainTableCount; ++i) {
@@ -74,15 +61,6 @@ Status Database::loadAll() {
             return s;
         }
     }
-    const QString nac = filePath(QStringLiteral("nac.adb"));
-    if (QFileInfo::exists(nac)) {
-        auto lines = readTextLines(nac);
-        if (!lines) {
-            loadError_ = true;
-            return Status::error(QStringLiteral("Не удалось прочитать файл \"nac.adb\""));
-        }
-        naCountList_ = *lines;
-    }
     // Every table file has been opened, so SQLite has played back their hot
     // journals; what crashes left besides is of no more use.
     files_->removeCrashLeftovers();
@@ -96,7 +74,6 @@ Status Database::loadAll() {
 Status Database::loadAllReadOnly() {
     readOnly_ = true;
     loadError_ = false;
-    naCountList_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
         const QString path = files_->dataPath() + tables_[i]->schema().fileName;
         if (tables_[i]->schema().addedLater && !QFileInfo::exists(path)) {
@@ -120,87 +97,44 @@ Status Database::loadTips() {
     return s;
 }
 
-std::optional<int> Database::accountInactiveMark(int32_t accountCode) const {
-    auto it = inactive_.constFind(accountCode);
-    if (it == inactive_.constEnd()) return std::nullopt;
-    return *it;
-}
-
-void Database::setAccountInactiveMark(int32_t accountCode, std::optional<int> mark) {
-    if (mark) {
-        inactive_.insert(accountCode, *mark);
+void Database::setCurrentUserCode(int code) {
+    Table& us = tbUs();
+    const std::vector<Row> rows = us.allRows();
+    if (rows.empty()) {
+        us.post({{F::Us::Code, code}});
     } else {
-        inactive_.remove(accountCode);
+        us.post(rows.front(), {{F::Us::Code, code}});
     }
-    emit inactiveMarksChanged();
-}
-
-void Database::SetNACount() {
-    Table& counts = tbCounts();
-    inactive_.clear();
-    for (Row r : counts.allRows()) {
-        if (auto code = counts.intValue(r, F::Counts::Code)) inactive_.insert(*code, 0);
-    }
-    for (const int32_t code : inactiveAccountCodes(naCountList_)) {
-        if (counts.findCode(code)) inactive_.insert(code, 1);
-    }
-    emit inactiveMarksChanged();
-}
-
-void Database::PrepareNACount() {
-    Table& counts = tbCounts();
-    naCountList_.clear();
-    for (Row r : counts.allRows()) {
-        auto code = counts.intValue(r, F::Counts::Code);
-        if (!code) continue;
-        naCountList_ << QStringLiteral("%1|%2").arg(*code).arg(
-            accountInactiveMark(*code).value_or(0));
-    }
+    // Never stored: the change is the table's own at once, and its views
+    // hear of it.
+    us.acceptChanges();
 }
 
 // ---- Operations --------------------------------------------------------------
 
-Database::Operation::Operation(Database& db) : db_(db) {
-    ++db_.opDepth_;
-}
-
-Database::Operation::~Operation() {
-    if (done_) return;
-    if (--db_.opDepth_ == 0) db_.rollback();
-}
-
-void Database::Operation::commit() {
-    if (done_) return;
-    done_ = true;
-    if (--db_.opDepth_ > 0) return;
-    Status s = db_.commitNow();
-    if (!s) throw StoreError(s.message());
-}
-
-Status Database::commit() {
-    if (opDepth_ > 0) return Status::ok();  // the enclosing operation commits
-    return commitNow();
-}
-
 Status Database::commitNow() {
-    if (!hasPendingChanges()) return Status::ok();
-    if (readOnly_) {
-        rollback();
-        return Status::error(
-            QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
-    }
-    if (loadError_) {
-        rollback();
-        return Status::error(
-            QStringLiteral("База данных не загружена, изменения не могут быть сохранены."));
-    }
-    std::vector<Table*> all;
-    for (auto& t : tables_)
-        all.push_back(t.get());
-    Status s = files_->commit(all);
-    if (!s) {
-        rollback();
-        return s;
+    // Tables that are never stored (the current user, the mail list) take
+    // their changes with the others; only stored ones go to the files.
+    const bool toFiles = hasPendingChanges();
+    if (toFiles) {
+        if (readOnly_) {
+            rollback();
+            return Status::error(
+                QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
+        }
+        if (loadError_) {
+            rollback();
+            return Status::error(
+                QStringLiteral("База данных не загружена, изменения не могут быть сохранены."));
+        }
+        std::vector<Table*> all;
+        for (auto& t : tables_)
+            all.push_back(t.get());
+        Status s = files_->commit(all);
+        if (!s) {
+            rollback();
+            return s;
+        }
     }
     // Every table takes its changes before any view tells its listeners, so
     // that a listener reading another table sees the whole operation.
@@ -208,8 +142,8 @@ Status Database::commitNow() {
         t->acceptChanges(false);
     for (auto& t : tables_)
         t->notifyViews();
-    emit committed();
-    return s;
+    if (toFiles) emit committed();
+    return Status::ok();
 }
 
 void Database::rollback() {
@@ -227,43 +161,19 @@ bool Database::hasPendingChanges() const {
 // ---- Save points -------------------------------------------------------------
 
 Status Database::saveTable(TableId id) {
-    if (readOnly_) return commit();
-    if (loadError_) return Status::ok();
-    Status s = commit();
-    if (!s) return s;
+    if (readOnly_ || loadError_) return Status::ok();
     Table& t = table(id);
+    // Inside an operation the table's changes are not in the file yet; the
+    // next save point compacts.
     if (!t.schema().stored() || t.hasPendingChanges()) return Status::ok();
     bool compacted = false;
-    s = files_->compactIfWasteful(t, &compacted);
+    const Status s = files_->compactIfWasteful(t, &compacted);
     // The records are in the file already; a file that could not be
     // compacted is only bigger than it need be, and the next save point
     // tries again.
     if (!s) qWarning("%s", qUtf8Printable(s.message()));
     if (compacted) emit fileSaved(t.schema().fileName);
     return Status::ok();
-}
-
-Status Database::saveNACountList() {
-    if (readOnly_) {
-        return Status::error(
-            QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
-    }
-    if (loadError_) return Status::ok();
-    QString error;
-    if (!writeTextLines(filePath(QStringLiteral("nac.adb")), naCountList_, &error)) {
-        return Status::error(QStringLiteral("Не удалось записать файл \"nac.adb\": %1").arg(error));
-    }
-    emit fileSaved(QStringLiteral("nac.adb"));
-    return Status::ok();
-}
-
-Status Database::saveAtClose() {
-    if (readOnly_) return commit();
-    if (loadError_) return Status::ok();
-    Status s = commit();
-    if (!s) return s;
-    PrepareNACount();
-    return saveNACountList();
 }
 
 // ---- Lookups ---------------------------------------------------------------

@@ -11,22 +11,22 @@
 // is set. From then on nothing is ever written to the data folder, so a
 // damaged folder is never overwritten by partial tables.
 //
-// Changes: a rule changes tables inside an Operation and calls commit() at
-// its end. The outermost commit writes the pending changes of all tables in
-// one atomic SQLite transaction before control returns to the person. If the
-// write fails, or an exception leaves the operation, every table is put back
-// in memory as it was at the last commit, so memory and files never disagree.
-// This commit is the only way records reach the files; the save points of the
-// pages merely commit what is pending and compact wasteful files. One commit
-// can change "cat.adb" and ten other files at most (SQLite's attach limit);
-// the program's widest operations (deleting a user, moving the sample records
-// to today) change four. A wider commit is refused whole.
+// Changes: a rule changes tables inside an Operation (store/operation.h)
+// and calls commit() at its end; the tables' mutators take the operation, so
+// no change happens outside one. The outermost commit writes the pending
+// changes of all tables in one atomic SQLite transaction before control
+// returns to the person. If the write fails, or an exception leaves the
+// operation, every table is put back in memory as it was at the last
+// commit, so memory and files never disagree, and no change is left pending
+// between operations. This commit is the only way records reach the files;
+// the save points of the pages merely compact wasteful files. One commit can
+// change "cat.adb" and ten other files at most (SQLite's attach limit); the
+// program's widest operations (deleting a user, moving the sample records to
+// today) change four. A wider commit is refused whole.
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <limits>
@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "store/operation.h"
 #include "store/schema.h"
 #include "store/table.h"
 
@@ -45,11 +46,6 @@ class StoreError : public Error {
   public:
     using Error::Error;
 };
-
-// The accounts that lines of "nac.adb" mark not active: the text before the
-// first "|" is the account's code, and only the one character after it is
-// looked at ("1" marks it). Lines without "|" or without a number are skipped.
-std::vector<int32_t> inactiveAccountCodes(const QStringList& naCountList);
 
 class FileStore;
 
@@ -89,12 +85,12 @@ class Database : public QObject {
     Table& tbMail() { return table(TableId::Mail); }
 
     // ---- Loading ---------------------------------------------------------
-    // Loads the main tables in their order, then "nac.adb" into
-    // NACountList(). Stops at the first failure and sets DBLoadError(). A
-    // table added by a later version (TableSchema::addedLater) whose file is
-    // missing loads empty, and its file is made once everything else has
-    // loaded. The data folder is made its owner's alone first. On success,
-    // removes what crashes left behind (FileStore::removeCrashLeftovers).
+    // Loads the main tables in their order. Stops at the first failure and
+    // sets DBLoadError(). A table added by a later version
+    // (TableSchema::addedLater) whose file is missing loads empty, and its
+    // file is made once everything else has loaded. The data folder is made
+    // its owner's alone first. On success, removes what crashes left behind
+    // (FileStore::removeCrashLeftovers).
     Status loadAll();
     // Loads the main tables for reading only, beside a program that
     // may have the folder open: nothing in the folder is written, repaired or
@@ -106,47 +102,14 @@ class Database : public QObject {
     // Loads the tips table from "sovet.adb" (done by the tips dialog).
     Status loadTips();
 
-    // The lines of "nac.adb": account code, "|", not-active flag.
-    QStringList& NACountList() { return naCountList_; }
-
-    // The not-active marks of the accounts (the in-memory field _a of
-    // tbCounts): 1 not active, 0 active; no entry means empty (an account
-    // created since the start).
-    std::optional<int> accountInactiveMark(int32_t accountCode) const;
-    void setAccountInactiveMark(int32_t accountCode, std::optional<int> mark);
-    bool accountInactive(int32_t accountCode) const {
-        return accountInactiveMark(accountCode).value_or(0) == 1;
-    }
-    // SetNACount: every account gets 0, then each line of NACountList() whose
-    // character after the first "|" is "1" marks the account with that code.
-    void SetNACount();
-    // PrepareNACount: NACountList() anew, one line per account in table
-    // order (filter ignored), an empty mark written as 0.
-    void PrepareNACount();
+    // The current user's code in the one record of tbUs, which is never
+    // stored: a selection of this run, not a change of the data.
+    void setCurrentUserCode(int code);
 
     // ---- Changes ---------------------------------------------------------
-    // Brackets a change of tables. commit() of the outermost operation writes
-    // everything; nested operations commit with it. An operation destroyed
-    // without commit() (an exception left it) rolls every table back.
-    class Operation {
-      public:
-        explicit Operation(Database& db);
-        ~Operation();
-        Operation(const Operation&) = delete;
-        Operation& operator=(const Operation&) = delete;
-        // Throws StoreError when the outermost commit fails (the tables are
-        // then rolled back).
-        void commit();
-
-      private:
-        Database& db_;
-        bool done_ = false;
-    };
-
-    // Writes all pending changes now (outside any operation). On failure
-    // the tables are rolled back and the status says why.
-    Status commit();
-    void rollback();
+    // The operations that change the tables (store/operation.h).
+    using Operation = velmara::Operation;
+    // Pending changes; none between operations.
     bool hasPendingChanges() const;
     // An operation is open: a change made now would commit with it (or roll
     // back with it), not on its own.
@@ -154,19 +117,12 @@ class Database : public QObject {
 
     // ---- Save points -------------------------------------------------------
     // The save points of the pages (page changes, save-and-refresh buttons,
-    // deletions of users, categories, income sources). Every change already
-    // reached the files with its operation's commit, so this commits what
-    // may still be pending and, when the table's file holds much dead space,
-    // compacts it (FileStore::compactIfWasteful). Fails only when the commit
-    // fails; nothing is written, and the result is ok, while DBLoadError() is
-    // set.
+    // deletions of users, categories, income sources). Every change reached
+    // the files with its operation's commit, so this only compacts the
+    // table's file when it holds much dead space
+    // (FileStore::compactIfWasteful). Always ok: a file that cannot be
+    // compacted is only bigger than it need be.
     Status saveTable(TableId id);
-    // Writes "nac.adb" from NACountList(). Nothing while DBLoadError().
-    Status saveNACountList();
-    // The close: merges every table's change history (a no-op here: nothing
-    // is kept but the records), commits what is pending, rebuilds and writes
-    // "nac.adb". Nothing is written while DBLoadError() is set.
-    Status saveAtClose();
 
     // ---- Lookups and codes -------------------------------------------------
     // The value a lookup field shows for a record: the target table's field
@@ -190,23 +146,21 @@ class Database : public QObject {
     }
 
   signals:
-    // A table file was rewritten whole (compacted at a save point), or
-    // "nac.adb" was written.
+    // A table file was rewritten whole (compacted at a save point).
     void fileSaved(const QString& fileName);
     // Pending changes reached the files.
     void committed();
-    // Not-active marks of accounts changed.
-    void inactiveMarksChanged();
 
   private:
+    friend class velmara::Operation;
+    // Writes what is pending (the outermost operation's commit).
     Status commitNow();
+    void rollback();
 
     // The SQLite file layer stays out of this header: nothing above the
     // store sees sqlite3.
     std::unique_ptr<FileStore> files_;
     std::array<std::unique_ptr<Table>, kTableCount> tables_;
-    QStringList naCountList_;
-    QHash<int32_t, int> inactive_;
     bool loadError_ = false;
     bool readOnly_ = false;
     int opDepth_ = 0;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/text_file.h"
+#include "store/internal/table_loader.h"
 #include "store/table.h"
 
 namespace velmara {
@@ -196,7 +197,7 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
         }
         if (end->first == 0) end->first = rid;
         end->last = previous = rid;
-        const Row r = t.loadAppend(static_cast<uint32_t>(rid));
+        const Row r = TableLoader(t).loadAppend(static_cast<uint32_t>(rid));
         for (int f = 0; f < nf; ++f) {
             const int col = f + 1;
             const int type = sqlite3_column_type(q, col);
@@ -207,7 +208,7 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
                     sqlite3_int64 v = sqlite3_column_int64(q, col);
                     // INT32_MIN marks an empty field in memory.
                     if (v < INT32_MIN + 1LL || v > INT32_MAX) return bad(f, "число вне диапазона");
-                    t.loadInt(r, f, static_cast<int32_t>(v));
+                    TableLoader(t).loadInt(r, f, static_cast<int32_t>(v));
                     break;
                 }
                 case FieldType::Money: {
@@ -215,21 +216,21 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
                     const sqlite3_int64 v = sqlite3_column_int64(q, col);
                     // INT64_MIN marks an empty sum in memory.
                     if (v == INT64_MIN) return bad(f, "сумма вне диапазона");
-                    t.loadMoney(r, f, v);
+                    TableLoader(t).loadMoney(r, f, v);
                     break;
                 }
                 case FieldType::Boolean: {
                     if (type != SQLITE_INTEGER) return bad(f, "ожидается логическое значение");
                     const sqlite3_int64 v = sqlite3_column_int64(q, col);
                     if (v != 0 && v != 1) return bad(f, "логическое значение не 0 и не 1");
-                    t.loadBool(r, f, v != 0);
+                    TableLoader(t).loadBool(r, f, v != 0);
                     break;
                 }
                 case FieldType::Float:
                     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
                         return bad(f, "ожидается число");
                     }
-                    t.loadReal(r, f, sqlite3_column_double(q, col));
+                    TableLoader(t).loadReal(r, f, sqlite3_column_double(q, col));
                     break;
                 case FieldType::Date: {
                     if (type != SQLITE_TEXT) return bad(f, "ожидается дата");
@@ -238,14 +239,15 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
                                   &day)) {
                         return bad(f, "неверная дата");
                     }
-                    t.loadDay(r, f, day);
+                    TableLoader(t).loadDay(r, f, day);
                     break;
                 }
                 case FieldType::Text:
                 case FieldType::Memo: {
                     if (type != SQLITE_TEXT) return bad(f, "ожидается текст");
                     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, col));
-                    t.loadText(r, f, p, static_cast<uint32_t>(sqlite3_column_bytes(q, col)));
+                    TableLoader(t).loadText(r, f, p,
+                                            static_cast<uint32_t>(sqlite3_column_bytes(q, col)));
                     break;
                 }
             }
@@ -319,7 +321,7 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     const qint64 span = maxRid >= minRid ? maxRid - minRid + 1 : 0;
     const size_t expected =
         static_cast<size_t>(std::min({span, fileSize / 4 + 1, qint64{50'000'000}}));
-    t.loadBegin(expected);
+    TableLoader(t).loadBegin(expected);
     // Both ends of the id range as the b-tree's edges give them must be the
     // ends of what the scans read.
     auto ends = [&](qint64 first, qint64 last) {
@@ -337,7 +339,7 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     const qint64 half = minRid + (maxRid - minRid) / 2;
     const size_t lowerExpected = std::min(expected, static_cast<size_t>(half - minRid + 1));
     Table upper(s);
-    upper.loadBegin(expected - lowerExpected);
+    TableLoader(upper).loadBegin(expected - lowerExpected);
     ScanEnd lowerEnd, upperEnd;
     Status upperStatus;
     std::thread worker([&] {
@@ -359,7 +361,7 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     if (upperEnd.first != lowerEnd.beyond) {
         return damaged(path, QStringLiteral("записи не по порядку номеров"));
     }
-    t.loadAppendPart(upper);
+    TableLoader(t).loadAppendPart(upper);
     return ends(lowerEnd.first, upperEnd.last);
 }
 
@@ -458,8 +460,8 @@ void FileStore::close() {
 
 Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs) {
     if (!QFileInfo(path).isFile()) {
-        t.loadBegin(0);
-        t.loadEnd();
+        TableLoader(t).loadBegin(0);
+        TableLoader(t).loadEnd();
         return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(fileLabel(path)));
     }
     sql::Connection db;
@@ -473,15 +475,15 @@ Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs)
     } else {
         s = damaged(path, s.message());
     }
-    if (!s) t.loadBegin(0);
-    t.loadEnd();
+    if (!s) TableLoader(t).loadBegin(0);
+    TableLoader(t).loadEnd();
     return s;
 }
 
 Status FileStore::readFileReadOnly(const QString& path, Table& t, const QByteArray& vfs) {
     if (!QFileInfo(path).isFile()) {
-        t.loadBegin(0);
-        t.loadEnd();
+        TableLoader(t).loadBegin(0);
+        TableLoader(t).loadEnd();
         return Status::error(QStringLiteral("Файл \"%1\" не найден").arg(fileLabel(path)));
     }
     sql::Connection db;
@@ -492,8 +494,8 @@ Status FileStore::readFileReadOnly(const QString& path, Table& t, const QByteArr
     } else {
         s = damaged(path, s.message());
     }
-    if (!s) t.loadBegin(0);
-    t.loadEnd();
+    if (!s) TableLoader(t).loadBegin(0);
+    TableLoader(t).loadEnd();
     return s;
 }
 

@@ -11,14 +11,15 @@ int currentUserCode(Database& db) {
     return us.intOr(us.allRows().front(), F::Us::Code, 1);
 }
 
-Row createRecord(Database& db, TableId id, const FieldValues& values) {
+Row createRecord(Operation& op, TableId id, const FieldValues& values) {
+    Database& db = op.db();
     FieldValues all;
     all.reserve(values.size() + 1);
     all.push_back({0, db.nextCode(id)});  // throws when the codes are used up
     for (const auto& v : values) {
         if (v.first != 0) all.push_back(v);
     }
-    return db.table(id).insert(all);
+    return db.table(id).insert(op, all);
 }
 
 }  // namespace velmara

@@ -13,7 +13,6 @@
 // its Code belongs to its part (accounts, users, credits, the plan, …).
 #pragma once
 
-
 #include <optional>
 
 #include "store/table.h"
@@ -22,10 +21,10 @@ namespace velmara {
 
 class Database;
 
-// Posts a record of table `id` with the next Code and `values` (the caller
-// commits). Throws StoreError when the table's codes are used up; nothing is
-// posted then.
-Row createRecord(Database& db, TableId id, const FieldValues& values = {});
+// Posts a record of table `id` of the operation's database with the next
+// Code and `values` (the caller commits). Throws StoreError when the table's
+// codes are used up; nothing is posted then.
+Row createRecord(Operation& op, TableId id, const FieldValues& values = {});
 
 // The current user's code: the one record of tbUs (1 when it has none).
 int currentUserCode(Database& db);

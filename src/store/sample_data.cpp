@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/text_file.h"
 #include "store/file_store.h"
+#include "store/internal/table_loader.h"
 #include "store/schema.h"
 #include "store/table.h"
 
@@ -89,7 +90,8 @@ Status readTableText(const QString& text, Table& table) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     std::vector<int> columns;
     bool header = true;
-    table.loadBegin(static_cast<size_t>(lines.size()));
+    TableLoader load(table);
+    load.loadBegin(static_cast<size_t>(lines.size()));
     uint32_t rid = 0;
     for (int n = 0; n < lines.size(); ++n) {
         QString line = lines[n];
@@ -97,8 +99,7 @@ Status readTableText(const QString& text, Table& table) {
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const QStringList cells = line.split(QLatin1Char('\t'));
         auto fail = [&](const QString& why) {
-            table.loadBegin(0);
-            table.loadEnd();
+            load.abandon();
             return Status::error(
                 QStringLiteral("%1, строка %2: %3").arg(s.name).arg(n + 1).arg(why));
         };
@@ -114,7 +115,7 @@ Status readTableText(const QString& text, Table& table) {
         if (cells.size() > static_cast<qsizetype>(columns.size())) {
             return fail(QStringLiteral("лишние ячейки"));
         }
-        const Row r = table.loadAppend(++rid);
+        const Row r = load.loadAppend(++rid);
         for (int c = 0; c < cells.size(); ++c) {
             const int f = columns[static_cast<size_t>(c)];
             auto v = parseCell(s.fields[f], cells[c]);
@@ -124,30 +125,30 @@ Status readTableText(const QString& text, Table& table) {
             if (v->isNull()) continue;
             switch (s.fields[f].type) {
                 case FieldType::Integer:
-                    table.loadInt(r, f, v->toInt());
+                    load.loadInt(r, f, v->toInt());
                     break;
                 case FieldType::Money:
-                    table.loadMoney(r, f, v->toMoney().raw());
+                    load.loadMoney(r, f, v->toMoney().raw());
                     break;
                 case FieldType::Date:
-                    table.loadDay(r, f, static_cast<int32_t>(v->toDate().toJulianDay()));
+                    load.loadDay(r, f, static_cast<int32_t>(v->toDate().toJulianDay()));
                     break;
                 case FieldType::Boolean:
-                    table.loadBool(r, f, v->toBool());
+                    load.loadBool(r, f, v->toBool());
                     break;
                 case FieldType::Float:
-                    table.loadReal(r, f, v->toReal());
+                    load.loadReal(r, f, v->toReal());
                     break;
                 case FieldType::Text:
                 case FieldType::Memo: {
                     const QByteArray utf8 = v->toText().toUtf8();
-                    table.loadText(r, f, utf8.constData(), static_cast<uint32_t>(utf8.size()));
+                    load.loadText(r, f, utf8.constData(), static_cast<uint32_t>(utf8.size()));
                     break;
                 }
             }
         }
     }
-    table.loadEnd();
+    load.loadEnd();
     return Status::ok();
 }
 

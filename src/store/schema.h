@@ -189,6 +189,40 @@ enum { _cat };
 }
 }  // namespace L
 
+// The field map of the two record tables, tbRash (expenses) and tbInList
+// (incomes): which field of each holds what. Every rule that handles both
+// kinds of record reads its fields through this map.
+struct RecordFields {
+    TableId table;   // TableId::Rash or TableId::InList
+    TableId groups;  // the table of the groups: tbCat or tbInData
+    int code;
+    int group;     // CatPont of an expense, DohodPont of an income
+    int subgroup;  // UnCatPoint of an expense; -1: an income has none
+    int info;
+    int date;
+    int month;
+    int year;
+    int user;
+    int account;
+    int sum;
+};
+inline constexpr RecordFields kExpenseFields{
+    TableId::Rash,       TableId::Cat,       F::Rash::Code,       F::Rash::CatPont,
+    F::Rash::UnCatPoint, F::Rash::Info,      F::Rash::Date,       F::Rash::Month,
+    F::Rash::Year,       F::Rash::UserPoint, F::Rash::CountPoint, F::Rash::Summ};
+inline constexpr RecordFields kIncomeFields{TableId::InList,
+                                            TableId::InData,
+                                            F::InList::Code,
+                                            F::InList::DohodPont,
+                                            -1,
+                                            F::InList::Info,
+                                            F::InList::Date,
+                                            F::InList::Month,
+                                            F::InList::Year,
+                                            F::InList::UserPoint,
+                                            F::InList::CountPoint,
+                                            F::InList::Summ};
+
 // Text widths that the data model leaves to us: notes and titles get room for
 // a long sentence, setting values for a path.
 constexpr int kInfoWidth = 1000;

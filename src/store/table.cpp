@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 
@@ -74,11 +75,12 @@ Table::Table(const TableSchema& schema, QObject* parent) : QObject(parent), sche
         cols_.push_back(Column{f.type, {}, {}, {}, {}, {}});
 }
 
-Table::~Table() {
-    // Views owned elsewhere may outlive a table only in a wrong program;
-    // they must not reach back into it.
-    for (TableView* v : views_)
-        v->disconnect();
+Table::~Table() = default;
+
+void Table::requireOperation(const Operation& op) const {
+    if (!op.covers(*this)) {
+        throw std::logic_error("a table is changed only in an open operation over it");
+    }
 }
 
 int Table::field(QStringView fieldName) const {
@@ -312,7 +314,12 @@ void Table::restore(Row r, const std::vector<Value>& values) {
         storeValue(r, f, values[f]);
 }
 
-Row Table::insert(const FieldValues& values) {
+Row Table::insert(Operation& op, const FieldValues& values) {
+    requireOperation(op);
+    return post(values);
+}
+
+Row Table::post(const FieldValues& values) {
     for (const auto& [f, v] : values)
         checkFits(f, v);
     Row r = appendBlank(nextRid_);
@@ -320,11 +327,17 @@ Row Table::insert(const FieldValues& values) {
         storeValue(r, f, v);
     pending_[r] = PendingEntry{PendingKind::Inserted, {}};
     indexCode(r);
+    noteCode(r);
     touch(r, true, 0);
     return r;
 }
 
-void Table::update(Row r, const FieldValues& values) {
+void Table::update(Operation& op, Row r, const FieldValues& values) {
+    requireOperation(op);
+    post(r, values);
+}
+
+void Table::post(Row r, const FieldValues& values) {
     if (!isLive(r)) return;
     for (const auto& [f, v] : values)
         checkFits(f, v);
@@ -335,13 +348,16 @@ void Table::update(Row r, const FieldValues& values) {
     if (fields == 0) return;
     if (!pending_.count(r)) pending_[r] = PendingEntry{PendingKind::Updated, snapshot(r)};
     unindexCode(r);
+    forgetCode(r);
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
     indexCode(r);
+    noteCode(r);
     touch(r, false, fields);
 }
 
-void Table::remove(Row r) {
+void Table::remove(Operation& op, Row r) {
+    requireOperation(op);
     if (!isLive(r)) return;
     auto it = pending_.find(r);
     if (it == pending_.end()) {
@@ -352,6 +368,7 @@ void Table::remove(Row r) {
         it->second.kind = PendingKind::Deleted;
     }
     unindexCode(r);
+    forgetCode(r);
     for (Column& c : cols_) {
         if (c.type == FieldType::Text || c.type == FieldType::Memo) arenaGarbage_ += c.txt[r].len;
     }
@@ -360,7 +377,8 @@ void Table::remove(Row r) {
     touch(r, true, 0);
 }
 
-void Table::clear() {
+void Table::clear(Operation& op) {
+    requireOperation(op);
     for (Row r = 0; r < dead_.size(); ++r) {
         if (dead_[r]) continue;
         auto it = pending_.find(r);
@@ -376,9 +394,10 @@ void Table::clear() {
     }
     liveCount_ = 0;
     codeIndex_.clear();
+    maxCode_.reset();
 }
 
-int Table::compareField(Row a, Row b, int f) const {
+int Table::compare(Row a, Row b, int f) const {
     const Column& c = cols_[f];
     switch (c.type) {
         case FieldType::Integer:
@@ -406,14 +425,45 @@ int Table::compareField(Row a, Row b, int f) const {
     return 0;
 }
 
-// ---- Owned views -------------------------------------------------------------
-
-void Table::attachView(TableView* v) {
-    views_.push_back(v);
+bool Table::meets(Row r, const FilterCondition& c) const {
+    const Column& col = cols_[c.field];
+    bool eq;
+    switch (col.type) {
+        case FieldType::Integer:
+        case FieldType::Date: {
+            const int32_t v = col.i32[r];
+            eq = v != kNullI32 && v == c.number;
+            break;
+        }
+        case FieldType::Money: {
+            const int64_t v = col.i64[r];
+            eq = v != kNullI64 && v == c.number;
+            break;
+        }
+        case FieldType::Boolean:
+            eq = (col.b8[r] == 1 ? 1 : 0) == c.number;
+            break;
+        case FieldType::Text:
+        case FieldType::Memo: {
+            const auto [p, len] = textBytes(r, c.field);
+            eq = len == static_cast<uint32_t>(c.text.size()) &&
+                 (len == 0 || std::memcmp(p, c.text.constData(), len) == 0);
+            break;
+        }
+        default:
+            eq = false;
+    }
+    return eq == c.equal;
 }
 
-void Table::detachView(TableView* v) {
-    views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end());
+// ---- Views -------------------------------------------------------------------
+
+void Table::addObserver(TableObserver* o) {
+    views_.push_back(o);
+}
+
+void Table::removeObserver(TableObserver* o) {
+    views_.erase(std::remove(views_.begin(), views_.end(), o), views_.end());
 }
 
 void Table::touch(Row r, bool structural, uint64_t fields) {
@@ -433,8 +483,8 @@ void Table::publish() {
     const uint64_t fields = touchedFields_;
     touchedStructure_ = false;
     touchedFields_ = 0;
-    for (TableView* v : views_)
-        v->applyChanges(changed, structural, fields);
+    for (TableObserver* v : views_)
+        v->tableChanged(changed, structural, fields);
 }
 
 // ---- Codes -----------------------------------------------------------------
@@ -462,7 +512,19 @@ void Table::unindexCode(Row r) {
     }
 }
 
+void Table::noteCode(Row r) {
+    if (!schema_.hasCode || !maxCode_) return;
+    const int32_t code = cols_[0].i32[r];
+    if (code != kNullI32 && code > *maxCode_) maxCode_ = code;
+}
+
+void Table::forgetCode(Row r) {
+    // The highest code going means finding the next highest, when asked.
+    if (schema_.hasCode && maxCode_ && cols_[0].i32[r] == *maxCode_) maxCode_.reset();
+}
+
 void Table::rebuildCodeIndex() {
+    maxCode_.reset();
     codeIndex_.clear();
     if (!schema_.indexCodes) return;
     for (Row r = 0; r < dead_.size(); ++r) {
@@ -486,6 +548,7 @@ std::optional<Row> Table::findCode(int32_t code) const {
 
 int32_t Table::maxCode() const {
     if (!schema_.hasCode) return 0;
+    if (maxCode_) return *maxCode_;
     int32_t best = 0;
     bool any = false;
     const auto& codes = cols_[0].i32;
@@ -494,7 +557,8 @@ int32_t Table::maxCode() const {
         if (!any || codes[r] > best) best = codes[r];
         any = true;
     }
-    return any ? best : 0;
+    maxCode_ = any ? best : 0;
+    return *maxCode_;
 }
 
 // ---- Durable changes -------------------------------------------------------
@@ -515,8 +579,8 @@ void Table::acceptChanges(bool notify) {
     pending_.clear();
     // Held until notifyViews(): listeners hear nothing before every table of
     // the commit has taken its changes.
-    for (TableView* v : views_)
-        v->hold();
+    for (TableObserver* v : views_)
+        v->tableHold();
     publish();
     maybeCompact();
     if (notify) notifyViews();
@@ -524,9 +588,9 @@ void Table::acceptChanges(bool notify) {
 
 void Table::notifyViews() {
     // A listener may destroy views; walk a copy.
-    const std::vector<TableView*> views = views_;
-    for (TableView* v : views) {
-        if (std::find(views_.begin(), views_.end(), v) != views_.end()) v->release();
+    const std::vector<TableObserver*> views = views_;
+    for (TableObserver* v : views) {
+        if (std::find(views_.begin(), views_.end(), v) != views_.end()) v->tableRelease();
     }
 }
 
@@ -609,8 +673,8 @@ void Table::compact() {
     }
     rid_.swap(rids);
     dead_.assign(n, 0);
-    for (TableView* v : views_)
-        v->remap(newIndex);
+    for (TableObserver* v : views_)
+        v->tableRowsMoved(newIndex);
     rebuildCodeIndex();
 }
 
@@ -635,10 +699,11 @@ void Table::loadBegin(size_t expectedRows) {
     nextRid_ = 1;
     pending_.clear();
     codeIndex_.clear();
+    maxCode_.reset();
     touched_.clear();
     // The views drop their records now: none of the old Rows is valid.
-    for (TableView* v : views_)
-        v->reload(false);
+    for (TableObserver* v : views_)
+        v->tableReloaded();
 }
 
 void Table::loadAppendPart(Table& part) {
@@ -667,8 +732,8 @@ void Table::loadAppendPart(Table& part) {
 void Table::loadEnd() {
     arena_.shrink_to_fit();
     rebuildCodeIndex();
-    for (TableView* v : views_)
-        v->reload(false);
+    for (TableObserver* v : views_)
+        v->tableReloaded();
 }
 
 void Table::renumberRids() {

@@ -12,14 +12,17 @@
 // Rows are renumbered. Never keep a Row across operations; keep the record's
 // Code.
 //
-// Every change (insert, update, remove, clear) is posted at once and is
-// remembered as pending until the owning Database writes it to the file and
-// calls acceptChanges(), or throws it away with rollbackChanges(), which puts
-// every record back as it was at the last commit.
+// Every change (insert, update, remove, clear) belongs to an Operation
+// (store/operation.h), which each mutator takes: there is no other way to
+// change a table. A change is posted at once and remembered as pending until
+// the operation commits (the owning Database has written it to the file) or
+// ends without commit, which puts every record back as it was at the last
+// commit. Loading, taking committed changes and rolling back are the
+// store's own business (Database, Operation, FileStore, TableLoader).
 //
 // What is shown, in which order, and which record is current belongs to
 // views (TableView), as many as the program needs; a view hears of changes
-// once they are committed.
+// once they are committed, through the TableObserver interface.
 #pragma once
 
 #include "common/status.h"
@@ -28,6 +31,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -36,7 +40,9 @@
 #include <vector>
 
 #include "store/filter.h"
+#include "store/operation.h"
 #include "store/schema.h"
+#include "store/table_observer.h"
 #include "store/table_view.h"
 #include "store/text_fold.h"
 #include "store/value.h"
@@ -53,12 +59,19 @@ class FieldError : public Error {
     using Error::Error;
 };
 
+class Database;
+class FileStore;
+class TableLoader;
+
 class Table : public QObject {
     Q_OBJECT
 
   public:
     explicit Table(const TableSchema& schema, QObject* parent = nullptr);
     ~Table() override;
+
+    // The database the table belongs to; nullptr for a loose table.
+    Database* database() const { return db_; }
 
     const TableSchema& schema() const { return schema_; }
     TableId id() const { return schema_.id; }
@@ -88,14 +101,30 @@ class Table : public QObject {
     // UTF-8 bytes of a text field without copying; empty when null.
     std::pair<const char*, uint32_t> textBytes(Row r, int field) const;
 
+    // ---- Changes ---------------------------------------------------------
+    // Each takes the operation it belongs to; throws std::logic_error when
+    // that operation is over or is not over this table.
     // Appends a record with the given values (others empty), posted at once.
-    Row insert(const FieldValues& values = {});
-    void update(Row r, const FieldValues& values);
-    void setValue(Row r, int field, const Value& v) { update(r, {{field, v}}); }
+    Row insert(Operation& op, const FieldValues& values = {});
+    void update(Operation& op, Row r, const FieldValues& values);
+    void setValue(Operation& op, Row r, int field, const Value& v) { update(op, r, {{field, v}}); }
     // Deletes the record.
-    void remove(Row r);
+    void remove(Operation& op, Row r);
     // Deletes every record ("Empty").
-    void clear();
+    void clear(Operation& op);
+
+    // ---- Order and filter keys (for views) --------------------------------
+    // -1, 0 or 1 as record a's field orders before, with or after b's (texts
+    // ignore letter case; an empty value first).
+    int compare(Row a, Row b, int field) const;
+    // A key whose unsigned order is the order of a field that is not text:
+    // an empty value lowest.
+    uint64_t orderKey(Row r, int field) const;
+    // Whether the record meets one condition of a filter.
+    bool meets(Row r, const FilterCondition& c) const;
+    // The views over this table register themselves.
+    void addObserver(TableObserver* o);
+    void removeObserver(TableObserver* o);
 
     // ---- Column scans ----------------------------------------------------
     // The storage of one field, for computations that pass over every record
@@ -118,15 +147,28 @@ class Table : public QObject {
     std::optional<Row> findCode(int32_t code) const;
     int32_t maxCode() const;  // 0 for an empty table
 
-    // ---- Durable changes (used by Database) ------------------------------
+    // ---- Pending changes ---------------------------------------------------
     enum class ChangeKind { Upsert, Delete };
     struct Change {
         Row row;
-        uint32_t rid;
+        uint32_t rid;  // the record's id in the file
         ChangeKind kind;
     };
     bool hasPendingChanges() const { return !pending_.empty(); }
     std::vector<Change> pendingChanges() const;
+    // The record's id in its file.
+    uint32_t rid(Row r) const { return rid_[r]; }
+
+    // Bytes held by the table's storage (for the
+    // benchmarks).
+    size_t memoryBytes() const;
+
+  private:
+    friend class Database;
+    friend class Operation;
+    friend class FileStore;
+    friend class TableLoader;
+
     // The pending changes became durable: they are published to the owned
     // views, which then tell their listeners. `notify` false leaves the
     // telling to notifyViews(), so that a commit over several tables tells
@@ -136,7 +178,10 @@ class Table : public QObject {
     // Puts every record back as it was at the last accepted change. Owned
     // views never saw the changes and stay as they are.
     void rollbackChanges();
-    uint32_t rid(Row r) const { return rid_[r]; }
+    void requireOperation(const Operation& op) const;
+    // The changes themselves, remembered as pending.
+    Row post(const FieldValues& values);
+    void post(Row r, const FieldValues& values);
 
     // Bulk load: replaces the whole content. Values are set with the load*
     // calls between loadBegin() and loadEnd(); nothing is pending afterwards.
@@ -159,13 +204,6 @@ class Table : public QObject {
     // After the whole table was written anew with record ids 1..N in storage
     // order, the in-memory ids follow.
     void renumberRids();
-
-    // Bytes held by the table's storage (for the
-    // benchmarks).
-    size_t memoryBytes() const;
-
-  private:
-    friend class TableView;
 
     struct TextRef {
         uint32_t off = 0;
@@ -195,22 +233,21 @@ class Table : public QObject {
     std::vector<Value> snapshot(Row r) const;
     void restore(Row r, const std::vector<Value>& values);
     void checkFits(int field, const Value& v) const;
-    int compareField(Row a, Row b, int field) const;
-
-    // Owned views register themselves; changes are remembered for them until
-    // they are published.
-    void attachView(TableView* v);
-    void detachView(TableView* v);
+    // Changes are remembered for the views until they are published.
     void touch(Row r, bool structural, uint64_t fields);
     void publish();
 
     void indexCode(Row r);
     void unindexCode(Row r);
     void rebuildCodeIndex();
+    void noteCode(Row r);
+    void forgetCode(Row r);
     void maybeCompact();
     void compact();
 
     const TableSchema& schema_;
+    Database* db_ = nullptr;  // set by the Database that owns the table
+    bool looseOpen_ = false;  // an operation over this loose table is open
     std::vector<Column> cols_;
     std::vector<char> arena_;
     size_t arenaGarbage_ = 0;
@@ -220,12 +257,38 @@ class Table : public QObject {
     uint32_t nextRid_ = 1;
 
     std::unordered_map<int32_t, Row> codeIndex_;
+    // The highest live Code, kept while records come and found again by a
+    // scan only after the record that held it went: creating many records in
+    // a row stays linear.
+    mutable std::optional<int32_t> maxCode_;
     std::unordered_map<Row, PendingEntry> pending_;
 
-    std::vector<TableView*> views_;  // the views over this table
-    std::vector<Row> touched_;       // changed since the last publish
-    bool touchedStructure_ = false;  // records were inserted or deleted
-    uint64_t touchedFields_ = 0;     // fields changed in place (bit per field)
+    std::vector<TableObserver*> views_;  // the views over this table
+    std::vector<Row> touched_;           // changed since the last publish
+    bool touchedStructure_ = false;      // records were inserted or deleted
+    uint64_t touchedFields_ = 0;         // fields changed in place (bit per field)
 };
+
+inline uint64_t Table::orderKey(Row r, int f) const {
+    const Column& c = cols_[f];
+    switch (c.type) {
+        case FieldType::Integer:
+        case FieldType::Date:
+            return static_cast<uint32_t>(c.i32[r]) ^ 0x80000000u;
+        case FieldType::Money:
+            return static_cast<uint64_t>(c.i64[r]) ^ (uint64_t{1} << 63);
+        case FieldType::Boolean:
+            return static_cast<uint64_t>(c.b8[r] + 1);
+        case FieldType::Float: {
+            const double d = c.f64[r];
+            if (d != d) return 0;  // empty
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return (bits >> 63) ? ~bits : (bits | (uint64_t{1} << 63));
+        }
+        default:
+            return 0;
+    }
+}
 
 }  // namespace velmara

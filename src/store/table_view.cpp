@@ -4,22 +4,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string_view>
 #include <thread>
+#include <utility>
 
+#include "store/internal/text_interner.h"
 #include "store/radix_sort.h"
 #include "store/table.h"
 #include "store/text_fold.h"
-#include "store/text_interner.h"
 
 namespace velmara {
 
 namespace {
-
-constexpr int32_t kNullI32 = std::numeric_limits<int32_t>::min();
-constexpr int64_t kNullI64 = std::numeric_limits<int64_t>::min();
 
 // Below this many records a text order is interned on one core: starting a
 // thread costs more than it saves.
@@ -32,21 +31,21 @@ constexpr size_t kIncrementalLimit = 64;
 }  // namespace
 
 TableView::TableView(Table& table, QObject* parent) : QObject(parent), table_(table) {
-    table_.attachView(this);
+    table_.addObserver(this);
     rebuildOrder();
     refreshCursorAfterReset(std::nullopt);
     resetQueued_ = currentQueued_ = false;
 }
 
 TableView::~TableView() {
-    table_.detachView(this);
+    table_.removeObserver(this);
 }
 
 // ---- Order and view ----------------------------------------------------------
 
 bool TableView::lessRow(Row a, Row b) const {
     if (sortField_ >= 0) {
-        int c = table_.compareField(a, b, sortField_);
+        int c = table_.compare(a, b, sortField_);
         if (sortDesc_) c = -c;
         if (c != 0) return c < 0;
     }
@@ -55,14 +54,16 @@ bool TableView::lessRow(Row a, Row b) const {
 
 void TableView::rebuildOrder() {
     order_.clear();
-    order_.reserve(table_.liveCount_);
-    for (Row r = 0; r < table_.dead_.size(); ++r) {
-        if (!table_.dead_[r]) order_.push_back(r);
+    order_.clear();
+    order_.reserve(static_cast<size_t>(table_.liveCount()));
+    const Row stored = table_.storageRows();
+    for (Row r = 0; r < stored; ++r) {
+        if (table_.isLive(r)) order_.push_back(r);
     }
     if (sortField_ >= 0 && order_.size() > 1) {
-        const Table::Column& c = table_.cols_[sortField_];
+        const FieldType type = table_.schema().fields[static_cast<size_t>(sortField_)].type;
         const size_t n = order_.size();
-        if (c.type == FieldType::Text || c.type == FieldType::Memo) {
+        if (type == FieldType::Text || type == FieldType::Memo) {
             // Notes and names repeat a lot: rank the distinct texts once and
             // sort the records by rank, which is a radix sort of integers.
             // A big list is interned in two halves at once, one on each core.
@@ -114,33 +115,7 @@ void TableView::rebuildOrder() {
         } else {
             std::vector<uint64_t> keys(n);
             for (size_t i = 0; i < n; ++i) {
-                Row r = order_[i];
-                uint64_t k = 0;
-                switch (c.type) {
-                    case FieldType::Integer:
-                    case FieldType::Date:
-                        k = static_cast<uint32_t>(c.i32[r]) ^ 0x80000000u;
-                        break;
-                    case FieldType::Money:
-                        k = static_cast<uint64_t>(c.i64[r]) ^ (uint64_t{1} << 63);
-                        break;
-                    case FieldType::Boolean:
-                        k = static_cast<uint64_t>(c.b8[r] + 1);
-                        break;
-                    case FieldType::Float: {
-                        double d = c.f64[r];
-                        if (std::isnan(d)) {
-                            k = 0;
-                        } else {
-                            uint64_t bits;
-                            std::memcpy(&bits, &d, sizeof bits);
-                            k = (bits >> 63) ? ~bits : (bits | (uint64_t{1} << 63));
-                        }
-                        break;
-                    }
-                    default:
-                        break;
-                }
+                const uint64_t k = table_.orderKey(order_[i], sortField_);
                 keys[i] = sortDesc_ ? ~k : k;
             }
             radixSort(order_, keys);
@@ -160,22 +135,26 @@ void TableView::rebuildView() {
     view_.shrink_to_fit();
 }
 
-void TableView::removeRows(const std::vector<Row>& rows) {
+void TableView::removeRows(const std::vector<Row>& rows, std::vector<int>* shownAt) {
     if (rows.empty()) return;
-    auto strip = [&](std::vector<Row>& v) {
-        if (rows.size() == 1) {
-            auto it = std::find(v.begin(), v.end(), rows.front());
-            if (it != v.end()) v.erase(it);
-            return;
-        }
-        // `rows` is sorted.
-        v.erase(
-            std::remove_if(v.begin(), v.end(),
-                           [&](Row r) { return std::binary_search(rows.begin(), rows.end(), r); }),
-            v.end());
+    auto isOneOf = [&](Row r) {
+        return rows.size() == 1 ? r == rows.front()
+                                : std::binary_search(rows.begin(), rows.end(), r);
     };
-    strip(order_);
-    if (!viewIsOrder()) strip(view_);
+    // `rows` is sorted; one pass keeps the rest in order.
+    auto strip = [&](std::vector<Row>& v, bool shown) {
+        size_t kept = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (isOneOf(v[i])) {
+                if (shown && shownAt) shownAt->push_back(static_cast<int>(i));
+                continue;
+            }
+            v[kept++] = v[i];
+        }
+        v.resize(kept);
+    };
+    strip(order_, viewIsOrder());
+    if (!viewIsOrder()) strip(view_, true);
 }
 
 void TableView::attach(Row r) {
@@ -199,34 +178,7 @@ int TableView::indexOf(Row r) const {
 bool TableView::passesFilter(Row r) const {
     if (!filterOn_) return true;
     for (const FilterCondition& c : filter_.conditions) {
-        const Table::Column& col = table_.cols_[c.field];
-        bool eq;
-        switch (col.type) {
-            case FieldType::Integer:
-            case FieldType::Date: {
-                int32_t v = col.i32[r];
-                eq = v != kNullI32 && v == c.number;
-                break;
-            }
-            case FieldType::Money: {
-                int64_t v = col.i64[r];
-                eq = v != kNullI64 && v == c.number;
-                break;
-            }
-            case FieldType::Boolean:
-                eq = (col.b8[r] == 1 ? 1 : 0) == c.number;
-                break;
-            case FieldType::Text:
-            case FieldType::Memo: {
-                auto [p, len] = table_.textBytes(r, c.field);
-                eq = len == static_cast<uint32_t>(c.text.size()) &&
-                     (len == 0 || std::memcmp(p, c.text.constData(), len) == 0);
-                break;
-            }
-            default:
-                eq = false;
-        }
-        if (eq != c.equal) return false;
+        if (!table_.meets(r, c)) return false;
     }
     return true;
 }
@@ -307,9 +259,10 @@ bool TableView::placedBy(uint64_t fields) const {
     return false;
 }
 
-void TableView::applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields) {
+void TableView::tableChanged(const std::vector<Row>& changed, bool structural, uint64_t fields) {
     if (changed.empty()) return;
-    if (!structural && !placedBy(fields)) {
+    const bool moves = placedBy(fields);
+    if (!structural && !moves) {
         // Values changed in place: every record keeps its place.
         for (Row r : changed) {
             const int idx = indexOf(r);
@@ -322,14 +275,43 @@ void TableView::applyChanges(const std::vector<Row>& changed, bool structural, u
     const int keepIdx = curIdx_;
     if (changed.size() > kIncrementalLimit) {
         rebuildOrder();
+        notifyReset();
     } else {
-        // The changed records are taken out by identity (their values may
-        // already be new, so no search by value finds them) and put back
-        // where their values now belong; the rest stays in order.
-        removeRows(changed);
+        // Records inserted or deleted, or moved by a change of their order
+        // or filter fields. The changed records are taken out by identity
+        // (their values may already be new, so no search by value finds
+        // them) and put back where their values now belong; the rest stays
+        // in order. When nothing moved, a record that is still there keeps
+        // its place and is only reported changed.
+        std::vector<Row> out;
+        std::vector<Row> stayed;
         for (Row r : changed) {
+            if (!moves && table_.isLive(r) && indexOf(r) >= 0) {
+                stayed.push_back(r);
+            } else {
+                out.push_back(r);
+            }
+        }
+        std::vector<int> gone;
+        removeRows(out, &gone);
+        for (Row r : out) {
             if (table_.isLive(r)) attach(r);
         }
+        // Their places once every one of them is back.
+        std::vector<int> came;
+        for (Row r : out) {
+            if (!table_.isLive(r)) continue;
+            if (const int idx = indexOf(r); idx >= 0) came.push_back(idx);
+        }
+        std::sort(gone.begin(), gone.end(), std::greater<int>());
+        std::sort(came.begin(), came.end());
+        for (int idx : gone)
+            editsQueued_.push_back(RowEdit{false, idx});
+        for (int idx : came)
+            editsQueued_.push_back(RowEdit{true, idx});
+        for (Row r : stayed)
+            notifyRow(indexOf(r));
+        updateEdges();
     }
     if (keep && table_.isLive(*keep) && indexOf(*keep) >= 0) {
         setCurrentInternal(keep, keepIdx);
@@ -338,7 +320,7 @@ void TableView::applyChanges(const std::vector<Row>& changed, bool structural, u
         // the last) becomes current.
         setCurrentInternal(std::nullopt, keepIdx);
     }
-    notifyReset();
+    updateEdges();
     flush();
 }
 
@@ -350,7 +332,7 @@ void TableView::reload(bool keepCurrent) {
     flush();
 }
 
-void TableView::remap(const std::vector<uint32_t>& newIndex) {
+void TableView::tableRowsMoved(const std::vector<uint32_t>& newIndex) {
     for (Row& r : order_)
         r = newIndex[r];
     for (Row& r : view_)
@@ -496,14 +478,10 @@ void TableView::disableControls() {
 void TableView::enableControls() {
     if (displayOff_ == 0) return;
     if (--displayOff_ > 0) return;
-    if (missedReset_) {
-        missedReset_ = false;
-        emit contentReset();
-    }
-    if (missedCurrent_) {
-        missedCurrent_ = false;
-        emit currentChanged(curIdx_);
-    }
+    Batch b;
+    b.reset = std::exchange(missedReset_, false);
+    b.current = std::exchange(missedCurrent_, false);
+    send(b);
 }
 
 void TableView::notifyReset() {
@@ -511,56 +489,56 @@ void TableView::notifyReset() {
     resetQueued_ = true;
 }
 
-void TableView::notifyRow(int index) {
-    if (held_) {
-        heldRows_.push_back(index);
-        return;
-    }
-    if (displayOff_ > 0) {
-        missedReset_ = true;
-        return;
-    }
-    if (!resetQueued_) emit rowChanged(index);
-}
-
 void TableView::flush() {
-    const bool reset = resetQueued_;
-    const bool current = currentQueued_ || resetQueued_;
+    Batch b;
+    b.reset = resetQueued_;
+    b.current = currentQueued_ || resetQueued_;
+    b.edits.swap(editsQueued_);
+    b.rows.swap(rowsQueued_);
     resetQueued_ = currentQueued_ = false;
     if (held_) {
-        heldReset_ = heldReset_ || reset;
-        heldCurrent_ = heldCurrent_ || current;
+        Batch& h = heldBatch_;
+        h.reset = h.reset || b.reset;
+        h.current = h.current || b.current;
+        h.edits.insert(h.edits.end(), b.edits.begin(), b.edits.end());
+        h.rows.insert(h.rows.end(), b.rows.begin(), b.rows.end());
         return;
     }
-    if (displayOff_ > 0) {
-        missedReset_ = missedReset_ || reset;
-        missedCurrent_ = missedCurrent_ || current;
-        return;
-    }
-    if (reset) emit contentReset();
-    if (current) emit currentChanged(curIdx_);
+    send(b);
 }
 
-void TableView::release() {
+void TableView::tableRelease() {
     if (!held_) return;
     held_ = false;
-    const bool reset = heldReset_;
-    const bool current = heldCurrent_;
-    std::vector<int> rows;
-    rows.swap(heldRows_);
-    heldReset_ = heldCurrent_ = false;
+    Batch b = std::exchange(heldBatch_, Batch{});
+    send(b);
+}
+
+void TableView::send(Batch& b) {
+    if (!b.any()) return;
     if (displayOff_ > 0) {
-        missedReset_ = missedReset_ || reset || !rows.empty();
-        missedCurrent_ = missedCurrent_ || current;
+        missedReset_ = missedReset_ || b.reset || !b.edits.empty() || !b.rows.empty();
+        missedCurrent_ = missedCurrent_ || b.current;
         return;
     }
-    if (reset) {
+    if (b.reset) {
         emit contentReset();
+        emit shownChanged();
     } else {
-        for (int r : rows)
+        if (!b.edits.empty()) {
+            for (const RowEdit& e : b.edits) {
+                if (e.inserted) {
+                    emit rowsInserted(e.index);
+                } else {
+                    emit rowsRemoved(e.index);
+                }
+            }
+            emit shownChanged();
+        }
+        for (int r : b.rows)
             emit rowChanged(r);
     }
-    if (current || reset) emit currentChanged(curIdx_);
+    if (b.current || !b.edits.empty()) emit currentChanged(curIdx_);
 }
 
 size_t TableView::memoryBytes() const {

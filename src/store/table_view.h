@@ -16,11 +16,18 @@
 // undoes are never seen. Until then the view keeps showing the records as
 // they were committed; values read through it are the table's live values.
 //
-// Listeners hear contentReset() when rows appeared, vanished or moved,
-// rowChanged() when a shown row changed in place, and currentChanged() when
-// the current record moved. While the display link is off
-// (disableControls()) they hear nothing; enableControls() then sends one
-// contentReset() and currentChanged().
+// Listeners hear of a commit row by row when it changed a few records:
+// rowsRemoved() for each shown row that went (from the last up, at its
+// place before), then rowsInserted() for each that came (from the first
+// down, at its new place), so that a grid keeps its selection and scroll;
+// a record that moved goes at its old place and comes at its new one. They
+// hear contentReset() instead when the whole content was replaced (another
+// filter or order, a load, a commit of many records). After either,
+// shownChanged() says that what is shown changed. rowChanged() reports a
+// shown row changed in place, and currentChanged() the current record
+// moved. While the display link is off (disableControls()) they hear
+// nothing; enableControls() then sends one contentReset(), shownChanged()
+// and currentChanged().
 //
 // Rows: a view refers to records by their Row in the table. After a commit
 // the table may sweep deleted records and renumber Rows; views are told and
@@ -35,14 +42,14 @@
 #include <vector>
 
 #include "store/filter.h"
+#include "store/table_observer.h"
 #include "store/value.h"
 
 namespace velmara {
 
 class Table;
-using Row = uint32_t;
 
-class TableView : public QObject {
+class TableView : public QObject, private TableObserver {
     Q_OBJECT
 
   public:
@@ -119,32 +126,33 @@ class TableView : public QObject {
 
   signals:
     void contentReset();
+    void rowsRemoved(int index);
+    void rowsInserted(int index);
+    void shownChanged();
     void rowChanged(int index);
     void currentChanged(int index);
 
   private:
-    friend class Table;
+    // What the table tells (TableObserver).
+    void tableChanged(const std::vector<Row>& changed, bool structural, uint64_t fields) override;
+    void tableHold() override { held_ = true; }
+    void tableRelease() override;
+    void tableReloaded() override { reload(false); }
+    void tableRowsMoved(const std::vector<uint32_t>& newIndex) override;
 
-    // Called by the table. `changed`: records inserted, changed or deleted
-    // (sorted, no duplicates). `structural`: records were inserted or
-    // deleted. `fields`: the fields changed in place, a bit each.
-    void applyChanges(const std::vector<Row>& changed, bool structural, uint64_t fields);
     // Whether a change of these fields can move a record in or out of the
     // view or to another place.
     bool placedBy(uint64_t fields) const;
     void reload(bool keepCurrent);  // the whole content was replaced or restored
-    void remap(const std::vector<uint32_t>& newIndex);  // deleted records were swept
-    void flush();  // sends the queued notifications: reset first, then current
-    // While held (during a commit) notifications are collected; release()
-    // sends them.
-    void hold() { held_ = true; }
-    void release();
+    void flush();                   // sends the queued notifications: reset first, then current
 
     bool lessRow(Row a, Row b) const;
     void rebuildOrder();
     void rebuildView();
-    void removeRows(const std::vector<Row>& rows);  // by identity, values may have changed
-    void attach(Row r);                             // puts r where its values belong
+    // Takes `rows` (sorted) out by identity, as their values may have
+    // changed; `shownAt` gets the places they had among the shown records.
+    void removeRows(const std::vector<Row>& rows, std::vector<int>* shownAt = nullptr);
+    void attach(Row r);  // puts r where its values belong
     std::vector<Row>& view() { return viewIsOrder() ? order_ : view_; }
     const std::vector<Row>& view() const { return viewIsOrder() ? order_ : view_; }
     bool viewIsOrder() const { return !filterOn_ || filter_.empty(); }
@@ -153,8 +161,23 @@ class TableView : public QObject {
     void refreshCursorAfterReset(std::optional<Row> keep);
     void updateEdges();
     void notifyReset();
-    void notifyRow(int index);
+    void notifyRow(int index) { rowsQueued_.push_back(index); }
     void notifyCurrent() { currentQueued_ = true; }
+    // One change of the shown rows, in the order listeners hear of them.
+    struct RowEdit {
+        bool inserted;  // else removed
+        int index;
+    };
+    // The notifications of one change, as flush() and the commit's
+    // release send them.
+    struct Batch {
+        bool reset = false;
+        std::vector<RowEdit> edits;
+        std::vector<int> rows;
+        bool current = false;
+        bool any() const { return reset || !edits.empty() || !rows.empty() || current; }
+    };
+    void send(Batch& b);
 
     Table& table_;
 
@@ -177,10 +200,10 @@ class TableView : public QObject {
     bool missedCurrent_ = false;
     bool resetQueued_ = false;
     bool currentQueued_ = false;
+    std::vector<RowEdit> editsQueued_;
+    std::vector<int> rowsQueued_;
     bool held_ = false;
-    bool heldReset_ = false;
-    bool heldCurrent_ = false;
-    std::vector<int> heldRows_;
+    Batch heldBatch_;
 };
 
 // Switches a view's display link off for the lifetime of the object.

@@ -24,7 +24,7 @@ bool deleteUser(Database& db, UserInteraction& ui, int userCode) {
         Database::Operation op(db);
         // No balance moves: the accounts go with their records. The user's
         // credits, debts and reminders stay.
-        deleteWithOwned(db, TableId::Users, code,
+        deleteWithOwned(op, TableId::Users, code,
                         {{TableId::Counts}, {TableId::InList}, {TableId::Rash}});
         op.commit();
     }
@@ -42,7 +42,7 @@ FieldValues newUserValues() {
 
 int addUser(Database& db) {
     Database::Operation op(db);
-    const Row r = createRecord(db, TableId::Users, newUserValues());
+    const Row r = createRecord(op, TableId::Users, newUserValues());
     const int code = db.tbUsers().intOr(r, F::Users::Code, 0);
     op.commit();
     return code;
@@ -50,7 +50,7 @@ int addUser(Database& db) {
 
 void renameUser(Database& db, Row user, const QString& name) {
     Database::Operation op(db);
-    db.tbUsers().setValue(user, F::Users::Name, name);
+    db.tbUsers().setValue(op, user, F::Users::Name, name);
     op.commit();
 }
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accounts/accounts.h"
+#include "accounts/inactive_accounts.h"
+#include "funds/account_rates.h"
 #include "ledger/balances.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "common/text_file.h"
 #include "store/record_codes.h"
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -20,24 +23,26 @@ class AccountsTest : public ::testing::Test {
     Money balance(int code) { return db.tbCounts().money(account(code), Sum); }
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
+    InactiveAccounts marks{db};
 };
 
 TEST_F(AccountsTest, ChangeCountSumIsExactAndStartsFromAnEmptyBalance) {
-    db.tbCounts().setValue(account(1), Sum, Value());
-    ChangeCountSum(db, 1, -*Money::parse(u"150,50"));
+    db.tbCounts().setValue(change.op(), account(1), Sum, Value());
+    ChangeCountSum(change.op(), 1, -*Money::parse(u"150,50"));
     EXPECT_EQ(balance(1), *Money::parse(u"-150,5"));
     for (int i = 0; i < 10; ++i)
-        ChangeCountSum(db, 1, *Money::parse(u"0,1"));
+        ChangeCountSum(change.op(), 1, *Money::parse(u"0,1"));
     EXPECT_EQ(balance(1), *Money::parse(u"-149,5"));
-    ChangeCountSum(db, 999, Money::fromUnits(5));  // no such account: nothing
-    ASSERT_TRUE(db.commit());
+    ChangeCountSum(change.op(), 999, Money::fromUnits(5));  // no such account: nothing
+    ASSERT_TRUE(change.commit());
     EXPECT_EQ(w.reopen()->tbCounts().money(*w.reopen()->tbCounts().findCode(1), Sum),
               *Money::parse(u"-149,5"));
 }
 
 TEST_F(AccountsTest, NewAccountsBelongToTheGivenUserAndGetTheDefaults) {
-    db.tbCounts().clear();
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().clear(change.op());
+    ASSERT_TRUE(change.commit());
     // Whatever any view of the users shows: the user is named.
     TableView users(db.tbUsers());
     users.setFilter(QStringLiteral("Code=-1"));
@@ -67,36 +72,64 @@ TEST_F(AccountsTest, OneDefaultAccountPerUser) {
     EXPECT_TRUE(w.reopen()->tbCounts().boolean(*w.reopen()->tbCounts().findCode(4), Main));
 }
 
+TEST_F(AccountsTest, NotActiveMarksFromNacLines) {
+    Table& counts = db.tbCounts();
+    counts.clear(change.op());
+    counts.insert(change.op(), {{F::Counts::Code, 3}});
+    counts.insert(change.op(), {{F::Counts::Code, 4}});
+    ASSERT_TRUE(change.commit());
+    marks.NACountList() = {"3|1", "4|0", "5", "9|1", "x|1", "4|"};
+    marks.SetNACount();
+    EXPECT_TRUE(marks.inactive(3));
+    EXPECT_FALSE(marks.inactive(4));
+    EXPECT_EQ(marks.mark(9), std::nullopt);  // nothing is created
+    EXPECT_EQ(counts.liveCount(), 2);
+    // An account created since the start has an empty mark, written as 0.
+    counts.insert(change.op(), {{F::Counts::Code, 7}});
+    ASSERT_TRUE(change.commit());
+    ASSERT_TRUE(marks.saveAtClose());
+    EXPECT_EQ(*readTextLines(w.dataPath() + "nac.adb"), (QStringList{"3|1", "4|0", "7|0"}));
+    EXPECT_EQ(test::readFile(w.dataPath() + "nac.adb"), QByteArray("3|1\r\n4|0\r\n7|0\r\n"));
+}
+
 TEST_F(AccountsTest, NotActiveMarksReachNacAtOnce) {
-    db.SetNACount();
-    setAccountInactive(w.s().db, account(3), true);
-    EXPECT_TRUE(db.accountInactive(3));
+    marks.SetNACount();
+    setAccountInactive(w.s().db, marks, account(3), true);
+    EXPECT_TRUE(marks.inactive(3));
     const auto lines = readTextLines(w.dataPath() + "nac.adb");
     ASSERT_TRUE(lines);
     EXPECT_TRUE(lines->contains(QStringLiteral("3|1")));
     EXPECT_TRUE(lines->contains(QStringLiteral("1|0")));
     // The entry dialogs' account filter leaves it out.
-    EXPECT_EQ(entryAccountFilter(db.NACountList(), 1), QStringLiteral("user=1 and Code<>3"));
+    EXPECT_EQ(entryAccountFilter(inactiveAccountCodes(marks.NACountList()), 1),
+              QStringLiteral("user=1 and Code<>3"));
+    EXPECT_EQ(entryAccountFilter(marks.inactiveCodes(), 1), QStringLiteral("user=1 and Code<>3"));
     // The next start reads it back.
     auto again = w.reopen();
-    again->SetNACount();
-    EXPECT_TRUE(again->accountInactive(3));
-    setAccountInactive(w.s().db, account(3), false);
-    EXPECT_EQ(entryAccountFilter(db.NACountList(), 1), QStringLiteral("user=1"));
+    InactiveAccounts marksAgain(*again);
+    ASSERT_TRUE(marksAgain.load());
+    marksAgain.SetNACount();
+    EXPECT_TRUE(marksAgain.inactive(3));
+    setAccountInactive(w.s().db, marks, account(3), false);
+    EXPECT_EQ(entryAccountFilter(inactiveAccountCodes(marks.NACountList()), 1),
+              QStringLiteral("user=1"));
 }
 
 TEST_F(AccountsTest, ConvertedTotalCountsAnEmptyRateAsOneAndZeroAsZero) {
     Table& c = db.tbCounts();
-    c.clear();
-    c.insert({{Code, 1}, {User, 1}, {Sum, Money::fromUnits(100)}});
-    c.insert({{Code, 2}, {User, 1}, {Sum, Money::fromUnits(10)}, {Kurs, Money::fromUnits(30)}});
-    c.insert({{Code, 3}, {User, 1}, {Sum, Money::fromUnits(5)}, {Kurs, Money()}});
-    c.insert({{Code, 4}, {User, 1}, {Kurs, Money::fromUnits(2)}});  // no balance: skipped
-    c.insert({{Code, 5}, {User, 2}, {Sum, Money::fromUnits(1000)}});
+    c.clear(change.op());
+    c.insert(change.op(), {{Code, 1}, {User, 1}, {Sum, Money::fromUnits(100)}});
+    c.insert(change.op(),
+             {{Code, 2}, {User, 1}, {Sum, Money::fromUnits(10)}, {Kurs, Money::fromUnits(30)}});
+    c.insert(change.op(), {{Code, 3}, {User, 1}, {Sum, Money::fromUnits(5)}, {Kurs, Money()}});
+    c.insert(change.op(),
+             {{Code, 4}, {User, 1}, {Kurs, Money::fromUnits(2)}});  // no balance: skipped
+    c.insert(change.op(), {{Code, 5}, {User, 2}, {Sum, Money::fromUnits(1000)}});
     const std::vector<Row> shown = c.rowsWhere(User, 1);  // what the page shows
     EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(400));
-    c.setValue(*c.findCode(1), Sum, *Money::parse(u"0,00005"));  // products round to 4 places
-    c.setValue(*c.findCode(1), Kurs, *Money::parse(u"0,5"));
+    c.setValue(change.op(), *c.findCode(1), Sum,
+               *Money::parse(u"0,00005"));  // products round to 4 places
+    c.setValue(change.op(), *c.findCode(1), Kurs, *Money::parse(u"0,5"));
     EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(300));
 }
 
@@ -107,18 +140,18 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
                                in.rowsWhere(F::InList::CountPoint, 6).size();
     // Account 6 gets 3 more incomes and 5 more expenses.
     for (int i = 0; i < 3; ++i) {
-        in.insert({{F::InList::Code, 100 + i},
-                   {F::InList::CountPoint, 6},
-                   {F::InList::UserPoint, 3},
-                   {F::InList::Summ, Money::fromUnits(10)}});
+        in.insert(change.op(), {{F::InList::Code, 100 + i},
+                                {F::InList::CountPoint, 6},
+                                {F::InList::UserPoint, 3},
+                                {F::InList::Summ, Money::fromUnits(10)}});
     }
     for (int i = 0; i < 5; ++i) {
-        rash.insert({{F::Rash::Code, 100 + i},
-                     {F::Rash::CountPoint, 6},
-                     {F::Rash::UserPoint, 3},
-                     {F::Rash::Summ, Money::fromUnits(1)}});
+        rash.insert(change.op(), {{F::Rash::Code, 100 + i},
+                                  {F::Rash::CountPoint, 6},
+                                  {F::Rash::UserPoint, 3},
+                                  {F::Rash::Summ, Money::fromUnits(1)}});
     }
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     const int before = rash.liveCount() + in.liveCount();
     const int onSix = static_cast<int>(rash.rowsWhere(F::Rash::CountPoint, 6).size() +
                                        in.rowsWhere(F::InList::CountPoint, 6).size());
@@ -128,7 +161,7 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
     accountsOf3.setFilter(allOf({fieldIs(db.tbCounts().schema(), User, 3)}));
     const int shownBefore = accountsOf3.count();
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, 6));
+    ASSERT_TRUE(deleteAccount(w.s().db, marks, w.s().ui, 6));
     EXPECT_EQ(w.ui.questionsAsked().size(), 1u);
     EXPECT_EQ(
         w.ui.questionsAsked()[0].text,
@@ -143,7 +176,7 @@ TEST_F(AccountsTest, DeletingAnAccountTakesItsRecordsAfterOneQuestion) {
     EXPECT_TRUE(again->tbRash().rowsWhere(F::Rash::CountPoint, 6).empty());
 
     w.ui.answerNo();
-    EXPECT_FALSE(deleteAccount(w.s().db, w.s().ui, 5));
+    EXPECT_FALSE(deleteAccount(w.s().db, marks, w.s().ui, 5));
     EXPECT_TRUE(db.tbCounts().findCode(5).has_value());
 }
 
@@ -194,18 +227,18 @@ TEST_F(AccountsTest, ChangeCountSumRefusesABalanceBeyondTheRange) {
     };
     const QString name = db.tbCounts().text(account(1), Name);
     for (const Case& c : cases) {
-        db.tbCounts().setValue(account(1), Sum,
+        db.tbCounts().setValue(change.op(), account(1), Sum,
                                c.start ? Value(Money::fromRaw(*c.start)) : Value());
-        ASSERT_TRUE(db.commit());
+        ASSERT_TRUE(change.commit());
         const Value before = db.tbCounts().value(account(1), Sum);
         if (!c.refused) {
-            ChangeCountSum(db, 1, Money::fromRaw(c.change));
+            ChangeCountSum(change.op(), 1, Money::fromRaw(c.change));
             EXPECT_EQ(balance(1).raw(), c.start.value_or(0) + c.change) << c.change;
             continue;
         }
         try {
             Database::Operation op(db);
-            ChangeCountSum(db, 1, Money::fromRaw(c.change));
+            ChangeCountSum(op, 1, Money::fromRaw(c.change));
             op.commit();
             ADD_FAILURE() << "not refused: " << c.change;
         } catch (const MoneyRangeError& e) {
@@ -222,23 +255,23 @@ TEST_F(AccountsTest, ChangeCountSumRefusesABalanceBeyondTheRange) {
 
 TEST_F(AccountsTest, ConvertedTotalRefusesWhatItCannotHold) {
     Table& c = db.tbCounts();
-    c.clear();
-    c.insert({{Code, 1}, {User, 1}, {Sum, Money::fromUnits(1000)}});
+    c.clear(change.op());
+    c.insert(change.op(), {{Code, 1}, {User, 1}, {Sum, Money::fromUnits(1000)}});
     // A dollar account with the largest balance: Σ Sum × Kurs once wrapped.
-    c.insert({{Code, 2},
-              {User, 1},
-              {Sum, Money::fromUnits(Money::kMaxUnits)},
-              {Kurs, *Money::parse(u"92,5")}});
+    c.insert(change.op(), {{Code, 2},
+                           {User, 1},
+                           {Sum, Money::fromUnits(Money::kMaxUnits)},
+                           {Kurs, *Money::parse(u"92,5")}});
     const std::vector<Row> shown = c.rowsWhere(User, 1);
     EXPECT_THROW(convertedTotal(c, shown), MoneyRangeError);
     // Each product fits, their total does not.
-    c.setValue(*c.findCode(2), Kurs, Money::fromUnits(1));
-    c.setValue(*c.findCode(1), Sum, Money::fromUnits(Money::kMaxUnits));
+    c.setValue(change.op(), *c.findCode(2), Kurs, Money::fromUnits(1));
+    c.setValue(change.op(), *c.findCode(1), Sum, Money::fromUnits(Money::kMaxUnits));
     EXPECT_THROW(convertedTotal(c, shown), MoneyRangeError);
     // At the bound itself the total is exact.
-    c.setValue(*c.findCode(1), Sum, -Money::fromUnits(1000));
-    c.setValue(*c.findCode(1), Kurs, Money::fromUnits(-2));
-    c.setValue(*c.findCode(2), Sum, Money::fromUnits(Money::kMaxUnits - 2000));
+    c.setValue(change.op(), *c.findCode(1), Sum, -Money::fromUnits(1000));
+    c.setValue(change.op(), *c.findCode(1), Kurs, Money::fromUnits(-2));
+    c.setValue(change.op(), *c.findCode(2), Sum, Money::fromUnits(Money::kMaxUnits - 2000));
     EXPECT_EQ(convertedTotal(c, shown), Money::fromUnits(Money::kMaxUnits));
 }
 
@@ -255,8 +288,8 @@ TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
     for (const Case& c : cases) {
         for (int field : {int(Sum), int(Kurs)}) {
             w.ui.clearRecords();
-            db.tbCounts().setValue(account(3), field, Money::fromUnits(7));
-            ASSERT_TRUE(db.commit());
+            db.tbCounts().setValue(change.op(), account(3), field, Money::fromUnits(7));
+            ASSERT_TRUE(change.commit());
             const QString typed = QString::fromUtf8(c.typed);
             const bool taken =
                 field == Sum
@@ -282,18 +315,18 @@ TEST_F(AccountsTest, TypedBalancesAndRatesStayInTheRange) {
 // Deleting an account takes its records without moving its own balance, so
 // an account at the edge of the range can still be deleted.
 TEST_F(AccountsTest, AnAccountAtTheTopOfTheRangeCanBeDeleted) {
-    db.tbCounts().setValue(account(6), Sum, Money::fromUnits(Money::kMaxUnits));
-    db.tbRash().insert({{F::Rash::Code, 100},
-                        {F::Rash::CountPoint, 6},
-                        {F::Rash::UserPoint, 3},
-                        {F::Rash::Summ, Money::fromUnits(10)}});
-    db.tbInList().insert({{F::InList::Code, 100},
-                          {F::InList::CountPoint, 6},
-                          {F::InList::UserPoint, 3},
-                          {F::InList::Summ, Money::fromUnits(Money::kMaxUnits)}});
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), account(6), Sum, Money::fromUnits(Money::kMaxUnits));
+    db.tbRash().insert(change.op(), {{F::Rash::Code, 100},
+                                     {F::Rash::CountPoint, 6},
+                                     {F::Rash::UserPoint, 3},
+                                     {F::Rash::Summ, Money::fromUnits(10)}});
+    db.tbInList().insert(change.op(), {{F::InList::Code, 100},
+                                       {F::InList::CountPoint, 6},
+                                       {F::InList::UserPoint, 3},
+                                       {F::InList::Summ, Money::fromUnits(Money::kMaxUnits)}});
+    ASSERT_TRUE(change.commit());
     w.ui.answerYes();
-    ASSERT_TRUE(deleteAccount(w.s().db, w.s().ui, 6));
+    ASSERT_TRUE(deleteAccount(w.s().db, marks, w.s().ui, 6));
     EXPECT_FALSE(db.tbCounts().findCode(6));
     EXPECT_FALSE(db.tbRash().findCode(100));
     EXPECT_FALSE(db.tbInList().findCode(100));

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "accounts/account_choice.h"
+#include "accounts/inactive_accounts.h"
 #include "accounts/transfer_entry.h"
 #include "common/formats.h"
 #include "common/text_file.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/test_world.h"
 
@@ -28,8 +30,9 @@ class TransferTest : public ::testing::Test {
         return db.tbCounts().money(*db.tbCounts().findCode(code), F::Counts::Sum);
     }
     void setBalance(int code, const char16_t* sum) {
-        db.tbCounts().setValue(*db.tbCounts().findCode(code), F::Counts::Sum, *Money::parse(sum));
-        ASSERT_TRUE(db.commit());
+        db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(code), F::Counts::Sum,
+                               *Money::parse(sum));
+        ASSERT_TRUE(change.commit());
     }
     QString logPath() const { return w.dataPath() + QString::fromLatin1(kTransferLogFile); }
     TransferDone transfer(int from, int to, const char16_t* sum, const QString& rate) {
@@ -38,6 +41,8 @@ class TransferTest : public ::testing::Test {
     }
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
+    InactiveAccounts marks{db};
     Formats formats;  // Russian: decimal comma, dd.MM.yyyy
 };
 
@@ -149,8 +154,8 @@ TEST_F(TransferTest, ToTheSameAccountOnlyTheDifferenceMoves) {
     // At the very bottom of the range a step through -sum would not fit;
     // the transfer to itself at rate 2 only loses half the sum.
     const Money bottom = -Money::fromUnits(Money::kMaxUnits);
-    db.tbCounts().setValue(*db.tbCounts().findCode(2), F::Counts::Sum, bottom);
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(2), F::Counts::Sum, bottom);
+    ASSERT_TRUE(change.commit());
     EXPECT_THROW(transfer(2, 2, u"100", QStringLiteral("2")), MoneyRangeError);
     transfer(2, 2, u"100", QStringLiteral("0,5"));  // gains 100
     EXPECT_EQ(balance(2), bottom + Money::fromUnits(100));
@@ -177,8 +182,8 @@ TEST_F(TransferTest, RefusedTransfersChangeNothing) {
         EXPECT_THROW(transfer(c.from, c.to, c.sum, QString::fromUtf8(c.rate)), Error) << c.rate;
     }
     // The target would leave the range of money: the source is not touched.
-    db.tbCounts().setValue(*db.tbCounts().findCode(4), F::Counts::Sum, top);
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(4), F::Counts::Sum, top);
+    ASSERT_TRUE(change.commit());
     EXPECT_THROW(transfer(1, 4, u"100", QStringLiteral("1")), MoneyRangeError);
     EXPECT_EQ(balance(1), Money::fromUnits(5000));
     EXPECT_EQ(balance(4), top);
@@ -293,7 +298,7 @@ TEST_F(TransferTest, TheTransferDialogsChecks) {
     EXPECT_EQ(e.result()->DlgText, QStringLiteral("1"));
     // A side without accounts cannot take part.
     Database::Operation op(db);
-    db.tbUsers().insert({{F::Users::Code, 9}, {F::Users::Name, QStringLiteral("Гость")}});
+    db.tbUsers().insert(op, {{F::Users::Code, 9}, {F::Users::Name, QStringLiteral("Гость")}});
     op.commit();
     e.target().setUser(9);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QStringLiteral("1"), QLatin1Char(',')).text,
@@ -304,11 +309,10 @@ TEST_F(TransferTest, TheTransferDialogsChecks) {
 }
 
 TEST_F(TransferTest, TheTransferDialogListsInactiveAccountsTheChoiceHidesThem) {
-    db.setAccountInactiveMark(1, 1);
-    db.PrepareNACount();
+    marks.setMark(1, 1);
     TransferEntry e(db);
     EXPECT_EQ(e.source().view().count(), 3);
-    AccountChoice c(db, AccountChoiceRequest{false, 1, Money::fromUnits(10)});
+    AccountChoice c(db, AccountChoiceRequest{false, 1, Money::fromUnits(10)}, &marks);
     EXPECT_EQ(c.side().view().count(), 2);
     EXPECT_EQ(c.side().currentCode(), 2);  // no shown default: the first
 }
@@ -351,9 +355,8 @@ TEST_F(TransferTest, TheAccountChoicesChecksAndResult) {
 
     // A user whose only account is not active has no account to offer; the
     // missing sum is told first.
-    db.setAccountInactiveMark(6, 1);
-    db.PrepareNACount();
-    AccountChoice none(db, AccountChoiceRequest{true, 3, Money()});
+    marks.setMark(6, 1);
+    AccountChoice none(db, AccountChoiceRequest{true, 3, Money()}, &marks);
     EXPECT_FALSE(none.side().currentCode());
     EXPECT_EQ(none.confirm(QString(), QLatin1Char(',')).text, QStringLiteral("Сумма не задана!"));
     EXPECT_EQ(none.confirm(QStringLiteral("5"), QLatin1Char(',')).text,

@@ -18,6 +18,8 @@
 #include "store/record_codes.h"
 #include "store/sample_data.h"
 #include "store/table_view.h"
+#include "support/changes.h"
+#include "support/reports.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -39,10 +41,11 @@ class CliTest : public ::testing::Test {
         // (user 2), and counts in euro; one of Андрей's expenses has no date.
         Database db(dir.path() + QStringLiteral("base/"));
         if (!db.loadAll()) throw std::runtime_error("load");
-        SetIniBool(db, QStringLiteral("cbSaveFilters"), true);
-        SetIniInt(db, QStringLiteral("UserName"), 2);
-        SetIniText(db, QStringLiteral("eVal"), QStringLiteral("EUR"));
-        if (!db.commit()) throw std::runtime_error("commit");
+        test::Changes change(db);
+        SetIniBool(change.op(), QStringLiteral("cbSaveFilters"), true);
+        SetIniInt(change.op(), QStringLiteral("UserName"), 2);
+        SetIniText(change.op(), QStringLiteral("eVal"), QStringLiteral("EUR"));
+        if (!change.commit()) throw std::runtime_error("commit");
     }
 
     CliRun cli(QStringList args, bool withHome = true) {
@@ -59,12 +62,12 @@ class CliTest : public ::testing::Test {
     }
 
     // The computation over the same folder, as the program would run it.
-    ReportResult compute(ReportId id, ReportParams p) {
+    ReportResult compute(const ReportInfo& report, ReportParams p) {
         Database db(dir.path() + QStringLiteral("base/"));
         EXPECT_TRUE(db.loadAllReadOnly().isOk());
         p.formats = Formats::fromSystem();
         p.currency = QStringLiteral("EUR");
-        return runReport(db, id, p);
+        return runReport(db, report, p);
     }
 
     static QString joined(const QStringList& lines) {
@@ -110,7 +113,7 @@ TEST_F(CliTest, EveryReportPrintsThePagesTextAndPointsAndLeavesTheFolderAsItWas)
                     break;
             }
             if (all) args << QStringLiteral("--all-users");
-            const ReportResult expected = compute(info.id, p);
+            const ReportResult expected = compute(info, p);
             const CliRun text = cli(args);
             ASSERT_EQ(text.status, 0) << text.err.toStdString();
             EXPECT_EQ(text.out, joined(expected.lines)) << info.title.toStdString();
@@ -200,6 +203,16 @@ TEST_F(CliTest, WrongCommandsSayWhyWithStatusTwo) {
          "не является датой"},
         {{QStringLiteral("reports"), QStringLiteral("--bogus")}, "Неизвестный параметр"},
         {{QStringLiteral("export"), QStringLiteral("loans")}, "Неизвестный список"},
+        {{QStringLiteral("report"), year, QStringLiteral("--year")}, "После --year нужно значение"},
+        {{QStringLiteral("report"), year, QStringLiteral("--year"), QStringLiteral("2024"),
+          QStringLiteral("--year=2025")},
+         "--year указан больше одного раза"},
+        {{QStringLiteral("report"), QStringLiteral("Остаток на счетах пользователя"),
+          QStringLiteral("--points=yes")},
+         "--points не принимает значения"},
+        {{QStringLiteral("export"), QStringLiteral("expenses"), QStringLiteral("--month"),
+          QStringLiteral("3")},
+         "Параметр --month не используется командой \"export\""},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

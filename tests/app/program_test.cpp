@@ -9,6 +9,8 @@
 
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
+#include "support/changes.h"
+#include "support/faulty_vfs.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -87,14 +89,39 @@ TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
               QDate(2025, 11, 30));
     // A first start with 22 expenses leaves the dates alone too.
     test::TestWorld w(kToday, true);
-    w.db->tbRash().insert({{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
-    ASSERT_TRUE(w.db->commit());
+    test::Changes change(*w.db);
+    w.db->tbRash().insert(change.op(), {{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
+    ASSERT_TRUE(change.commit());
     test::TestWorld fresh(kToday, false);
     QFile::remove(fresh.dataPath() + "outlist.adb");
     QFile::copy(w.dataPath() + "outlist.adb", fresh.dataPath() + "outlist.adb");
     fresh.s().isFRun = true;
     createProgram(fresh.s());
     EXPECT_EQ(fresh.db->tbRash().date(*fresh.db->tbRash().findCode(1), F::Rash::Date),
+              QDate(2025, 11, 30));
+}
+
+// The disk refuses the first start's moving of the sample: the person is
+// told why, the start goes on, and the sample keeps its own dates.
+TEST(ProgramStart, AFirstStartThatCannotMoveTheSampleSaysSo) {
+    test::FaultyVfs::install();
+    test::TestWorld w(kToday, false);
+    w.session.reset();
+    w.db = std::make_unique<Database>(w.dataPath(), test::FaultyVfs::name());
+    w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
+    w.s().isFRun = true;
+    test::FaultyVfs::failAfter(0);
+    createProgram(w.s());
+    test::FaultyVfs::heal();
+    ASSERT_FALSE(w.db->DBLoadError());
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_TRUE(w.ui.messages()[0].text.startsWith(
+        QStringLiteral("Не удалось перенести примеры записей на сегодняшние даты.")));
+    EXPECT_GT(w.ui.messages()[0].text.size(), 60);  // and why
+    EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(w.db->tbRash().date(*w.db->tbRash().findCode(1), F::Rash::Date), QDate(2025, 11, 30));
+    auto again = w.reopen();
+    EXPECT_EQ(again->tbRash().date(*again->tbRash().findCode(1), F::Rash::Date),
               QDate(2025, 11, 30));
 }
 

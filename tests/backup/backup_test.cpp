@@ -98,7 +98,7 @@ TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesTheFirstAndTheButtonIgnoresThe
     QFile::remove(w.dataPath() + "mem.lst");
     {
         Database::Operation op(*w.db);
-        w.db->tbCat().insert({{0, 99}, {1, QStringLiteral("После первой копии")}});
+        w.db->tbCat().insert(op, {{0, 99}, {1, QStringLiteral("После первой копии")}});
         op.commit();
     }
     ASSERT_TRUE(
@@ -136,7 +136,7 @@ TEST_F(BackupTest, AFailedCopyLeavesNoPartOfItAndKeepsTheEarlierOne) {
     const auto before = test::snapshotFolder(rcopy);
     {
         Database::Operation op(*w.db);
-        w.db->tbRash().remove(w.db->tbRash().allRows()[0]);
+        w.db->tbRash().remove(op, w.db->tbRash().allRows()[0]);
         op.commit();
     }
     test::FaultyVfs::install();

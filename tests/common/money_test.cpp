@@ -63,6 +63,15 @@ TEST(Money, PrintsShortestForm) {
     EXPECT_EQ(Money().toString(), QStringLiteral("0"));
 }
 
+// What a failing assertion on amounts prints.
+TEST(Money, TestsPrintAmountsAsPeopleReadThem) {
+    EXPECT_EQ(::testing::PrintToString(Money::fromUnits(520)), "520,00");
+    EXPECT_EQ(::testing::PrintToString(raw(-1505000)), "-150,50");
+    EXPECT_EQ(::testing::PrintToString(raw(1)), "0,0001");
+    EXPECT_EQ(::testing::PrintToString(raw(std::numeric_limits<int64_t>::min())),
+              "raw -9223372036854775808 (outside the range of money)");
+}
+
 TEST(Money, RoundsToCents) {
     using R = Money::Rounding;
     // A typed sum is rounded half away from zero: 2,125 -> 2,13, 2,124 -> 2,12.

@@ -15,6 +15,7 @@
 #include "ledger/entry_requests.h"
 #include "store/cascade.h"
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/test_world.h"
 
@@ -58,9 +59,10 @@ class CreditsTest : public ::testing::Test {
   protected:
     CreditsTest() {
         for (int a : {1, 2, 4}) {
-            db.tbCounts().setValue(*db.tbCounts().findCode(a), F::Counts::Sum, units(10000));
+            db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(a), F::Counts::Sum,
+                                   units(10000));
         }
-        EXPECT_TRUE(db.commit());
+        EXPECT_TRUE(change.commit());
     }
 
     Money balance(int account, Database* in = nullptr) {
@@ -118,6 +120,7 @@ class CreditsTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
     Formats formats;
 };
 
@@ -328,8 +331,8 @@ TEST_F(CreditsTest, ARepaymentBookedAsAnExpenseIsWrittenWithItInOneGo) {
 
 TEST_F(CreditsTest, ARepaymentWhoseExpenseIsCancelledStaysAndKeepsTheRememberedCategory) {
     const int32_t c = add(credit(QStringLiteral("Кредит"), 6, units(1500), QDate(2013, 4, 1)));
-    db.tbCredit().update(creditRow(c), {{F::Credit::C, 3}, {F::Credit::U, 4}});
-    ASSERT_TRUE(db.commit());
+    db.tbCredit().update(change.op(), creditRow(c), {{F::Credit::C, 3}, {F::Credit::U, 4}});
+    ASSERT_TRUE(change.commit());
     w.ui.answerDialog<RepaymentRequest>(RepaymentResult{w.clock.today(), units(1500)});
     w.ui.answerYes();
     w.ui.answerDialog<ExpenseEntryRequest>(std::nullopt);
@@ -374,8 +377,8 @@ TEST_F(CreditsTest, DeletingACreditTakesItsRepaymentsAndDeletingARepaymentChange
 
 TEST_F(CreditsTest, EditingTakesTheDialogsValuesAndKeepsOwnerAndRememberedCategory) {
     const int32_t c = add(credit(QStringLiteral("Кредит"), 10, units(100), QDate(2013, 4, 1)), 2);
-    db.tbCredit().update(creditRow(c), {{F::Credit::C, 3}, {F::Credit::U, 4}});
-    ASSERT_TRUE(db.commit());
+    db.tbCredit().update(change.op(), creditRow(c), {{F::Credit::C, 3}, {F::Credit::U, 4}});
+    ASSERT_TRUE(change.commit());
     repay(c);
     repay(c);
     CreditDialogRequest seen;
@@ -502,16 +505,17 @@ TEST_F(CreditsTest, LendingAndGettingTheMoneyBack) {
     EXPECT_EQ(balance(4, again.get()), units(9800));
 
     // A debtor without a due date is never late.
-    ic.insert({{F::IC::Code, 50}, {F::IC::Sum, units(10)}});
-    ASSERT_TRUE(db.commit());
+    ic.insert(change.op(), {{F::IC::Code, 50}, {F::IC::Sum, units(10)}});
+    ASSERT_TRUE(change.commit());
     EXPECT_FALSE(debtorOverdue(ic, *ic.findCode(50), QDate(2100, 1, 1)));
     EXPECT_TRUE(w.ui.allAnswersUsed());
 }
 
 TEST_F(CreditsTest, SumsThatWouldLeaveTheRangeOfMoneyAreRefusedAndNothingChanges) {
     Table& counts = db.tbCounts();
-    counts.setValue(*counts.findCode(3), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits));
-    ASSERT_TRUE(db.commit());
+    counts.setValue(change.op(), *counts.findCode(3), F::Counts::Sum,
+                    -Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(change.commit());
     const auto before = test::snapshotFolder(w.dataPath());
     w.ui.answerDialog<AccountChoiceRequest>(AccountChoiceResult{1, units(1), 3});
     EXPECT_FALSE(lendMoney(db, w.ui, w.clock.today(), 1));

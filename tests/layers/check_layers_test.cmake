@@ -8,11 +8,18 @@ cmake_minimum_required(VERSION 3.20)
 set(failures "")
 
 # Runs the check on `dir`; `expect` is PASS or FAIL; on FAIL the output must
-# name `needle` (the file and the include).
+# name `needle` (the file and the include). A further argument is a graph of
+# parts to check instead of the program's own ("part=used,used part=...").
 function(expect_check name dir expect needle)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${dir} -P ${CHECK}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(ARGC GREATER 4)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${dir} "-DVELMARA_PARTS=${ARGV4}" -P ${CHECK}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  else()
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${dir} -P ${CHECK}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   set(all "${out}${err}")
   if(expect STREQUAL "PASS" AND NOT rc EQUAL 0)
     set(failures "${failures}\n${name}: expected to pass, failed:\n${all}" PARENT_SCOPE)
@@ -52,14 +59,26 @@ set(cases
   "ui_sees_own_rules|ledger/ui/page.cpp|#include \"ledger/records.h\"|PASS|"
   "sqlite_inside_store|store/sqlite.h|#include <sqlite3.h>|PASS|"
   "system_headers|app/main.cpp|#include <QApplication>|PASS|"
-  "shared_widgets_see_store|common/ui/table_model.h|#include \"store/table.h\"|PASS|"
+  "grids_see_store|store/ui/table_model.h|#include \"store/table.h\"|PASS|"
+  "grids_see_shared_widgets|store/ui/data_grid.h|#include \"common/ui/colors.h\"|PASS|"
+  "shared_widgets_see_store|common/ui/table_model.h|#include \"store/table.h\"|FAIL|common/ui/table_model.h: #include \"store/table.h\""
   "shared_widgets_see_settings|common/ui/grid.h|#include \"settings/options.h\"|FAIL|common/ui/grid.h: #include \"settings/options.h\""
   "store_sees_shared_widgets|store/table.cpp|#include \"common/ui/colors.h\"|FAIL|store/table.cpp: #include \"common/ui/colors.h\""
   "settings_rule_sees_users|settings/options.cpp|#include \"users/users.h\"|FAIL|settings/options.cpp: #include \"users/users.h\""
   "options_page_sees_users|settings/ui/options_page.cpp|#include \"users/users.h\"|PASS|"
   "users_page_sees_options_page|users/ui/counts_page.cpp|#include \"settings/ui/options_page.h\"|FAIL|users/ui/counts_page.cpp: #include \"settings/ui/options_page.h\""
   "start_builds_the_window|app/main.cpp|#include \"app/ui/main_form.h\"|PASS|"
-  "app_rule_sees_window|app/program.cpp|#include \"app/ui/main_form.h\"|FAIL|app/program.cpp: #include \"app/ui/main_form.h\"")
+  "app_rule_sees_window|app/program.cpp|#include \"app/ui/main_form.h\"|FAIL|app/program.cpp: #include \"app/ui/main_form.h\""
+  "angled_upward|users/users.cpp|#include <app/session.h>|FAIL|users/users.cpp: #include <app/session.h>"
+  "angled_file_layer|users/users.cpp|#include <store/file_store.h>|FAIL|users/users.cpp: #include <store/file_store.h>"
+  "angled_downward|users/users.cpp|#include <ledger/records.h>|PASS|"
+  "other_library_angled|ledger/records.cpp|#include <gtest/gtest.h>|PASS|"
+  "quoted_sqlite|ledger/records.cpp|#include \"sqlite3.h\"|FAIL|ledger/records.cpp: #include \"sqlite3.h\""
+  "dotdot_upward|store/table.h|#include \"store/../app/session.h\"|FAIL|store/table.h: #include \"store/../app/session.h\" = \"app/session.h\""
+  "relative_upward|store/table.cpp|#include \"../ledger/records.h\"|FAIL|store/table.cpp: #include \"../ledger/records.h\" = \"ledger/records.h\""
+  "relative_beside|ledger/records.cpp|#include \"records.h\"|PASS|"
+  "store_internals_outside|ledger/records.cpp|#include \"store/internal/table_access.h\"|FAIL|ledger/records.cpp: #include \"store/internal/table_access.h\""
+  "parts_side_by_side|planning/plan.cpp|#include \"reports/report.h\"|FAIL|planning/plan.cpp: #include \"reports/report.h\"")
 
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" f "${c}")
@@ -75,6 +94,11 @@ foreach(c IN LISTS cases)
   make_tree("${WORK}/${name}" "${file}" "${line}")
   expect_check("${name}" "${WORK}/${name}" "${expect}" "${needle}")
 endforeach()
+
+# A graph whose parts lead back to themselves is refused, whatever the files.
+make_tree("${WORK}/cycle" "ledger/records.cpp" "")
+expect_check("cycle" "${WORK}/cycle" FAIL "'ledger' lead back to it"
+             "common= store=common,ledger ledger=store")
 
 # The program's own tree keeps its layers.
 expect_check("real_tree" "${SRC_DIR}" PASS "")

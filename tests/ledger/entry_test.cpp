@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "accounts/inactive_accounts.h"
 #include "common/text_file.h"
 #include "ledger/expense_entry.h"
 #include "ledger/income_entry.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -17,7 +19,6 @@ class EntryTest : public ::testing::Test {
         out.DlgUser = in.DlgUser = user;
         out.EditMode = in.EditMode = edit;
         out.DlgText = in.DlgText = QStringLiteral("Марина");
-        db.PrepareNACount();
     }
     int account(EntryBase& e) { return e.currentAccountCode().value_or(-1); }
     void chooseCategory(ExpenseEntry& e, int code) {
@@ -30,13 +31,15 @@ class EntryTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
+    InactiveAccounts marks{db};
     ExpenseEntryRequest out;  // the requests the dialogs are made from
     IncomeEntryRequest in;
 };
 
 TEST_F(EntryTest, AddModeProposesTheDefaultAccountAndToday) {
     openFor(2);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (добавление)"));
     EXPECT_TRUE(e.userPanelText().isEmpty());
     EXPECT_TRUE(e.userChoiceVisible());
@@ -53,7 +56,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     writeTextLines(w.dataPath() + "memout.lst",
                    {"ПРОДУКТЫ", "5", "Транспорт", "0", "Связь и интернет", "x"});
     openFor(2);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     chooseCategory(e, 1);
     EXPECT_EQ(account(e), 5);  // the name matches in any letter case
     chooseCategory(e, 2);
@@ -62,7 +65,7 @@ TEST_F(EntryTest, TheRememberedAccountOfACategory) {
     EXPECT_EQ(account(e), 4);  // not a number: ignored
     // An account that is not shown (another user's) cannot be chosen.
     writeTextLines(w.dataPath() + "memout.lst", {"Продукты", "2"});
-    ExpenseEntry e2(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e2(w.s().db, out, w.s().formats, w.s().today(), &marks);
     chooseCategory(e2, 1);
     EXPECT_EQ(account(e2), 4);
 }
@@ -72,7 +75,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     openFor(1);
     std::optional<ExpenseEntryResult> confirmed;
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
         chooseCategory(e, 2);
         ASSERT_TRUE(e.selectAccount(3));
         EXPECT_FALSE(
@@ -90,7 +93,7 @@ TEST_F(EntryTest, ConfirmAndCancelMoveTheCategorysPairToTheEnd) {
     EXPECT_EQ(confirmed->LastCatCode, 2);
     EXPECT_EQ(confirmed->LastUnCatCode, confirmed->expense.DlgUnCat);
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
         chooseCategory(e, 1);
         ASSERT_TRUE(e.selectAccount(2));
         e.cancel();
@@ -128,7 +131,7 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
          0},
     };
     for (const Case& c : cases) {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
         const auto p = e.confirm(QString::fromUtf8(c.typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QString::fromUtf8(c.problem)) << c.typed;
         if (!p.any()) {
@@ -146,11 +149,11 @@ TEST_F(EntryTest, SumsAreCheckedAndRoundedToCents) {
 TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
     openFor(1);
     for (const char* typed : {"-5", "-0,01", "-100000000000000"}) {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
         const auto p = e.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1));
         EXPECT_EQ(p.text, QStringLiteral("Сумма не может быть отрицательной!")) << typed;
         EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
-        IncomeEntry i(w.s().db, in, w.s().formats, w.s().today());
+        IncomeEntry i(w.s().db, in, w.s().formats, w.s().today(), &marks);
         EXPECT_EQ(i.confirm(QString::fromUtf8(typed), QString(), QDate(2013, 3, 1)).text,
                   QStringLiteral("Сумма не может быть отрицательной!"))
             << typed;
@@ -160,25 +163,25 @@ TEST_F(EntryTest, NegativeSumsAreRefusedByBothDialogs) {
 }
 
 TEST_F(EntryTest, AUserWhoseOnlyAccountIsInactiveCannotConfirm) {
-    db.SetNACount();
-    db.setAccountInactiveMark(6, 1);
+    marks.SetNACount();
+    marks.setMark(6, 1);
     openFor(3);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.accounts().count(), 0);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
-    IncomeEntry i(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry i(w.s().db, in, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(i.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 1)).text,
               QStringLiteral("У этого пользователя нет счетов!"));
 }
 
 TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
-    db.SetNACount();
-    db.setAccountInactiveMark(3, 1);  // the record's account is no longer shown
+    marks.SetNACount();
+    marks.setMark(3, 1);  // the record's account is no longer shown
     openFor(1, true);
     out.record = Expense{1, *Money::parse(u"12,5"), 3, 2, 7, QDate(2013, 1, 2), "было"};
     in.record = Income{1, *Money::parse(u"12,5"), 3, 1, QDate(2013, 1, 2), "было"};
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.caption(), QStringLiteral("Расходы (редактирование)"));
     EXPECT_EQ(e.userPanelText(), QStringLiteral("Пользователь: Марина"));
     EXPECT_FALSE(e.userChoiceVisible());
@@ -193,14 +196,13 @@ TEST_F(EntryTest, EditModeKeepsTheRecordsAccount) {
     EXPECT_EQ(e.result()->expense.DlgSum, Money::fromUnits(13));
     EXPECT_EQ(e.result()->expense.DlgInfo, QStringLiteral("стало"));
     // Even when the user has no shown account left, the record can be changed.
-    db.setAccountInactiveMark(1, 1);
-    db.setAccountInactiveMark(2, 1);
-    db.PrepareNACount();
-    ExpenseEntry noAccounts(w.s().db, out, w.s().formats, w.s().today());
+    marks.setMark(1, 1);
+    marks.setMark(2, 1);
+    ExpenseEntry noAccounts(w.s().db, out, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(noAccounts.accounts().count(), 0);
     EXPECT_FALSE(noAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
     EXPECT_EQ(noAccounts.result()->expense.DlgCount, 3);
-    IncomeEntry incomeNoAccounts(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry incomeNoAccounts(w.s().db, in, w.s().formats, w.s().today(), &marks);
     EXPECT_FALSE(
         incomeNoAccounts.confirm(QStringLiteral("14"), QString(), QDate(2013, 1, 3)).any());
     EXPECT_EQ(incomeNoAccounts.result()->income.DlgCount, 3);
@@ -210,7 +212,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     openFor(1);
     out.prefill = RepaymentPrefill{QStringLiteral("1500"), 2, QDate(2013, 2, 28)};
     {
-        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+        ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
         EXPECT_FALSE(e.userChoiceEnabled());
         EXPECT_EQ(e.chosenUser(), 2);
         EXPECT_EQ(account(e), 4);
@@ -222,7 +224,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
     out.prefill.reset();
     out.mail = MailPrefill{QStringLiteral("трансп"), QStringLiteral("так"), QStringLiteral("350"),
                            QStringLiteral("из письма"), QDate(2013, 3, 2)};
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.categories().table().intOr(*e.categories().currentRow(), 0, 0), 2);
     EXPECT_EQ(e.subcategories().table().intOr(*e.subcategories().currentRow(), 0, 0), 7);
     EXPECT_EQ(e.initialInfo(), QStringLiteral("из письма"));
@@ -235,7 +237,7 @@ TEST_F(EntryTest, PrefillsOfARepaymentAndOfTheMail) {
 
 TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
     openFor(1);
-    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today());
+    ExpenseEntry e(w.s().db, out, w.s().formats, w.s().today(), &marks);
     e.findCategory(QStringLiteral("ком"));
     EXPECT_EQ(e.categories().table().text(*e.categories().currentRow(), F::Cat::Name),
               QStringLiteral("Коммунальные платежи"));
@@ -258,7 +260,7 @@ TEST_F(EntryTest, QuickSearchOfCategoriesAndSubcategories) {
 TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     writeTextLines(w.dataPath() + "mem.lst", {"Зарплата", "5"});
     openFor(2);
-    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.caption(), QStringLiteral("Поступление (добавление)"));
     EXPECT_EQ(e.sources().table().intOr(*e.sources().currentRow(), 0, 0), 1);  // "Зарплата"
     EXPECT_EQ(account(e), 4);  // at opening the default, though "Зарплата" remembers 5
@@ -274,7 +276,7 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
     const QByteArray before = test::readFile(w.dataPath() + "mem.lst");
     e.cancel();
     EXPECT_EQ(test::readFile(w.dataPath() + "mem.lst"), before);
-    IncomeEntry again(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry again(w.s().db, in, w.s().formats, w.s().today(), &marks);
     again.sources().setCurrentRow(*again.sources().table().findCode(3));
     ASSERT_TRUE(again.selectAccount(4));
     ASSERT_FALSE(again.confirm(QStringLiteral("100"), QString(), QDate(2013, 3, 3)).any());
@@ -286,10 +288,10 @@ TEST_F(EntryTest, IncomeRemembersPerSourceWithoutFallingBackToTheDefault) {
 }
 
 TEST_F(EntryTest, IncomeNeedsASource) {
-    db.tbInData().clear();
-    ASSERT_TRUE(db.commit());
+    db.tbInData().clear(change.op());
+    ASSERT_TRUE(change.commit());
     openFor(1);
-    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.confirm(QStringLiteral("10"), QString(), QDate(2013, 3, 3)).text,
               QStringLiteral("Не указан источник дохода!"));
     EXPECT_EQ(e.confirm(QStringLiteral(""), QString(), QDate(2013, 3, 3)).text,
@@ -299,7 +301,7 @@ TEST_F(EntryTest, IncomeNeedsASource) {
 TEST_F(EntryTest, IncomeMailPrefillWithAnUnknownSourceKeepsTheFirst) {
     openFor(1);
     in.mail = MailPrefill{QStringLiteral("Лотерея"), {}, QStringLiteral("77"), {}, {}};
-    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today());
+    IncomeEntry e(w.s().db, in, w.s().formats, w.s().today(), &marks);
     EXPECT_EQ(e.sources().table().intOr(*e.sources().currentRow(), 0, 0), 1);
     EXPECT_EQ(e.initialSum(), QStringLiteral("77"));
 }

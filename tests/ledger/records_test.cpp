@@ -12,6 +12,7 @@
 #include "ledger/list_filters.h"
 #include "store/record_codes.h"
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -51,9 +52,11 @@ void confirmWith(test::ScriptedInteraction& ui, Ledger l, Money sum, int account
 class RecordsTest : public ::testing::Test {
   protected:
     RecordsTest() {
-        db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, Money::fromUnits(1000));
-        db.tbCounts().setValue(*db.tbCounts().findCode(2), F::Counts::Sum, Money::fromUnits(200));
-        EXPECT_TRUE(db.commit());
+        db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(1), F::Counts::Sum,
+                               Money::fromUnits(1000));
+        db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(2), F::Counts::Sum,
+                               Money::fromUnits(200));
+        EXPECT_TRUE(change.commit());
     }
     Money balance(int code) {
         return db.tbCounts().money(*db.tbCounts().findCode(code), F::Counts::Sum);
@@ -64,6 +67,7 @@ class RecordsTest : public ::testing::Test {
     }
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 TEST_F(RecordsTest, ExpenseAddEditDeleteKeepTheBalance) {
@@ -161,9 +165,10 @@ TEST_F(RecordsTest, EditingAnEmptyListAdds) {
 
 TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
     db.tbRash().insert(
+        change.op(),
         {{F::Rash::Code, 50}, {F::Rash::CountPoint, 77}, {F::Rash::Summ, Money::fromUnits(5)}});
-    db.tbRash().insert({{F::Rash::Code, 51}, {F::Rash::Summ, Money::fromUnits(5)}});
-    ASSERT_TRUE(db.commit());
+    db.tbRash().insert(change.op(), {{F::Rash::Code, 51}, {F::Rash::Summ, Money::fromUnits(5)}});
+    ASSERT_TRUE(change.commit());
     const auto counts = test::readFile(w.dataPath() + "counts.adb");
     for (int code : {50, 51}) {
         w.ui.answerYes();
@@ -177,8 +182,8 @@ TEST_F(RecordsTest, ARecordWhoseAccountIsGoneChangesNoBalance) {
 // below the range is refused and leaves the folder as it was.
 TEST_F(RecordsTest, TenHugeExpensesCannotWrapABalance) {
     const Money huge = *Money::parse(u"99 999 999 999 999");
-    db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, Money());
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(1), F::Counts::Sum, Money());
+    ASSERT_TRUE(change.commit());
     Table& rash = db.tbRash();
     const int before = rash.liveCount();
     int refused = 0;
@@ -230,9 +235,9 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
         const int account = exp ? int(F::Rash::CountPoint) : int(F::InList::CountPoint);
         const int user = exp ? int(F::Rash::UserPoint) : int(F::InList::UserPoint);
         const int sum = exp ? int(F::Rash::Summ) : int(F::InList::Summ);
-        t.insert({{0, 900}, {account, 1}, {user, 1}, {sum, Money::fromUnits(10)}});
-        db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum, c.balance);
-        ASSERT_TRUE(db.commit());
+        t.insert(change.op(), {{0, 900}, {account, 1}, {user, 1}, {sum, Money::fromUnits(10)}});
+        db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(1), F::Counts::Sum, c.balance);
+        ASSERT_TRUE(change.commit());
         const int count = t.liveCount();
         const auto folder = test::snapshotFolder(w.dataPath());
         if (c.flow == Flow::Delete) {
@@ -259,26 +264,26 @@ TEST_F(RecordsTest, FlowsThatWouldLeaveTheRangeChangeNothing) {
         ASSERT_TRUE(t.findCode(900));
         EXPECT_EQ(t.money(*t.findCode(900), sum), Money::fromUnits(10));
         EXPECT_EQ(test::snapshotFolder(w.dataPath()), folder);
-        t.remove(*t.findCode(900));
-        ASSERT_TRUE(db.commit());
+        t.remove(change.op(), *t.findCode(900));
+        ASSERT_TRUE(change.commit());
     }
 }
 
 TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
     Table& rash = db.tbRash();
     Table& counts = db.tbCounts();
-    rash.clear();
+    rash.clear(change.op());
     const Money big = Money::fromUnits(90'000'000'000'000);
     for (int code : {1, 2}) {
-        rash.insert({{F::Rash::Code, code},
-                     {F::Rash::CountPoint, 1},
-                     {F::Rash::Summ, big},
-                     {F::Rash::Month, 3},
-                     {F::Rash::Year, 2013},
-                     {F::Rash::UserPoint, 1}});
+        rash.insert(change.op(), {{F::Rash::Code, code},
+                                  {F::Rash::CountPoint, 1},
+                                  {F::Rash::Summ, big},
+                                  {F::Rash::Month, 3},
+                                  {F::Rash::Year, 2013},
+                                  {F::Rash::UserPoint, 1}});
     }
-    counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(1));
-    ASSERT_TRUE(db.commit());
+    counts.setValue(change.op(), *counts.findCode(1), F::Counts::Kurs, Money::fromUnits(1));
+    ASSERT_TRUE(change.commit());
     EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
     Options& o = w.s().options;
     o.seMonthOut = 3;
@@ -291,35 +296,35 @@ TEST_F(RecordsTest, MonthTotalsBeyondTheRangeAreRefusedNotWrapped) {
     // Products of the largest sums and rates overflow even 128 bits when
     // enough of them are added: refused as well.
     const Money top = Money::fromUnits(Money::kMaxUnits);
-    counts.setValue(*counts.findCode(1), F::Counts::Kurs, top);
+    counts.setValue(change.op(), *counts.findCode(1), F::Counts::Kurs, top);
     for (int code = 3; code < 203; ++code) {
-        rash.insert({{F::Rash::Code, code},
-                     {F::Rash::CountPoint, 1},
-                     {F::Rash::Summ, top},
-                     {F::Rash::Month, 3},
-                     {F::Rash::Year, 2013},
-                     {F::Rash::UserPoint, 1}});
+        rash.insert(change.op(), {{F::Rash::Code, code},
+                                  {F::Rash::CountPoint, 1},
+                                  {F::Rash::Summ, top},
+                                  {F::Rash::Month, 3},
+                                  {F::Rash::Year, 2013},
+                                  {F::Rash::UserPoint, 1}});
     }
     EXPECT_THROW(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), MoneyRangeError);
     // Just inside the bound the total is exact.
-    rash.clear();
-    counts.setValue(*counts.findCode(1), F::Counts::Kurs, Money::fromUnits(2));
-    rash.insert({{F::Rash::Code, 1},
-                 {F::Rash::CountPoint, 1},
-                 {F::Rash::Summ, Money::fromUnits(Money::kMaxUnits / 2)},
-                 {F::Rash::Month, 3},
-                 {F::Rash::Year, 2013},
-                 {F::Rash::UserPoint, 1}});
+    rash.clear(change.op());
+    counts.setValue(change.op(), *counts.findCode(1), F::Counts::Kurs, Money::fromUnits(2));
+    rash.insert(change.op(), {{F::Rash::Code, 1},
+                              {F::Rash::CountPoint, 1},
+                              {F::Rash::Summ, Money::fromUnits(Money::kMaxUnits / 2)},
+                              {F::Rash::Month, 3},
+                              {F::Rash::Year, 2013},
+                              {F::Rash::UserPoint, 1}});
     EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, true, 1), top);
 }
 
 // With a record at the largest Code there is no next code: the new record is
 // refused, and the balance its dialog already moved goes back.
 TEST_F(RecordsTest, NoNewRecordAfterTheLargestCode) {
-    db.tbRash().insert({{F::Rash::Code, std::numeric_limits<int32_t>::max()},
-                        {F::Rash::CountPoint, 2},
-                        {F::Rash::Summ, Money::fromUnits(1)}});
-    ASSERT_TRUE(db.commit());
+    db.tbRash().insert(change.op(), {{F::Rash::Code, std::numeric_limits<int32_t>::max()},
+                                     {F::Rash::CountPoint, 2},
+                                     {F::Rash::Summ, Money::fromUnits(1)}});
+    ASSERT_TRUE(change.commit());
     const int count = db.tbRash().liveCount();
     const auto folder = test::snapshotFolder(w.dataPath());
     confirmWith(w.ui, Ledger::Expenses, Money::fromUnits(250), 1, QDate(2013, 3, 1));
@@ -337,16 +342,16 @@ TEST_F(RecordsTest, NoNewRecordAfterTheLargestCode) {
 
 TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
     Table& rash = db.tbRash();
-    rash.clear();
+    rash.clear(change.op());
     int code = 1;
     for (auto [user, month] :
          {std::pair{2, 3}, std::pair{2, 3}, std::pair{2, 4}, std::pair{1, 3}}) {
-        rash.insert({{F::Rash::Code, code++},
-                     {F::Rash::UserPoint, user},
-                     {F::Rash::Month, month},
-                     {F::Rash::Year, 2013}});
+        rash.insert(change.op(), {{F::Rash::Code, code++},
+                                  {F::Rash::UserPoint, user},
+                                  {F::Rash::Month, month},
+                                  {F::Rash::Year, 2013}});
     }
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     Options& o = w.s().options;
     // The page's view of the list and what it does after each change.
     TableView list(rash);
@@ -381,29 +386,29 @@ TEST_F(RecordsTest, ListFiltersFollowTheBoxesTheMonthAndTheUser) {
 
 TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
     Table& counts = db.tbCounts();
-    counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
-    counts.setValue(*counts.findCode(2), F::Counts::Kurs, Value());
+    counts.setValue(change.op(), *counts.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
+    counts.setValue(change.op(), *counts.findCode(2), F::Counts::Kurs, Value());
     Table& rash = db.tbRash();
-    rash.clear();
-    rash.insert({{F::Rash::Code, 1},
-                 {F::Rash::CountPoint, 3},
-                 {F::Rash::Summ, Money::fromUnits(100)},
-                 {F::Rash::Month, 3},
-                 {F::Rash::Year, 2013},
-                 {F::Rash::UserPoint, 1}});
-    rash.insert({{F::Rash::Code, 2},
-                 {F::Rash::CountPoint, 2},
-                 {F::Rash::Summ, Money::fromUnits(50)},
-                 {F::Rash::Month, 3},
-                 {F::Rash::Year, 2013},
-                 {F::Rash::UserPoint, 2}});
-    rash.insert({{F::Rash::Code, 3},
-                 {F::Rash::CountPoint, 2},
-                 {F::Rash::Summ, Money::fromUnits(7)},
-                 {F::Rash::Month, 4},
-                 {F::Rash::Year, 2013},
-                 {F::Rash::UserPoint, 1}});
-    ASSERT_TRUE(db.commit());
+    rash.clear(change.op());
+    rash.insert(change.op(), {{F::Rash::Code, 1},
+                              {F::Rash::CountPoint, 3},
+                              {F::Rash::Summ, Money::fromUnits(100)},
+                              {F::Rash::Month, 3},
+                              {F::Rash::Year, 2013},
+                              {F::Rash::UserPoint, 1}});
+    rash.insert(change.op(), {{F::Rash::Code, 2},
+                              {F::Rash::CountPoint, 2},
+                              {F::Rash::Summ, Money::fromUnits(50)},
+                              {F::Rash::Month, 3},
+                              {F::Rash::Year, 2013},
+                              {F::Rash::UserPoint, 2}});
+    rash.insert(change.op(), {{F::Rash::Code, 3},
+                              {F::Rash::CountPoint, 2},
+                              {F::Rash::Summ, Money::fromUnits(7)},
+                              {F::Rash::Month, 4},
+                              {F::Rash::Year, 2013},
+                              {F::Rash::UserPoint, 1}});
+    ASSERT_TRUE(change.commit());
     Options& o = w.s().options;
     o.seMonthOut = 3;
     o.seYearOut = 2013;
@@ -421,8 +426,9 @@ TEST_F(RecordsTest, MonthTotalsConvertByRateAndRoundHalvesToEven) {
     };
     for (Case c :
          {Case{"1234,5", 1234}, Case{"1235,5", 1236}, Case{"0,4999", 0}, Case{"2,5001", 3}}) {
-        rash.setValue(*rash.findCode(1), F::Rash::Summ, *Money::parse(QString::fromUtf8(c.sum)));
-        counts.setValue(*counts.findCode(3), F::Counts::Kurs, Money::fromUnits(1));
+        rash.setValue(change.op(), *rash.findCode(1), F::Rash::Summ,
+                      *Money::parse(QString::fromUtf8(c.sum)));
+        counts.setValue(change.op(), *counts.findCode(3), F::Counts::Kurs, Money::fromUnits(1));
         EXPECT_EQ(monthTotal(w.s().db, Ledger::Expenses, 3, 2013, false, 1),
                   Money::fromUnits(c.whole))
             << c.sum;
@@ -441,8 +447,9 @@ TEST_F(RecordsTest, FindByNoteAndOrderByTitle) {
     EXPECT_FALSE(findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("нет такого")));
     // The first in the shown order: the reversed order finds the last one.
     const int32_t top = rash.maxCode();
-    rash.setValue(*rash.findCode(top), F::Rash::Info, QStringLiteral("Бассейн, разовый"));
-    ASSERT_TRUE(db.commit());
+    rash.setValue(change.op(), *rash.findCode(top), F::Rash::Info,
+                  QStringLiteral("Бассейн, разовый"));
+    ASSERT_TRUE(change.commit());
     const auto first = findByNote(rash, list.rows(), Ledger::Expenses, QStringLiteral("БАСС"));
     ASSERT_TRUE(first);
     EXPECT_LT(*first, top);
@@ -471,8 +478,8 @@ TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
                          "_dohod; _color; _count; _user; _ed\r\n"));
 
     Table& rash = db.tbRash();
-    rash.setValue(*rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
-    ASSERT_TRUE(db.commit());
+    rash.setValue(change.op(), *rash.findCode(1), F::Rash::Info, QStringLiteral("Хлеб; молоко"));
+    ASSERT_TRUE(change.commit());
     TableView expenses(rash);
     expenses.setFilter(QStringLiteral("Code=1"));
     const QStringList lines =

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -61,30 +62,30 @@ class RefBookTest : public ::testing::Test {
     int expense(int cat, int sub, int account, int sum) {
         Table& t = db.tbRash();
         const int code = t.maxCode() + 1;
-        t.insert({{F::Rash::Code, code},
-                  {F::Rash::CatPont, cat},
-                  {F::Rash::UnCatPoint, sub},
-                  {F::Rash::Date, QDate(2013, 3, 1)},
-                  {F::Rash::Month, 3},
-                  {F::Rash::Year, 2013},
-                  {F::Rash::UserPoint, 1},
-                  {F::Rash::CountPoint, account},
-                  {F::Rash::Summ, Money::fromUnits(sum)}});
-        EXPECT_TRUE(db.commit());
+        t.insert(change.op(), {{F::Rash::Code, code},
+                               {F::Rash::CatPont, cat},
+                               {F::Rash::UnCatPoint, sub},
+                               {F::Rash::Date, QDate(2013, 3, 1)},
+                               {F::Rash::Month, 3},
+                               {F::Rash::Year, 2013},
+                               {F::Rash::UserPoint, 1},
+                               {F::Rash::CountPoint, account},
+                               {F::Rash::Summ, Money::fromUnits(sum)}});
+        EXPECT_TRUE(change.commit());
         return code;
     }
     int income(int source, int account, int sum) {
         Table& t = db.tbInList();
         const int code = t.maxCode() + 1;
-        t.insert({{F::InList::Code, code},
-                  {F::InList::DohodPont, source},
-                  {F::InList::Date, QDate(2013, 3, 1)},
-                  {F::InList::Month, 3},
-                  {F::InList::Year, 2013},
-                  {F::InList::UserPoint, 1},
-                  {F::InList::CountPoint, account},
-                  {F::InList::Summ, Money::fromUnits(sum)}});
-        EXPECT_TRUE(db.commit());
+        t.insert(change.op(), {{F::InList::Code, code},
+                               {F::InList::DohodPont, source},
+                               {F::InList::Date, QDate(2013, 3, 1)},
+                               {F::InList::Month, 3},
+                               {F::InList::Year, 2013},
+                               {F::InList::UserPoint, 1},
+                               {F::InList::CountPoint, account},
+                               {F::InList::Summ, Money::fromUnits(sum)}});
+        EXPECT_TRUE(change.commit());
         return code;
     }
     // A new category with subcategories of the given names besides its
@@ -104,13 +105,14 @@ class RefBookTest : public ::testing::Test {
     std::vector<Row> subsOf(Table& unCat, int cat) { return unCat.rowsWhere(F::UnCat::Cat, cat); }
     void emptyCategories() {
         Database::Operation op(db);
-        db.tbCat().clear();
-        db.tbUnCat().clear();
+        db.tbCat().clear(op);
+        db.tbUnCat().clear(op);
         op.commit();
     }
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 // ---- Adding ------------------------------------------------------------------
@@ -225,9 +227,10 @@ TEST_F(RefBookTest, CategoryColourReachesAllItsSubcategoriesAndKeepsTheCurrentOn
         }
         if (c.before) {
             // Set directly: the subcategories do not follow yet.
-            d.tbCat().setValue(*d.tbCat().findCode(code), F::Cat::Color,
+            test::Changes change(d);
+            d.tbCat().setValue(change.op(), *d.tbCat().findCode(code), F::Cat::Color,
                                static_cast<int>(*c.before));
-            ASSERT_TRUE(d.commit());
+            ASSERT_TRUE(change.commit());
         }
         world.ui.answerColor(c.chosen);
         chooseCategoryColor(world.s().db, world.s().ui, code);
@@ -388,14 +391,15 @@ TEST_F(RefBookTest, StartUpRepairGivesEachCategoryItsNotSpecified) {
         Database& d = *world.db;
         {
             Database::Operation op(d);
-            d.tbCat().clear();
-            d.tbUnCat().clear();
+            d.tbCat().clear(op);
+            d.tbUnCat().clear(op);
             for (int i = 1; i <= 3; ++i)
-                d.tbCat().insert({{F::Cat::Code, i}, {F::Cat::Name, QStringLiteral("К%1").arg(i)}});
+                d.tbCat().insert(op,
+                                 {{F::Cat::Code, i}, {F::Cat::Name, QStringLiteral("К%1").arg(i)}});
             for (int i = 0; i < c.subs.size(); ++i) {
-                d.tbUnCat().insert({{F::UnCat::Code, i + 1},
-                                    {F::UnCat::Cat, i % 3 + 1},
-                                    {F::UnCat::Name, c.subs[i]}});
+                d.tbUnCat().insert(op, {{F::UnCat::Code, i + 1},
+                                        {F::UnCat::Cat, i % 3 + 1},
+                                        {F::UnCat::Name, c.subs[i]}});
             }
             op.commit();
         }

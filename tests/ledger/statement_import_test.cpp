@@ -276,7 +276,7 @@ TEST_F(StatementImportTest, OverlongHeadersAndRuleTextsDoNotRefuseTheImport) {
     longRule.pattern = QString(400, QLatin1Char('a'));
     longRule.cat = 1;
     Database::Operation op(*w.db);
-    rememberImportRules(*w.db, {longRule});
+    rememberImportRules(op, {longRule});
     op.commit();
     ASSERT_EQ(importRules(*w.db).size(), 1u);
     EXPECT_EQ(importRules(*w.db)[0].pattern.size(), kTitleWidth);
@@ -339,7 +339,7 @@ TEST_F(StatementImportTest, RulesAreListedChangedAndDeletedAndARememberedPattern
     b.cat = 1;
     {
         Database::Operation op(db);
-        rememberImportRules(db, {a, b});
+        rememberImportRules(op, {a, b});
         op.commit();
     }
     std::vector<ImportRule> rules = importRules(db);
@@ -352,7 +352,7 @@ TEST_F(StatementImportTest, RulesAreListedChangedAndDeletedAndARememberedPattern
     again.uncat = 0;
     {
         Database::Operation op(db);
-        rememberImportRules(db, {again});
+        rememberImportRules(op, {again});
         op.commit();
     }
     rules = importRules(db);
@@ -385,27 +385,24 @@ TEST_F(StatementImportTest, RulesAreListedChangedAndDeletedAndARememberedPattern
 // days away not; an id booked before or repeated in the file counts.
 TEST_F(StatementImportTest, ProbableDuplicatesAreMatchedOneToOne) {
     Database& db = *w.db;
+    Database::Operation records(db);
     auto expense = [&](int code, QDate d, const char* sum, int account) {
-        db.tbRash().insert({{F::Rash::Code, code},
-                            {F::Rash::CatPont, 1},
-                            {F::Rash::Date, d},
-                            {F::Rash::Month, d.month()},
-                            {F::Rash::Year, d.year()},
-                            {F::Rash::UserPoint, 1},
-                            {F::Rash::CountPoint, account},
-                            {F::Rash::Summ, m(sum)}});
+        db.tbRash().insert(records, {{F::Rash::Code, code},
+                                     {F::Rash::CatPont, 1},
+                                     {F::Rash::Date, d},
+                                     {F::Rash::Month, d.month()},
+                                     {F::Rash::Year, d.year()},
+                                     {F::Rash::UserPoint, 1},
+                                     {F::Rash::CountPoint, account},
+                                     {F::Rash::Summ, m(sum)}});
     };
     const int base = db.tbRash().maxCode();
     expense(base + 1, QDate(2025, 6, 10), "150", 2);
     expense(base + 2, QDate(2025, 6, 20), "999", 2);
     expense(base + 3, QDate(2025, 6, 1), "77", 3);  // another account
-    {
-        Database::Operation op(db);
-        rememberFitId(db, 1, 2, QStringLiteral("F-OLD"), Ledger::Expenses, base + 1,
-                      QDate(2025, 6, 1));
-        op.commit();
-    }
-    ASSERT_TRUE(db.commit());
+    rememberFitId(records, 2, QStringLiteral("F-OLD"), Ledger::Expenses, base + 1,
+                  QDate(2025, 6, 1));
+    records.commit();
     auto line = [](int n, QDate d, const char* sum, const char* fit = "") {
         StatementLine l;
         l.line = n;
@@ -483,8 +480,11 @@ TEST_F(StatementImportTest, AFullDiskBooksNothingAndTheNextTryBooksAll) {
     test::FaultyVfs::install();
     Database db(w.dataPath(), test::FaultyVfs::name());
     ASSERT_TRUE(db.loadAll());
-    db.tbUs().insert({{F::Us::Code, 1}});
-    db.tbUs().acceptChanges();
+    {
+        Database::Operation op(db);
+        db.tbUs().insert(op, {{F::Us::Code, 1}});
+        op.commit();
+    }
     const int expenses = db.tbRash().liveCount();
     const Money before = balance(db, 2);
     const auto folder = test::snapshotFolder(w.dataPath());
@@ -528,8 +528,11 @@ TEST_F(StatementImportTest, AFullDiskBooksNothingAndTheNextTryBooksAll) {
 TEST_F(StatementImportTest, ABalanceOutOfRangeRefusesTheWholeStatement) {
     Database& db = *w.db;
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(2), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 1000));
-    ASSERT_TRUE(db.commit());
+    {
+        Database::Operation op(db);
+        c.setValue(op, *c.findCode(2), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 1000));
+        op.commit();
+    }
     const auto folder = test::snapshotFolder(w.dataPath());
     acceptColumns();
     w.ui.answerDialog<RuleProposalRequest>(RuleProposalResult{{[] {
@@ -618,8 +621,11 @@ TEST(StatementImportKill, DISABLED_ChildImports) {
     ASSERT_EQ(args.size(), 2);
     Database db(args[0]);
     ASSERT_TRUE(db.loadAll());
-    db.tbUs().insert({{F::Us::Code, 1}});
-    db.tbUs().acceptChanges();
+    {
+        Database::Operation op(db);
+        db.tbUs().insert(op, {{F::Us::Code, 1}});
+        op.commit();
+    }
     test::ScriptedInteraction ui;
     ui.onDialog<StatementPreviewRequest>([&](const StatementPreviewRequest& r) {
         StatementPreview p(db, r.statement, 2);

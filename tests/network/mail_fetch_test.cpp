@@ -324,7 +324,7 @@ TEST_F(MailFetchTest, ADamagedListIsNeitherOverwrittenNorFilledAndTheMailStays) 
     {
         Database::Operation op(*w.db);
         Table& t = w.db->table(TableId::MailIn);
-        t.setValue(t.allRows().front(), F::MailIn::Kind, 7);
+        t.setValue(op, t.allRows().front(), F::MailIn::Kind, 7);
         op.commit();
     }
     w.ui.clearRecords();
@@ -401,7 +401,7 @@ TEST_F(MailFetchTest, AStatementWhoseRecordCannotBeWrittenKeepsWaiting) {
         Database::Operation op(*w.db);
         Table& counts = w.db->tbCounts();
         for (Row r : counts.allRows())
-            counts.setValue(r, F::Counts::Sum, Money::fromRaw(Money::kMaxRaw));
+            counts.setValue(op, r, F::Counts::Sum, Money::fromRaw(Money::kMaxRaw));
         op.commit();
     }
     const int incomes = w.db->tbInList().liveCount();

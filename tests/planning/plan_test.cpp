@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "store/record_codes.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -23,13 +24,13 @@ class PlanTest : public ::testing::Test {
         Database::Operation op(db);
         FieldValues v = {{F::Counts::User, 1}, {F::Counts::Name, QStringLiteral("Счет")}};
         if (kurs) v.push_back({F::Counts::Kurs, *kurs});
-        const Row r = createRecord(db, TableId::Counts, v);
+        const Row r = createRecord(op, TableId::Counts, v);
         op.commit();
         return db.tbCounts().intOr(r, F::Counts::Code, 0);
     }
     void expense(int cat, Money s, int32_t countPoint, int year = kYear, int month = kMonth) {
         Database::Operation op(db);
-        createRecord(db, TableId::Rash,
+        createRecord(op, TableId::Rash,
                      {{F::Rash::CatPont, cat},
                       {F::Rash::Year, year},
                       {F::Rash::Month, month},
@@ -41,7 +42,7 @@ class PlanTest : public ::testing::Test {
     }
     void income(int source, Money s, int32_t countPoint) {
         Database::Operation op(db);
-        createRecord(db, TableId::InList,
+        createRecord(op, TableId::InList,
                      {{F::InList::DohodPont, source},
                       {F::InList::Year, kYear},
                       {F::InList::Month, kMonth},
@@ -56,8 +57,8 @@ class PlanTest : public ::testing::Test {
         Table& t = db.table(planTable(kind));
         Database::Operation op(db);
         const Row r = *t.findCode(code);
-        t.setValue(r, F::Plan::SummPlan, planned);
-        if (cat) t.setValue(r, F::Plan::CatPont, *cat);
+        t.setValue(op, r, F::Plan::SummPlan, planned);
+        if (cat) t.setValue(op, r, F::Plan::CatPont, *cat);
         op.commit();
         return *t.findCode(code);
     }
@@ -73,6 +74,7 @@ class PlanTest : public ::testing::Test {
     }
     test::TestWorld w{QDate(2013, 3, 15)};
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 TEST_F(PlanTest, FactIsTheMonthsSumAtTheAccountsRatesRoundedToWholeUnits) {
@@ -81,6 +83,7 @@ TEST_F(PlanTest, FactIsTheMonthsSumAtTheAccountsRatesRoundedToWholeUnits) {
     expense(5, sum("100.40"), plain);
     expense(5, sum("200.20"), plain);
     expense(5, sum("999"), plain, kYear, kMonth + 1);  // another month
+    expense(5, sum("999"), plain, kYear - 1, kMonth);  // the same month a year earlier
     expense(6, sum("999"), plain);                     // another category
     ASSERT_TRUE(CalcPlanFact(db, w.ui, kYear, kMonth));
     EXPECT_EQ(value(PlanKind::Expense, r, F::Plan::SummFact), Money::fromUnits(301));
@@ -91,7 +94,7 @@ TEST_F(PlanTest, FactIsTheMonthsSumAtTheAccountsRatesRoundedToWholeUnits) {
     Database::Operation op(db);
     for (Row e : db.tbRash().allRows()) {
         if (db.tbRash().money(e, F::Rash::Summ) == sum("100.40"))
-            db.tbRash().setValue(e, F::Rash::CountPoint, dear);
+            db.tbRash().setValue(op, e, F::Rash::CountPoint, dear);
     }
     op.commit();
     ASSERT_TRUE(CalcPlanFact(db, w.ui, kYear, kMonth));
@@ -118,8 +121,8 @@ TEST_F(PlanTest, HalvesRoundToTheEvenNeighbour) {
         Database& d = *other.db;
         const int32_t code = *addPlanRow(d, PlanKind::Expense, kYear, kMonth);
         Database::Operation op(d);
-        d.tbRashPlan().setValue(*d.tbRashPlan().findCode(code), F::Plan::CatPont, 7);
-        createRecord(d, TableId::Rash,
+        d.tbRashPlan().setValue(op, *d.tbRashPlan().findCode(code), F::Plan::CatPont, 7);
+        createRecord(op, TableId::Rash,
                      {{F::Rash::CatPont, 7},
                       {F::Rash::Year, kYear},
                       {F::Rash::Month, kMonth},
@@ -266,7 +269,7 @@ TEST_F(PlanTest, TypedValuesAreCheckedBeforeTheyAreTaken) {
 TEST_F(PlanTest, NoRowIsAddedWithoutAnyUser) {
     Database::Operation op(db);
     for (Row r : db.tbUsers().allRows())
-        db.tbUsers().remove(r);
+        db.tbUsers().remove(op, r);
     op.commit();
     EXPECT_FALSE(addPlanRow(db, PlanKind::Expense, kYear, kMonth));
     EXPECT_EQ(monthRows(PlanKind::Expense, kYear, kMonth), 0);

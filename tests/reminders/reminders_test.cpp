@@ -15,16 +15,17 @@ class RemindersTest : public ::testing::Test {
     RemindersTest() {
         Database::Operation op(db);
         for (Row r : db.tbShow().allRows())
-            db.tbShow().remove(r);
+            db.tbShow().remove(op, r);
         op.commit();
     }
     int32_t reminder(const QString& text, int day, bool active = true, int lastMonth = -1) {
         const int32_t code = addReminder(db);
         Database::Operation op(db);
-        db.tbShow().update(*db.tbShow().findCode(code), {{F::Show::Message, text},
-                                                         {F::Show::DayOfMonth, day},
-                                                         {F::Show::Active, active},
-                                                         {F::Show::LastMonth, lastMonth}});
+        db.tbShow().update(op, *db.tbShow().findCode(code),
+                           {{F::Show::Message, text},
+                            {F::Show::DayOfMonth, day},
+                            {F::Show::Active, active},
+                            {F::Show::LastMonth, lastMonth}});
         op.commit();
         return code;
     }
@@ -36,7 +37,7 @@ class RemindersTest : public ::testing::Test {
     }
     int32_t credit(QDate next, bool disabled = false) {
         Database::Operation op(db);
-        const Row r = createRecord(db, TableId::Credit,
+        const Row r = createRecord(op, TableId::Credit,
                                    {{F::Credit::Name, QStringLiteral("Кредит")},
                                     {F::Credit::UserPoint, 1},
                                     {F::Credit::DateStart, next},
@@ -51,7 +52,7 @@ class RemindersTest : public ::testing::Test {
         FieldValues v = {{F::IC::UserPoint, 1}, {F::IC::Name, QStringLiteral("Сосед")}};
         if (back.isValid()) v.push_back({F::IC::Date2, back});
         if (sum) v.push_back({F::IC::Sum, *sum});
-        createRecord(db, TableId::IC, v);
+        createRecord(op, TableId::IC, v);
         op.commit();
     }
     test::TestWorld w{QDate(2013, 3, 15)};
@@ -186,11 +187,11 @@ TEST_F(RemindersTest, MoneyNotReturnedInTime) {
         Database& d = *other.db;
         Database::Operation op(d);
         for (Row r : d.tbShow().allRows())
-            d.tbShow().remove(r);
+            d.tbShow().remove(op, r);
         FieldValues v = {{F::IC::UserPoint, 1}};
         if (c.back.isValid()) v.push_back({F::IC::Date2, c.back});
         if (c.sum) v.push_back({F::IC::Sum, *c.sum});
-        createRecord(d, TableId::IC, v);
+        createRecord(op, TableId::IC, v);
         op.commit();
         int opened = 0;
         const StartWarnings found =

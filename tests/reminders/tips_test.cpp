@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/interaction.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -14,15 +15,16 @@ class TipsTest : public ::testing::Test {
     TipsTest() {
         Table& s = w.db->tbS();
         EXPECT_TRUE(w.db->loadTips());
-        s.clear();
+        s.clear(change.op());
         for (int i = 1; i <= 3; ++i) {
-            s.insert({{F::S::Code, i},
-                      {F::S::Caption, QStringLiteral("Совет %1").arg(i)},
-                      {F::S::Viewed, false}});
+            s.insert(change.op(), {{F::S::Code, i},
+                                   {F::S::Caption, QStringLiteral("Совет %1").arg(i)},
+                                   {F::S::Viewed, false}});
         }
-        EXPECT_TRUE(w.db->commit());
+        EXPECT_TRUE(change.commit());
     }
     test::TestWorld w;
+    test::Changes change{*w.db};
 };
 
 TEST_F(TipsTest, RoundsOfTips) {
@@ -51,8 +53,8 @@ TEST_F(TipsTest, RoundsOfTips) {
 }
 
 TEST_F(TipsTest, AnEmptyTableShowsNothing) {
-    w.db->tbS().clear();
-    ASSERT_TRUE(w.db->commit());
+    w.db->tbS().clear(change.op());
+    ASSERT_TRUE(change.commit());
     Tips tips(*w.db);
     tips.shown();
     EXPECT_TRUE(tips.caption().isEmpty());

@@ -7,6 +7,8 @@
 #include "common/money.h"
 #include "reports/report.h"
 #include "store/database.h"
+#include "support/changes.h"
+#include "support/reports.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -27,10 +29,9 @@ class ReportTest : public ::testing::Test {
         params.formats = Formats(QLocale(QLocale::Russian, QLocale::Russia));
     }
 
-    void add(TableId t, const FieldValues& v) {
-        db.table(t).insert(v);
-        db.table(t).acceptChanges();
-    }
+    // The records stay in the one open operation: the reports read the
+    // tables as they are, and nothing is written (there are no files).
+    void add(TableId t, const FieldValues& v) { db.table(t).insert(change.op(), v); }
     void user(int code, const char* name) {
         add(TableId::Users, {{F::Users::Code, code}, {F::Users::Name, QString::fromUtf8(name)}});
     }
@@ -82,7 +83,7 @@ class ReportTest : public ::testing::Test {
                               {F::InList::Summ, m(sum)}});
     }
 
-    ReportResult run(ReportId id) { return runReport(db, id, params); }
+    ReportResult run(const ReportInfo& report) { return runReport(db, report, params); }
 
     // The lines after the header (which ends in its empty line).
     static QStringList body(const ReportResult& r, int headerLines) {
@@ -91,6 +92,7 @@ class ReportTest : public ::testing::Test {
 
     test::TempFolder dir;
     Database db;
+    test::Changes change{db};
     ReportParams params;
 };
 
@@ -100,14 +102,13 @@ constexpr uint32_t kRed = 0x0000FF;
 TEST_F(ReportTest, TheListHoldsSeventeenTitlesFoundOnlyByExactText) {
     ASSERT_EQ(reportList().size(), 17u);
     for (const ReportInfo& r : reportList()) {
-        EXPECT_EQ(reportByTitle(r.title), r.id) << r.title.toStdString();
-        EXPECT_EQ(&reportInfo(r.id), &r);
+        EXPECT_EQ(reportByTitle(r.title), &r) << r.title.toStdString();
     }
     EXPECT_FALSE(reportByTitle(u"расходы за текущий месяц"));
     EXPECT_FALSE(reportByTitle(u"Расходы за текущий месяц "));
-    EXPECT_EQ(reportInfo(ReportId::ExpensesYearByMonth).chart, ChartKind::Bar);
-    EXPECT_EQ(reportInfo(ReportId::CreditSummary).front, ReportFront::Text);
-    EXPECT_EQ(reportInfo(ReportId::IncomeMinusExpense).input, ReportInput::Month);
+    EXPECT_EQ(test::report(u"Расходы за год по месяцам").chart, ChartKind::Bar);
+    EXPECT_EQ(test::report(u"Кредит - сводный отчет").front, ReportFront::Text);
+    EXPECT_EQ(test::report(u"Доход минус расход").input, ReportInput::Month);
 }
 
 TEST_F(ReportTest, MonthsOfTheMonthReportsAndTheChooser) {
@@ -141,7 +142,7 @@ TEST_F(ReportTest, TheYearPromptTakesOnlyAYear) {
 }
 
 TEST_F(ReportTest, AnEmptyMonthIsTheHeaderAndAZeroTotal) {
-    const ReportResult r = run(ReportId::ExpensesCurrentMonth);
+    const ReportResult r = run(test::report(u"Расходы за текущий месяц"));
     EXPECT_EQ(r.lines,
               (QStringList{QStringLiteral("<===== Отчет ====>"), QString(),
                            QStringLiteral("Тип отчета: Расходы за текущий месяц"),
@@ -173,7 +174,7 @@ TEST_F(ReportTest, MonthByCategoryCountsRatesSkipsLossesAndOtherUsersAndMonths) 
     expense(3, d, 2, 3, "99");                   // another user
     expense(3, QDate(2013, 2, 28), 1, 3, "77");  // another month
     params.currency = QStringLiteral("EUR");
-    const ReportResult r = run(ReportId::ExpensesCurrentMonth);
+    const ReportResult r = run(test::report(u"Расходы за текущий месяц"));
     EXPECT_EQ(body(r, 7), (QStringList{QStringLiteral("Еда: 55,00 EUR."), QString(),
                                        QStringLiteral("ИТОГО: 55,00 EUR.")}));
     ASSERT_EQ(r.points.size(), 1u);
@@ -182,7 +183,7 @@ TEST_F(ReportTest, MonthByCategoryCountsRatesSkipsLossesAndOtherUsersAndMonths) 
     EXPECT_EQ(r.points[0].color, 0x0000FFu);
 
     params.allUsers = true;
-    const ReportResult all = run(ReportId::ExpensesCurrentMonth);
+    const ReportResult all = run(test::report(u"Расходы за текущий месяц"));
     EXPECT_EQ(all.lines[3], QStringLiteral("По всем пользователям"));
     EXPECT_EQ(body(all, 7), (QStringList{QStringLiteral("Еда: 55,00 EUR."),
                                          QStringLiteral("Транспорт: 99,00 EUR."), QString(),
@@ -195,7 +196,7 @@ TEST_F(ReportTest, TinySumsAreListedWithZeroSlicesAndRoundedTotal) {
     account(1, 1, "Счет", std::nullopt);
     expense(1, QDate(2013, 3, 1), 1, 1, "0.004");
     expense(2, QDate(2013, 3, 1), 1, 1, "0.004");
-    const ReportResult r = run(ReportId::ExpensesCurrentMonth);
+    const ReportResult r = run(test::report(u"Расходы за текущий месяц"));
     EXPECT_EQ(body(r, 7),
               (QStringList{QStringLiteral("А: 0,00 руб."), QStringLiteral("Б: 0,00 руб."),
                            QString(), QStringLiteral("ИТОГО: 0,01 руб.")}));
@@ -212,7 +213,7 @@ TEST_F(ReportTest, FarApartCodesAndAccountsFindTheirGroups) {
     expense(2000000000, QDate(2013, 3, 1), 1, 1500000000, "1");
     expense(-5, QDate(2013, 3, 1), 1, -7, "1");
     expense(-5, QDate(2013, 3, 1), 1, 12345, "1");
-    EXPECT_EQ(body(run(ReportId::ExpensesCurrentMonth), 7),
+    EXPECT_EQ(body(run(test::report(u"Расходы за текущий месяц")), 7),
               (QStringList{QStringLiteral("Отрицательная: 3,00 руб."),
                            QStringLiteral("Далекая: 3,00 руб."), QString(),
                            QStringLiteral("ИТОГО: 6,00 руб.")}));
@@ -224,7 +225,7 @@ TEST_F(ReportTest, MoneyTextsRoundHalfAwayFromZero) {
     account(1, 1, "Счет", std::nullopt);
     expense(1, QDate(2013, 2, 1), 1, 1, "1234567.005");
     expense(2, QDate(2013, 2, 1), 1, 1, "0.0049");
-    const ReportResult r = run(ReportId::ExpensesPreviousMonth);
+    const ReportResult r = run(test::report(u"Расходы за прошлый месяц"));
     EXPECT_EQ(r.lines[4], QStringLiteral("Отчет за месяц: Февраль 2013 год."));
     EXPECT_EQ(body(r, 7),
               (QStringList{QStringLiteral("А: 1234567,01 руб."), QStringLiteral("Б: 0,00 руб."),
@@ -242,7 +243,7 @@ TEST_F(ReportTest, IncomesOfAMonthWithAllUsersNameTheLastCountingUser) {
     params.month = 12;
     params.year = 2012;
     params.allUsers = true;
-    const ReportResult r = run(ReportId::IncomesChosenMonth);
+    const ReportResult r = run(test::report(u"Доходы за указанный месяц (выбор)"));
     EXPECT_EQ(body(r, 7), (QStringList{QStringLiteral("Зарплата (Андрей) : 150,00 руб."),
                                        QStringLiteral("Подарки (Марина) : 20,00 руб."), QString(),
                                        QStringLiteral("ИТОГО: 170,00 руб.")}));
@@ -253,7 +254,7 @@ TEST_F(ReportTest, IncomesOfAMonthWithAllUsersNameTheLastCountingUser) {
                              "ИТОГО: 170,00 руб."));
 
     params.allUsers = false;
-    const ReportResult one = run(ReportId::IncomesChosenMonth);
+    const ReportResult one = run(test::report(u"Доходы за указанный месяц (выбор)"));
     EXPECT_EQ(body(one, 7), (QStringList{QStringLiteral("Зарплата: 50,00 руб."), QString(),
                                          QStringLiteral("ИТОГО: 50,00 руб.")}));
 }
@@ -270,14 +271,14 @@ TEST_F(ReportTest, IncomesOfAnIntervalWithAllUsersNameTheHighestUser) {
     params.from = QDate(2013, 1, 1);
     params.to = QDate(2013, 1, 31);
     params.allUsers = true;
-    const ReportResult r = run(ReportId::IncomesInterval);
+    const ReportResult r = run(test::report(u"Доходы за интервал времени"));
     EXPECT_EQ(r.lines.mid(3, 2), (QStringList{QStringLiteral("Начало интервала: 01.01.2013"),
                                               QStringLiteral("Конец интервала: 31.01.2013")}));
     EXPECT_EQ(r.lines[5], QStringLiteral("По всем пользователям"));
     // The sum is -70: no line; only a positive group is listed.
     EXPECT_EQ(body(r, 8), (QStringList{QString(), QStringLiteral("ИТОГО: 0,00 руб.")}));
     income(1, QDate(2013, 1, 5), 2, 1, "100");
-    const ReportResult later = run(ReportId::IncomesInterval);
+    const ReportResult later = run(test::report(u"Доходы за интервал времени"));
     EXPECT_EQ(body(later, 8), (QStringList{QStringLiteral("Зарплата (Соня) : 30,00 руб."),
                                            QString(), QStringLiteral("ИТОГО: 30,00 руб.")}));
     EXPECT_EQ(
@@ -296,12 +297,12 @@ TEST_F(ReportTest, IntervalsCountBothEndDaysAndAReversedOneIsEmpty) {
     params.progress = [&](int p) { progress.push_back(p); };
     params.from = QDate(2012, 12, 15);
     params.to = QDate(2013, 1, 10);
-    EXPECT_EQ(run(ReportId::ExpensesInterval).lines.mid(8),
+    EXPECT_EQ(run(test::report(u"Расходы за интервал времени")).lines.mid(8),
               (QStringList{QStringLiteral("Еда: 6,00 руб."), QString(),
                            QStringLiteral("ИТОГО: 6,00 руб.")}));
     EXPECT_EQ(progress, std::vector<int>{100});
     std::swap(params.from, params.to);
-    EXPECT_EQ(run(ReportId::ExpensesInterval).lines.mid(8),
+    EXPECT_EQ(run(test::report(u"Расходы за интервал времени")).lines.mid(8),
               (QStringList{QString(), QStringLiteral("ИТОГО: 0,00 руб.")}));
 }
 
@@ -314,9 +315,9 @@ TEST_F(ReportTest, SpentByUserIgnoresTheAllUsersSwitchAndHasNoUserLine) {
     expense(1, QDate(2013, 3, 2), 7, 1, "10");  // a user who is gone
     params.from = QDate(2013, 3, 1);
     params.to = QDate(2013, 3, 31);
-    const ReportResult one = run(ReportId::SpentByUser);
+    const ReportResult one = run(test::report(u"Кто сколько потратил за интервал"));
     params.allUsers = true;
-    const ReportResult all = run(ReportId::SpentByUser);
+    const ReportResult all = run(test::report(u"Кто сколько потратил за интервал"));
     EXPECT_EQ(one.lines, all.lines);
     EXPECT_EQ(
         one.lines,
@@ -350,7 +351,7 @@ TEST_F(ReportTest, SubcategoriesComeInBlocksOfTheirCategories) {
     expense(3, QDate(2013, 4, 1), 1, 1, "50", 14);  // after the interval
     params.from = QDate(2013, 3, 1);
     params.to = QDate(2013, 3, 31);
-    const ReportResult r = run(ReportId::ExpensesIntervalBySubcategory);
+    const ReportResult r = run(test::report(u"Расходы за интервал по подкатегориям"));
     EXPECT_EQ(body(r, 8),
               (QStringList{QStringLiteral("=== Еда ==="), QStringLiteral("Хлеб: 8,00 руб."),
                            QStringLiteral("Сыр: 7,00 руб."), QStringLiteral("ИТОГО: 15,00 руб."),
@@ -377,7 +378,7 @@ TEST_F(ReportTest, YearReportsListEveryMonthWithTheirColours) {
     }
     expense(1, QDate(2013, 1, 3), 1, 1, "999");
     params.year = 2012;
-    const ReportResult e = run(ReportId::ExpensesYearByMonth);
+    const ReportResult e = run(test::report(u"Расходы за год по месяцам"));
     EXPECT_EQ(e.chart, ChartKind::Bar);
     ASSERT_EQ(e.points.size(), 12u);
     const std::vector<uint32_t> expenseColors = {kGreen, kRed,   kGreen, kRed,   kGreen, kGreen,
@@ -395,7 +396,7 @@ TEST_F(ReportTest, YearReportsListEveryMonthWithTheirColours) {
                                             QStringLiteral("ИТОГО ЗА ГОД: 290,00 руб.")}));
     EXPECT_EQ(e.titleLines[0],
               QStringLiteral("Расходы за год по месяцам (2012 г.). ИТОГО: 290,00 руб."));
-    const ReportResult i = run(ReportId::IncomesYearByMonth);
+    const ReportResult i = run(test::report(u"Доходы за год по месяцам"));
     ASSERT_EQ(i.points.size(), 12u);
     for (size_t k = 0; k < 12; ++k)
         EXPECT_EQ(i.points[k].color, incomeColors[k]) << k;
@@ -410,7 +411,7 @@ TEST_F(ReportTest, IncomeMinusExpenseWithoutIncomes) {
     expense(1, QDate(2013, 2, 4), 1, 2, "0.1");
     params.month = 2;
     params.year = 2013;
-    const ReportResult r = run(ReportId::IncomeMinusExpense);
+    const ReportResult r = run(test::report(u"Доход минус расход"));
     EXPECT_EQ(
         r.lines,
         (QStringList{QStringLiteral("<===== Отчет ====>"), QString(),
@@ -439,19 +440,19 @@ TEST_F(ReportTest, TheCurrencyWordGetsOnePoint) {
          {std::pair{"руб.", "Еда: 1870,00 руб."}, std::pair{"руб", "Еда: 1870,00 руб."},
           std::pair{"$", "Еда: 1870,00 $."}}) {
         params.currency = QString::fromUtf8(word);
-        EXPECT_EQ(run(ReportId::ExpensesCurrentMonth).lines[7], QString::fromUtf8(line));
+        EXPECT_EQ(run(test::report(u"Расходы за текущий месяц")).lines[7], QString::fromUtf8(line));
     }
 }
 
 TEST_F(ReportTest, ParametersAReportCannotUseAreRefused) {
     params.month = 13;
     params.year = 2013;
-    EXPECT_THROW(run(ReportId::ExpensesChosenMonth), ReportError);
+    EXPECT_THROW(run(test::report(u"Расходы за указанный месяц (выбор)")), ReportError);
     params.month = 3;
     params.year = 1799;
-    EXPECT_THROW(run(ReportId::IncomeMinusExpense), ReportError);
-    EXPECT_THROW(run(ReportId::IncomesYearByMonth), ReportError);
-    EXPECT_THROW(run(ReportId::ExpensesInterval), ReportError);  // no dates
+    EXPECT_THROW(run(test::report(u"Доход минус расход")), ReportError);
+    EXPECT_THROW(run(test::report(u"Доходы за год по месяцам")), ReportError);
+    EXPECT_THROW(run(test::report(u"Расходы за интервал времени")), ReportError);  // no dates
 }
 
 TEST_F(ReportTest, BalancesInTheBaseCurrency) {
@@ -459,7 +460,7 @@ TEST_F(ReportTest, BalancesInTheBaseCurrency) {
     account(2, 1, "Кошелек", m("0"), m("100"));
     account(3, 1, "Карта", std::nullopt, m("-40.5"));
     account(4, 2, "Чужой", std::nullopt, m("1"));
-    const ReportResult one = run(ReportId::AccountBalances);
+    const ReportResult one = run(test::report(u"Остаток на счетах пользователя"));
     EXPECT_EQ(
         one.lines,
         (QStringList{QStringLiteral("<===== Отчет ====>"), QString(),
@@ -474,7 +475,7 @@ TEST_F(ReportTest, BalancesInTheBaseCurrency) {
     EXPECT_EQ(one.titleLines[0],
               QStringLiteral("Остаток на счетах пользователя ИТОГО: 59,50 руб."));
     params.allUsers = true;
-    const ReportResult all = run(ReportId::AccountBalances);
+    const ReportResult all = run(test::report(u"Остаток на счетах пользователя"));
     EXPECT_EQ(body(all, 6), (QStringList{QStringLiteral("Кошелек (Андрей) : 100,00 руб."),
                                          QStringLiteral("Карта (Андрей) : -40,50 руб."),
                                          QStringLiteral("Доллары (Марина) : 3000,00 руб."),
@@ -517,13 +518,13 @@ TEST_F(CreditReportTest, DebtsListOpenPositiveDebtsAndCountAllInTheTotal) {
     credit(4, 1, "Вернул", false, true, "1000", "0", 0);
     credit(5, 1, "Ипотека", true, false, "90000", "100", 5);
     credit(6, 1, "Без даты", false, false, "-20", "0", 0);
-    const ReportResult one = run(ReportId::MyDebts);
+    const ReportResult one = run(test::report(u"Сколько я должен (мои долги)"));
     EXPECT_EQ(body(one, 6),
               (QStringList{QStringLiteral("Брат. Нужно отдать: 02.05.2013. Сумма: 300,00 руб."),
                            QString(), QStringLiteral("ИТОГО: 280,00 руб.")}));
     ASSERT_EQ(one.points.size(), 1u);
     params.allUsers = true;
-    const ReportResult all = run(ReportId::MyDebts);
+    const ReportResult all = run(test::report(u"Сколько я должен (мои долги)"));
     EXPECT_EQ(body(all, 6),
               (QStringList{
                   QStringLiteral(" (Андрей) Брат. Нужно отдать: 02.05.2013. Сумма: 300,00 руб."),
@@ -536,7 +537,7 @@ TEST_F(CreditReportTest, DebtorsWithAndWithoutTheUserAndTheReturnDate) {
     debtor(1, "Петя", "150", QDate(2013, 6, 1));
     debtor(2, "Вова", "70", QDate());
     debtor(1, "Никто", "0", QDate(2013, 6, 1));
-    const ReportResult one = run(ReportId::Debtors);
+    const ReportResult one = run(test::report(u"Сколько мне должны (должники)"));
     EXPECT_EQ(one.lines.mid(2, 3),
               (QStringList{QStringLiteral("Тип отчета: Сколько мне должны (должники)"),
                            QStringLiteral("Дата/время создания отчета: 15.03.2013 12:05:09"),
@@ -546,7 +547,7 @@ TEST_F(CreditReportTest, DebtorsWithAndWithoutTheUserAndTheReturnDate) {
                   QStringLiteral("Кто должен: Петя. Когда вернет: 01.06.2013. Сумма: 150,00 руб."),
                   QString(), QStringLiteral("ИТОГО: 150,00 руб.")}));
     params.allUsers = true;
-    const ReportResult all = run(ReportId::Debtors);
+    const ReportResult all = run(test::report(u"Сколько мне должны (должники)"));
     EXPECT_EQ(
         body(all, 6),
         (QStringList{
@@ -562,7 +563,7 @@ TEST_F(CreditReportTest, DebtorsWithAndWithoutTheUserAndTheReturnDate) {
 
 TEST_F(CreditReportTest, CreditSummaryWithoutOpenCredits) {
     credit(1, 1, "Закрыт", true, true, "0", "100", 1);
-    const ReportResult r = run(ReportId::CreditSummary);
+    const ReportResult r = run(test::report(u"Кредит - сводный отчет"));
     EXPECT_EQ(body(r, 6), (QStringList{QStringLiteral("=== Ежемесячные выплаты по кредитам ==="),
                                        QStringLiteral("ИТОГО В МЕСЯЦ: 0,00 руб."), QString(),
                                        QStringLiteral("=== Информация по кредитам ==="),
@@ -582,7 +583,7 @@ TEST_F(CreditReportTest, CreditSummaryListsPaymentsOfEveryOpenCredit) {
     payment(2, "300");
     payment(5, "900");
     payment(3, "1");
-    const ReportResult r = run(ReportId::CreditSummary);
+    const ReportResult r = run(test::report(u"Кредит - сводный отчет"));
     EXPECT_EQ(
         body(r, 6),
         (QStringList{QStringLiteral("=== Ежемесячные выплаты по кредитам ==="),
@@ -596,7 +597,7 @@ TEST_F(CreditReportTest, CreditSummaryListsPaymentsOfEveryOpenCredit) {
                      QStringLiteral("ИТОГО ПО ВСЕМ: 10300,50 руб.")}));
     ASSERT_EQ(r.points.size(), 1u);
     params.allUsers = true;
-    const ReportResult all = run(ReportId::CreditSummary);
+    const ReportResult all = run(test::report(u"Кредит - сводный отчет"));
     EXPECT_EQ(all.lines[7], QStringLiteral(" (Андрей) Машина. Осталось выплачивать: 12 мес. "
                                            "Ежемесячный платеж: 5000,00 руб."));
     EXPECT_EQ(all.lines[8], QStringLiteral(" (Марина) Дача. Осталось выплачивать: 3 мес. "

@@ -4,6 +4,7 @@
 #include "settings/ini_file.h"
 #include "settings/options.h"
 #include "settings/settings_table.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 
 namespace velmara {
@@ -22,9 +23,10 @@ int recordsNamed(Database& db, const QString& name) {
 TEST(SettingsTable, ExactNamesOnlyAndNeutralValues) {
     test::TestWorld w;
     Database& db = *w.db;
-    SetIniBool(db, QStringLiteral("cbRepSave"), true);
-    SetIniText(db, QStringLiteral("cbRep"), QStringLiteral("Расходы по месяцам"));
-    SetIniText(db, QStringLiteral("cbRep"), QStringLiteral("Доходы по месяцам"));
+    test::Changes change{db};
+    SetIniBool(change.op(), QStringLiteral("cbRepSave"), true);
+    SetIniText(change.op(), QStringLiteral("cbRep"), QStringLiteral("Расходы по месяцам"));
+    SetIniText(change.op(), QStringLiteral("cbRep"), QStringLiteral("Доходы по месяцам"));
     EXPECT_EQ(recordsNamed(db, QStringLiteral("cbRep")), 1);  // not taken for "cbRepSave"
     IniParam rep = GetIniParam(db, QStringLiteral("cbRep"));
     EXPECT_TRUE(rep.found);
@@ -38,7 +40,7 @@ TEST(SettingsTable, ExactNamesOnlyAndNeutralValues) {
     EXPECT_EQ(none.integer, -1);
     EXPECT_TRUE(none.text.isEmpty());
     // A quote in a name does not break the filter.
-    SetIniInt(db, QStringLiteral("it's"), 5);
+    SetIniInt(change.op(), QStringLiteral("it's"), 5);
     EXPECT_EQ(GetIniParam(db, QStringLiteral("it's")).integer, 5);
 }
 
@@ -59,6 +61,7 @@ TEST(Options, FreshSettingsKeepInitialStates) {
 TEST(Options, WrittenOnceEachAndReadBack) {
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
     Options o;
     o.cbSaveFilters = true;
     o.cbRCopy = true;
@@ -73,8 +76,8 @@ TEST(Options, WrittenOnceEachAndReadBack) {
     o.grdOutDataWidths[2] = 150;
     o.lastRCopyDate = QDate(2013, 3, 12);
     o.startPassword = QStringLiteral("pbkdf2-sha256$1$AA==$AA==");
-    OptionsSaveProcess(db, o, 2, kDateFormat);
-    OptionsSaveProcess(db, o, 2, kDateFormat);  // a second close
+    OptionsSaveProcess(change.op(), o, 2, kDateFormat);
+    OptionsSaveProcess(change.op(), o, 2, kDateFormat);  // a second close
     for (Row r : db.tbSets().allRows()) {
         const QString name = db.tbSets().text(r, F::Sets::Name);
         EXPECT_EQ(recordsNamed(db, name), 1) << name.toStdString();
@@ -110,7 +113,8 @@ TEST(Options, WithoutKeepFiltersTheListsOpenOnTheCurrentMonth) {
     o.cbSaveFilters = false;
     o.seMonthOut = 1;
     o.cbOutListAll = false;
-    OptionsSaveProcess(*w.db, o, 3, kDateFormat);
+    test::Changes change(*w.db);
+    OptionsSaveProcess(change.op(), o, 3, kDateFormat);
     Options back;
     back.seMonthOut = 3;  // what the start set: the current month
     auto r = OptionsSetProcess(*w.db, back, false, QDate(2013, 3, 15), kDateFormat, 1);

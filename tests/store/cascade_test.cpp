@@ -58,11 +58,11 @@ TEST_F(CascadeTest, RemovesClearsOrHandsOnEachKindAndLeavesTheRest) {
     int handed = 0;
     {
         Database::Operation op(*db);
-        deleteWithOwned(*db, TableId::Cat, cat,
+        deleteWithOwned(op, TableId::Cat, cat,
                         {{TableId::Rash, OwnedRecords::Action::Rule,
-                          [&](Database& d, Row r) {
+                          [&](Operation& o, Row r) {
                               ++handed;
-                              d.tbRash().remove(r);
+                              o.db().tbRash().remove(o, r);
                           }},
                          {TableId::UnCat, OwnedRecords::Action::Remove}});
         op.commit();
@@ -85,7 +85,7 @@ TEST_F(CascadeTest, ClearingKeepsTheRecordsWithoutTheirOwner) {
     ASSERT_GT(expenses, 0u);
     const int before = rash.liveCount();
     Database::Operation op(*db);
-    deleteWithOwned(*db, TableId::UnCat, sub, {{TableId::Rash, OwnedRecords::Action::Clear}});
+    deleteWithOwned(op, TableId::UnCat, sub, {{TableId::Rash, OwnedRecords::Action::Clear}});
     op.commit();
     EXPECT_EQ(rash.liveCount(), before);
     EXPECT_EQ(ownedBy(*db, TableId::UnCat, 0, TableId::Rash).size() >= expenses, true);

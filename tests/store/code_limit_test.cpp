@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
+#include "support/changes.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -38,13 +39,14 @@ TEST_F(CodeLimitTest, TheLastCodeIsGivenOnceAndThenRefused) {
         {TableId::Cat, "cat.adb"},
         {TableId::Counts, "counts.adb"},
     };
+    test::Changes change(*db);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Table& t = db->table(c.id);
-        t.insert({{0, kLastCode - 1}});
-        ASSERT_TRUE(db->commit());
+        t.insert(change.op(), {{0, kLastCode - 1}});
+        ASSERT_TRUE(change.commit());
         Database::Operation first(*db);
-        const Row made = createRecord(*db, c.id);
+        const Row made = createRecord(first, c.id);
         const int32_t lastCode = t.intOr(made, 0, 0);
         first.commit();
         EXPECT_EQ(lastCode, kLastCode);
@@ -56,7 +58,7 @@ TEST_F(CodeLimitTest, TheLastCodeIsGivenOnceAndThenRefused) {
         const auto folder = test::snapshotFolder(dir.path() + "base/");
         try {
             Database::Operation op(*db);
-            createRecord(*db, c.id);
+            createRecord(op, c.id);
             op.commit();
             ADD_FAILURE() << "a record after the last code";
         } catch (const StoreError& e) {
@@ -71,8 +73,8 @@ TEST_F(CodeLimitTest, TheLastCodeIsGivenOnceAndThenRefused) {
         EXPECT_EQ(v.sortName(), QStringLiteral("Code_DESC"));
         EXPECT_EQ(test::snapshotFolder(dir.path() + "base/"), folder);
         // Freeing the last code makes it the next one again.
-        t.remove(*t.findCode(kLastCode));
-        ASSERT_TRUE(db->commit());
+        t.remove(change.op(), *t.findCode(kLastCode));
+        ASSERT_TRUE(change.commit());
         EXPECT_EQ(db->nextCode(c.id), kLastCode);
     }
 }

@@ -27,12 +27,13 @@ std::vector<TableId> storedTables() {
 }
 
 // One new record in the table, with the next code where it has codes.
-void insertOne(Database& db, TableId id) {
+void insertOne(Operation& op, TableId id) {
+    Database& db = op.db();
     Table& t = db.table(id);
     if (t.schema().hasCode) {
-        t.insert({{0, db.nextCode(id)}});
+        t.insert(op, {{0, db.nextCode(id)}});
     } else {
-        t.insert({{F::Sets::Name, QStringLiteral("Проверка")}});
+        t.insert(op, {{F::Sets::Name, QStringLiteral("Проверка")}});
     }
 }
 
@@ -45,7 +46,7 @@ void fillEveryTable(test::TestWorld& w) {
     auto add = [&](TableId id, FieldValues values) {
         Database::Operation op(db);
         values.insert(values.begin(), {0, db.nextCode(id)});
-        db.table(id).insert(values);
+        db.table(id).insert(op, values);
         op.commit();
     };
     add(TableId::Credit, {{F::Credit::UserPoint, 2}, {F::Credit::SumStart, Money::fromUnits(9)}});
@@ -53,7 +54,7 @@ void fillEveryTable(test::TestWorld& w) {
     add(TableId::IC, {{F::IC::UserPoint, 2}, {F::IC::Sum, Money::fromUnits(5)}});
     for (TableId id : storedTables()) {
         Database::Operation op(db);
-        insertOne(db, id);
+        insertOne(op, id);
         op.commit();
     }
     for (TableId id : storedTables())
@@ -90,7 +91,7 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
         {"deleting an account with incomes and expenses",
          [](test::TestWorld& w) {
              w.ui.answerYes();
-             return deleteAccount(w.s().db, w.s().ui, 1);
+             return deleteAccount(w.s().db, w.s().inactiveAccounts, w.s().ui, 1);
          }},
         {"deleting a category",
          [](test::TestWorld& w) {
@@ -151,7 +152,7 @@ TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
         try {
             Database::Operation op(db);
             for (TableId id : c.tables)
-                insertOne(db, id);
+                insertOne(op, id);
             op.commit();
             EXPECT_TRUE(c.commits);
         } catch (const StoreError& e) {
@@ -169,7 +170,7 @@ TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
             EXPECT_EQ(db.table(all[i]).liveCount(), counts[i]);
         // Nothing is left behind that would stop the next commit.
         Database::Operation op(db);
-        insertOne(db, TableId::Rash);
+        insertOne(op, TableId::Rash);
         op.commit();
         expectFilesHoldMemory(w);
     }

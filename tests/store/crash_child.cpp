@@ -29,16 +29,16 @@ int main(int argc, char** argv) {
             const Row acc = counts.allRows()[rng() % counts.liveCount()];
             const int accCode = counts.intOr(acc, F::Counts::Code, 0);
             const Money sum = Money::fromRaw(static_cast<int64_t>(rng() % 100000 + 1) * 100);
-            rash.insert({{F::Rash::Code, rash.maxCode() + 1},
-                         {F::Rash::CountPoint, accCode},
-                         {F::Rash::Summ, sum},
-                         {F::Rash::Info, QStringLiteral("тест")}});
-            counts.setValue(acc, F::Counts::Sum, counts.money(acc, F::Counts::Sum) - sum);
+            rash.insert(tx, {{F::Rash::Code, rash.maxCode() + 1},
+                             {F::Rash::CountPoint, accCode},
+                             {F::Rash::Summ, sum},
+                             {F::Rash::Info, QStringLiteral("тест")}});
+            counts.setValue(tx, acc, F::Counts::Sum, counts.money(acc, F::Counts::Sum) - sum);
             if (op == 0) {
                 // A third table in the same transaction.
                 Table& users = db.tbUsers();
                 const Row u = users.allRows()[0];
-                users.setValue(u, F::Users::PWD, QString::number(rng()));
+                users.setValue(tx, u, F::Users::PWD, QString::number(rng()));
             }
         } else if (op < 9) {
             std::vector<Row> mine;
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
             if (!mine.empty()) {
                 const Row r = mine[rng() % mine.size()];
                 const auto acc = counts.findCode(rash.intOr(r, F::Rash::CountPoint, 0));
-                counts.setValue(*acc, F::Counts::Sum,
+                counts.setValue(tx, *acc, F::Counts::Sum,
                                 counts.money(*acc, F::Counts::Sum) + rash.money(r, F::Rash::Summ));
-                rash.remove(r);
+                rash.remove(tx, r);
             }
         }
         tx.commit();

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/inactive_accounts.h"
 #include "common/text_file.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/temp_folder.h"
 
@@ -22,11 +24,13 @@ class DatabaseTest : public ::testing::Test {
         ASSERT_TRUE(createDataFolder(base()));
         db = std::make_unique<Database>(base());
         ASSERT_TRUE(db->loadAll());
+        changes = std::make_unique<test::Changes>(*db);
     }
     QString base() const { return dir.path() + "base/"; }
 
     test::TempFolder dir;
     std::unique_ptr<Database> db;
+    std::unique_ptr<test::Changes> changes;  // over `db`
 };
 
 TEST_F(DatabaseTest, LoadsTheSampleData) {
@@ -55,44 +59,27 @@ TEST_F(DatabaseTest, AMissingFileStopsLoadingAndNothingIsEverWritten) {
          {TableId::UnCat, TableId::InData, TableId::Users, TableId::Rash, TableId::DohodPlan}) {
         EXPECT_EQ(d.table(id).liveCount(), 0);
     }
-    d.tbCat().insert({{0, 99}});
-    EXPECT_FALSE(d.commit());
-    EXPECT_TRUE(d.saveTable(TableId::Cat));  // quietly writes nothing
-    EXPECT_TRUE(d.saveAtClose());
+    test::Changes change(d);
+    d.tbCat().insert(change.op(), {{0, 99}});
+    EXPECT_FALSE(change.commit());
+    EXPECT_FALSE(d.tbCat().findCode(99).has_value());  // rolled back
+    EXPECT_TRUE(d.saveTable(TableId::Cat));            // quietly writes nothing
+    InactiveAccounts marks(d);
+    EXPECT_TRUE(marks.saveAtClose());
     EXPECT_EQ(test::snapshotFolder(base()), before);
-}
-
-TEST_F(DatabaseTest, NotActiveMarksFromNacLines) {
-    Table& counts = db->tbCounts();
-    counts.clear();
-    counts.insert({{F::Counts::Code, 3}});
-    counts.insert({{F::Counts::Code, 4}});
-    ASSERT_TRUE(db->commit());
-    db->NACountList() = {"3|1", "4|0", "5", "9|1", "x|1", "4|"};
-    db->SetNACount();
-    EXPECT_TRUE(db->accountInactive(3));
-    EXPECT_FALSE(db->accountInactive(4));
-    EXPECT_EQ(db->accountInactiveMark(9), std::nullopt);  // nothing is created
-    EXPECT_EQ(counts.liveCount(), 2);
-    // An account created since the start has an empty mark, written as 0.
-    counts.insert({{F::Counts::Code, 7}});
-    ASSERT_TRUE(db->commit());
-    ASSERT_TRUE(db->saveAtClose());
-    EXPECT_EQ(*readTextLines(base() + "nac.adb"), (QStringList{"3|1", "4|0", "7|0"}));
-    EXPECT_EQ(test::readFile(base() + "nac.adb"), QByteArray("3|1\r\n4|0\r\n7|0\r\n"));
 }
 
 TEST_F(DatabaseTest, NewCodesAreTheHighestPlusOneWhateverTheFilter) {
     Table& cat = db->tbCat();
-    cat.clear();
-    EXPECT_EQ(cat.intOr(createRecord(*db, TableId::Cat), 0, 0), 1);
-    cat.clear();
+    cat.clear(changes->op());
+    EXPECT_EQ(cat.intOr(createRecord(changes->op(), TableId::Cat), 0, 0), 1);
+    cat.clear(changes->op());
     for (int c : {1, 2, 5})
-        cat.insert({{0, c}});
+        cat.insert(changes->op(), {{0, c}});
     TableView shown(cat);
     shown.setFilter(QStringLiteral("Code<>5"));  // hides the highest
     shown.setSortName(QStringLiteral("Name"));
-    Row six = createRecord(*db, TableId::Cat, {{F::Cat::Name, QStringLiteral("Отпуск")}});
+    Row six = createRecord(changes->op(), TableId::Cat, {{F::Cat::Name, QStringLiteral("Отпуск")}});
     EXPECT_EQ(cat.intOr(six, 0, 0), 6);
     EXPECT_EQ(cat.text(six, F::Cat::Name), QStringLiteral("Отпуск"));
     // Creating a record touches no view.
@@ -100,8 +87,8 @@ TEST_F(DatabaseTest, NewCodesAreTheHighestPlusOneWhateverTheFilter) {
     EXPECT_TRUE(shown.filterOn());
     EXPECT_EQ(shown.sortName(), QStringLiteral("Name"));
     // A Code among the values is the one chosen here, never the given one.
-    cat.remove(six);
-    EXPECT_EQ(cat.intOr(createRecord(*db, TableId::Cat, {{0, 99}}), 0, 0), 6);
+    cat.remove(changes->op(), six);
+    EXPECT_EQ(cat.intOr(createRecord(changes->op(), TableId::Cat, {{0, 99}}), 0, 0), 6);
 }
 
 TEST_F(DatabaseTest, CreatingARecordLeavesEveryViewAsItWas) {
@@ -110,10 +97,58 @@ TEST_F(DatabaseTest, CreatingARecordLeavesEveryViewAsItWas) {
     TableView list(rash);
     list.setSortName(QStringLiteral("Date"));
     list.setFilter(QStringLiteral("UserPoint=2"));
-    const Row e = createRecord(*db, TableId::Rash, {{F::Rash::UserPoint, 2}});
+    const Row e = createRecord(changes->op(), TableId::Rash, {{F::Rash::UserPoint, 2}});
     EXPECT_EQ(rash.intOr(e, 0, 0), 22);
     EXPECT_EQ(list.sortName(), QStringLiteral("Date"));
     EXPECT_EQ(list.filterText(), QStringLiteral("UserPoint=2"));
+}
+
+// A table changes only inside an open operation over its own database: an
+// operation that is over, or one of another database, is refused before
+// anything changes.
+TEST_F(DatabaseTest, AnOperationChangesOnlyItsOwnTablesAndOnlyWhileOpen) {
+    Table& cat = db->tbCat();
+    const int before = cat.liveCount();
+    Database other(base());
+    ASSERT_TRUE(other.loadAll());
+    {
+        Database::Operation foreign(other);
+        EXPECT_THROW(cat.insert(foreign, {{0, 500}}), std::logic_error);
+    }
+    Database::Operation op(*db);
+    cat.insert(op, {{0, 500}});
+    op.commit();
+    EXPECT_THROW(cat.insert(op, {{0, 501}}), std::logic_error);
+    EXPECT_THROW(cat.remove(op, *cat.findCode(500)), std::logic_error);
+    EXPECT_EQ(cat.liveCount(), before + 1);
+    Table loose(schemaOf(TableId::Cat));
+    // A database's table is changed through its database, never on its own.
+    EXPECT_THROW(Operation{cat}, std::logic_error);
+    Operation looseOp(loose);
+    EXPECT_THROW(cat.insert(looseOp, {{0, 502}}), std::logic_error);
+    EXPECT_FALSE(db->hasPendingChanges());
+}
+
+// Tables that are never stored (the mail list, the current user) take their
+// changes with the operation's commit even when no file changes, so a later
+// operation that fails cannot take them back.
+TEST_F(DatabaseTest, ChangesOfTablesThatAreNeverStoredAreTakenAtTheCommit) {
+    TableView mail(db->tbMail());
+    {
+        Database::Operation op(*db);
+        db->tbMail().insert(op, {{F::Mail::Body, QStringLiteral("расх: продукты 100")}});
+        op.commit();
+    }
+    EXPECT_FALSE(db->tbMail().hasPendingChanges());
+    EXPECT_EQ(mail.count(), 1);
+    try {
+        Database::Operation op(*db);
+        db->tbCat().insert(op, {{0, 600}});
+        throw std::runtime_error("unexpected");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(db->tbMail().liveCount(), 1);
+    EXPECT_EQ(mail.count(), 1);
 }
 
 TEST_F(DatabaseTest, AnOperationCommitsOnceAndRollsBackOnAnException) {
@@ -122,18 +157,18 @@ TEST_F(DatabaseTest, AnOperationCommitsOnceAndRollsBackOnAnException) {
         Database::Operation outer(*db);
         {
             Database::Operation inner(*db);
-            db->tbCat().insert({{0, 100}, {1, QStringLiteral("Новая")}});
+            db->tbCat().insert(inner, {{0, 100}, {1, QStringLiteral("Новая")}});
             inner.commit();
         }
         EXPECT_EQ(commits.count(), 0);
-        db->tbCat().insert({{0, 101}});
+        db->tbCat().insert(outer, {{0, 101}});
         outer.commit();
     }
     EXPECT_EQ(commits.count(), 1);
     const auto afterCommit = test::snapshotFolder(base());
     try {
         Database::Operation op(*db);
-        db->tbCat().remove(*db->tbCat().findCode(100));
+        db->tbCat().remove(op, *db->tbCat().findCode(100));
         throw std::runtime_error("unexpected");
     } catch (const std::runtime_error&) {
     }
@@ -153,8 +188,8 @@ TEST_F(DatabaseTest, AFailingDiskTurnsIntoAStoreErrorAndChangesNothing) {
     test::FaultyVfs::failAfter(2);
     try {
         Database::Operation op(d);
-        d.tbCounts().setValue(*d.tbCounts().findCode(1), F::Counts::Sum, Money());
-        d.tbRash().remove(d.tbRash().allRows()[0]);
+        d.tbCounts().setValue(op, *d.tbCounts().findCode(1), F::Counts::Sum, Money());
+        d.tbRash().remove(op, d.tbRash().allRows()[0]);
         op.commit();
         ADD_FAILURE() << "commit succeeded on a failing disk";
     } catch (const StoreError& e) {
@@ -177,15 +212,23 @@ TEST_F(DatabaseTest, LookupsFindRecordsWhateverTheFilter) {
     categories.setFilter(QStringLiteral("Code<>%1").arg(cat));
     EXPECT_EQ(db->lookupText(TableId::Rash, L::Rash::_cat, r),
               db->tbCat().text(*db->tbCat().findCode(cat), F::Cat::Name));
-    rash.setValue(r, F::Rash::CatPont, 999);
+    rash.setValue(changes->op(), r, F::Rash::CatPont, 999);
     EXPECT_TRUE(db->lookup(TableId::Rash, L::Rash::_cat, r).isNull());
-    rash.setValue(r, F::Rash::CatPont, Value());
+    rash.setValue(changes->op(), r, F::Rash::CatPont, Value());
     EXPECT_TRUE(db->lookupText(TableId::Rash, L::Rash::_color, r).isEmpty());
 }
 
-TEST_F(DatabaseTest, SavePointsCommitWhatIsPendingAndRewriteNothingElse) {
+// Every change reached its file with its operation: a save point inside an
+// operation leaves its changes to its commit, and one between operations
+// rewrites no file that wastes little.
+TEST_F(DatabaseTest, SavePointsLeaveChangesToTheirOperationAndRewriteNothingElse) {
     QSignalSpy saved(db.get(), &Database::fileSaved);
-    db->tbUsers().insert({{0, 9}, {1, QStringLiteral("Гость")}});  // outside any operation
+    db->tbUsers().insert(changes->op(), {{0, 9}, {1, QStringLiteral("Гость")}});
+    const auto pending = test::snapshotFolder(base());
+    ASSERT_TRUE(db->saveTable(TableId::Users));
+    EXPECT_TRUE(db->hasPendingChanges());
+    EXPECT_EQ(test::snapshotFolder(base()), pending);
+    ASSERT_TRUE(changes->commit());
     ASSERT_TRUE(db->saveTable(TableId::Users));
     EXPECT_EQ(saved.count(), 0);  // committed, no file rewritten whole
     {
@@ -220,13 +263,13 @@ void makeDeadSpace(Database& db, TableId id) {
     {
         Database::Operation op(db);
         for (int i = 0; i < 20000; ++i)
-            t.insert({{0, 1000 + i}, {text, QStringLiteral("запись %1 ").arg(i).repeated(12)}});
+            t.insert(op, {{0, 1000 + i}, {text, QStringLiteral("запись %1 ").arg(i).repeated(12)}});
         op.commit();
     }
     Database::Operation op(db);
     for (Row r : t.allRows()) {
         const int code = t.intOr(r, 0, 0);
-        if (code >= 1000 && code % 10 != 0) t.remove(r);
+        if (code >= 1000 && code % 10 != 0) t.remove(op, r);
     }
     op.commit();
 }
@@ -247,9 +290,9 @@ TEST_F(DatabaseTest, ASavePointCompactsAWastefulFileAndTheRecordsKeepTheirIds) {
         // Later commits find their records by the ids they had.
         {
             Database::Operation op(*db);
-            t.setValue(*t.findCode(1000 + 19990), 0, 77777);
-            t.remove(*t.findCode(1000 + 10));
-            t.insert({{0, 88888}});
+            t.setValue(op, *t.findCode(1000 + 19990), 0, 77777);
+            t.remove(op, *t.findCode(1000 + 10));
+            t.insert(op, {{0, 88888}});
             op.commit();
         }
         Database check(base());

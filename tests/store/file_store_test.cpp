@@ -11,6 +11,7 @@
 
 #include "store/database.h"
 #include "store/table.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/temp_folder.h"
 
@@ -75,31 +76,34 @@ void changeRidInPlace(const QString& path, qint64 from, qint64 to) {
 // Fifty loans with every kind of value, ids 1..50.
 void writeCredits(const QString& path) {
     Table t(schemaOf(TableId::Credit));
+    test::Changes tChange(t);
     using namespace F::Credit;
     for (int i = 1; i <= 50; ++i) {
-        t.insert({{Code, i},
-                  {Name, QStringLiteral("Кредит %1").arg(i)},
-                  {UserPoint, i % 3 + 1},
-                  {SumStart, Money::fromRaw(1234567 * i)},
-                  {DateStart, QDate(2010, 1, 1).addDays(i)},
-                  {Disabled, i % 2 == 0}});
+        t.insert(tChange.op(), {{Code, i},
+                                {Name, QStringLiteral("Кредит %1").arg(i)},
+                                {UserPoint, i % 3 + 1},
+                                {SumStart, Money::fromRaw(1234567 * i)},
+                                {DateStart, QDate(2010, 1, 1).addDays(i)},
+                                {Disabled, i % 2 == 0}});
     }
     ASSERT_TRUE(FileStore::writeFile(path, t));
 }
 
 TEST_F(FileStoreTest, EveryKindOfValueSurvivesTheRoundTrip) {
     Table credits(schemaOf(TableId::Credit));
+    test::Changes creditsChange(credits);
     using namespace F::Credit;
-    credits.insert({{Code, 1},
-                    {Name, QStringLiteral("Ипотека «Дом» — 20 лет")},
-                    {UserPoint, 2},
-                    {SumStart, *Money::parse(u"-1234567,8901")},
-                    {DateStart, QDate(1999, 12, 31)},
-                    {Disabled, true},
-                    {IsCredit, false}});
-    credits.insert({{Code, 2}});  // everything else empty
+    credits.insert(creditsChange.op(), {{Code, 1},
+                                        {Name, QStringLiteral("Ипотека «Дом» — 20 лет")},
+                                        {UserPoint, 2},
+                                        {SumStart, *Money::parse(u"-1234567,8901")},
+                                        {DateStart, QDate(1999, 12, 31)},
+                                        {Disabled, true},
+                                        {IsCredit, false}});
+    credits.insert(creditsChange.op(), {{Code, 2}});  // everything else empty
     Table sets(schemaOf(TableId::Sets));
-    sets.insert({{F::Sets::Name, QStringLiteral("x")}, {F::Sets::RealValue, 0.1}});
+    test::Changes setsChange(sets);
+    sets.insert(setsChange.op(), {{F::Sets::Name, QStringLiteral("x")}, {F::Sets::RealValue, 0.1}});
     ASSERT_TRUE(FileStore::writeFile(dir.file("credit.adb"), credits));
     ASSERT_TRUE(FileStore::writeFile(dir.file("sets.adb"), sets));
 
@@ -118,8 +122,9 @@ TEST_F(FileStoreTest, EveryKindOfValueSurvivesTheRoundTrip) {
 
 TEST_F(FileStoreTest, RefusesMissingDamagedAndForeignFiles) {
     Table cats(schemaOf(TableId::Cat));
+    test::Changes catsChange(cats);
     for (int i = 1; i <= 2000; ++i)
-        cats.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+        cats.insert(catsChange.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
     ASSERT_TRUE(FileStore::writeFile(dir.file("cat.adb"), cats));
     const QByteArray good = test::readFile(dir.file("cat.adb"));
 
@@ -290,17 +295,20 @@ TEST_F(FileStoreTest, AFailedCommitLeavesEveryFileAsItWas) {
                                            db.table(static_cast<TableId>(i))));
     }
     ASSERT_TRUE(db.loadAll());
-    db.tbCounts().insert({{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
-    ASSERT_TRUE(db.commit());
+    test::Changes change(db);
+    db.tbCounts().insert(change.op(),
+                         {{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
+    ASSERT_TRUE(change.commit());
 
     int committedAt = -1;
     for (int budget = 0; budget < 200 && committedAt < 0; ++budget) {
         test::FaultyVfs::failAfter(budget);
         Row acc = *db.tbCounts().findCode(1);
-        db.tbCounts().setValue(acc, F::Counts::Sum, Money::fromUnits(750));
+        db.tbCounts().setValue(change.op(), acc, F::Counts::Sum, Money::fromUnits(750));
         db.tbRash().insert(
+            change.op(),
             {{F::Rash::Code, 1}, {F::Rash::CountPoint, 1}, {F::Rash::Summ, Money::fromUnits(250)}});
-        Status s = db.commit();
+        Status s = change.commit();
         test::FaultyVfs::heal();
         Database check(dir.path());
         ASSERT_TRUE(check.loadAll()) << "budget " << budget;
@@ -396,9 +404,11 @@ TEST_F(FileStoreTest, AfterACrashInACommitTheFilesHoldAllOrNoneOfIt) {
         Database db(live);
         ASSERT_TRUE(db.loadAll());
         ASSERT_TRUE(db.loadTips());
-        db.tbCounts().insert({{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
-        db.tbS().insert({{F::S::Code, 1}, {F::S::Viewed, false}});
-        ASSERT_TRUE(db.commit());
+        test::Changes change(db);
+        db.tbCounts().insert(change.op(),
+                             {{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
+        db.tbS().insert(change.op(), {{F::S::Code, 1}, {F::S::Viewed, false}});
+        ASSERT_TRUE(change.commit());
     }
     const auto pristine = test::snapshotFolder(live);
 
@@ -413,12 +423,14 @@ TEST_F(FileStoreTest, AfterACrashInACommitTheFilesHoldAllOrNoneOfIt) {
             Database db(live, test::FaultyVfs::name());
             ASSERT_TRUE(db.loadAll());
             ASSERT_TRUE(db.loadTips());
-            db.tbCounts().setValue(*db.tbCounts().findCode(1), F::Counts::Sum,
+            test::Changes change(db);
+            db.tbCounts().setValue(change.op(), *db.tbCounts().findCode(1), F::Counts::Sum,
                                    Money::fromUnits(750));
-            db.tbS().setValue(*db.tbS().findCode(1), F::S::Viewed, true);
-            db.tbRash().insert({{F::Rash::Code, 1}, {F::Rash::Summ, Money::fromUnits(250)}});
+            db.tbS().setValue(change.op(), *db.tbS().findCode(1), F::S::Viewed, true);
+            db.tbRash().insert(change.op(),
+                               {{F::Rash::Code, 1}, {F::Rash::Summ, Money::fromUnits(250)}});
             test::FaultyVfs::failAfter(budget);
-            s = db.commit();
+            s = change.commit();
             // The process ends while the disk still fails.
         }
         test::FaultyVfs::heal();
@@ -447,14 +459,16 @@ TEST_F(FileStoreTest, CommitsAfterASavePointHitTheRightRecords) {
                                            db.table(static_cast<TableId>(i))));
     }
     ASSERT_TRUE(db.loadAll());
+    test::Changes change(db);
     for (int i = 1; i <= 5; ++i)
-        db.tbCat().insert({{0, i}, {1, QStringLiteral("c%1").arg(i)}});
-    ASSERT_TRUE(db.commit());
-    db.tbCat().remove(*db.tbCat().findCode(2));
+        db.tbCat().insert(change.op(), {{0, i}, {1, QStringLiteral("c%1").arg(i)}});
+    ASSERT_TRUE(change.commit());
+    db.tbCat().remove(change.op(), *db.tbCat().findCode(2));
+    ASSERT_TRUE(change.commit());
     ASSERT_TRUE(db.saveTable(TableId::Cat));
-    db.tbCat().setValue(*db.tbCat().findCode(5), 1, QStringLiteral("пятая"));
-    db.tbCat().remove(*db.tbCat().findCode(3));
-    ASSERT_TRUE(db.commit());
+    db.tbCat().setValue(change.op(), *db.tbCat().findCode(5), 1, QStringLiteral("пятая"));
+    db.tbCat().remove(change.op(), *db.tbCat().findCode(3));
+    ASSERT_TRUE(change.commit());
     Database check(dir.path());
     ASSERT_TRUE(check.loadAll());
     Table& c = check.tbCat();

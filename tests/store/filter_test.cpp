@@ -2,6 +2,7 @@
 #include "store/filter.h"
 
 #include <gtest/gtest.h>
+#include "support/changes.h"
 
 #include "store/table.h"
 #include "store/table_view.h"
@@ -16,15 +17,16 @@ class FilterTest : public ::testing::Test {
         using namespace F::Rash;
         const int users[] = {1, 2, 2, 1, 0};
         const int months[] = {3, 3, 4, 3, 3};
+        test::Changes change(t);
         for (int i = 0; i < 5; ++i) {
             FieldValues v = {{Code, i + 1},
                              {Month, months[i]},
                              {Year, 2013},
                              {Info, QStringLiteral("Чек %1").arg(i)}};
             if (users[i]) v.push_back({UserPoint, users[i]});
-            t.insert(v);
+            t.insert(change.op(), v);
         }
-        t.acceptChanges();
+        EXPECT_TRUE(change.commit());
     }
     std::vector<int> codes() {
         std::vector<int> out;
@@ -91,10 +93,11 @@ TEST_F(FilterTest, BadExpressionsNameThemselvesAndChangeNothing) {
 
 TEST(FilterBooleans, EmptyFlagIsFalse) {
     Table tips(schemaOf(TableId::S));
-    tips.insert({{F::S::Code, 1}, {F::S::Viewed, true}});
-    tips.insert({{F::S::Code, 2}, {F::S::Viewed, false}});
-    tips.insert({{F::S::Code, 3}});
-    tips.acceptChanges();
+    test::Changes tipsChange(tips);
+    tips.insert(tipsChange.op(), {{F::S::Code, 1}, {F::S::Viewed, true}});
+    tips.insert(tipsChange.op(), {{F::S::Code, 2}, {F::S::Viewed, false}});
+    tips.insert(tipsChange.op(), {{F::S::Code, 3}});
+    EXPECT_TRUE(tipsChange.commit());
     TableView shown(tips);
     shown.setFilter(QStringLiteral("Viewed=false"));
     EXPECT_EQ(shown.count(), 2);
@@ -104,9 +107,10 @@ TEST(FilterBooleans, EmptyFlagIsFalse) {
 
 TEST(FilterText, QuotesAndNames) {
     Table sub(schemaOf(TableId::UnCat));
-    sub.insert({{0, 1}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
-    sub.insert({{0, 2}, {F::UnCat::Name, QStringLiteral("Д'Артаньян")}});
-    sub.acceptChanges();
+    test::Changes subChange(sub);
+    sub.insert(subChange.op(), {{0, 1}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
+    sub.insert(subChange.op(), {{0, 2}, {F::UnCat::Name, QStringLiteral("Д'Артаньян")}});
+    EXPECT_TRUE(subChange.commit());
     TableView shown(sub);
     shown.setFilter(QStringLiteral("Name='<не указано>'"));
     EXPECT_EQ(shown.count(), 1);

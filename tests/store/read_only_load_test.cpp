@@ -3,9 +3,11 @@
 // ever reaches the folder.
 #include <gtest/gtest.h>
 
+#include "accounts/inactive_accounts.h"
 #include "store/database.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
+#include "support/changes.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -25,12 +27,13 @@ TEST(ReadOnlyLoad, ReadsTheTablesAndRefusesEveryWrite) {
     EXPECT_EQ(db.tbRash().liveCount(), full.tbRash().liveCount());
     EXPECT_GT(db.tbRash().liveCount(), 0);
 
-    createRecord(db, TableId::Cat, {{F::Cat::Name, QStringLiteral("Новая")}});
-    const Status s = db.commit();
+    test::Changes change(db);
+    createRecord(change.op(), TableId::Cat, {{F::Cat::Name, QStringLiteral("Новая")}});
+    const Status s = change.commit();
     EXPECT_FALSE(s.isOk());
     EXPECT_TRUE(s.message().contains(QStringLiteral("только для чтения")));
     EXPECT_FALSE(db.hasPendingChanges());
-    EXPECT_FALSE(db.saveNACountList().isOk());
+    EXPECT_FALSE(InactiveAccounts(db).save().isOk());
     EXPECT_TRUE(db.saveTable(TableId::Rash).isOk());  // nothing pending, nothing written
     EXPECT_EQ(test::snapshotFolder(dir.path()), before);
 }

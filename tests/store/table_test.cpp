@@ -9,6 +9,7 @@
 #include <random>
 
 #include "store/table_view.h"
+#include "support/changes.h"
 
 namespace velmara {
 namespace {
@@ -19,11 +20,11 @@ Table accounts() {
     return Table(schemaOf(TableId::Counts));
 }
 
-Row addAccount(Table& t, int code, int user, const char* name, int sum) {
-    return t.insert({{Code, code},
-                     {User, user},
-                     {F::Counts::Name, QString::fromUtf8(name)},
-                     {Sum, Money::fromUnits(sum)}});
+Row addAccount(Operation& op, Table& t, int code, int user, const char* name, int sum) {
+    return t.insert(op, {{Code, code},
+                         {User, user},
+                         {F::Counts::Name, QString::fromUtf8(name)},
+                         {Sum, Money::fromUnits(sum)}});
 }
 
 std::vector<int> codesInView(const TableView& v) {
@@ -34,13 +35,15 @@ std::vector<int> codesInView(const TableView& v) {
 }
 
 // A table and one view over it. The view sees what was changed once it is
-// published, as a commit does.
+// committed.
 struct Shown {
     explicit Shown(TableId id = TableId::Counts) : t(schemaOf(id)), v(t) {}
-    void post() { t.acceptChanges(); }
+    void post() { EXPECT_TRUE(change.commit()); }
     int code() const { return t.intOr(*v.currentRow(), 0, 0); }
+    Operation& op() { return change.op(); }
     Table t;
     TableView v;
+    test::Changes change{t};
 };
 
 TEST(Table, InsertPostsTheRecordAndViewsSeeItOncePublished) {
@@ -48,8 +51,8 @@ TEST(Table, InsertPostsTheRecordAndViewsSeeItOncePublished) {
     EXPECT_EQ(s.v.count(), 0);
     EXPECT_FALSE(s.v.hasCurrent());
     EXPECT_EQ(s.v.recNo(), 0);
-    Row a = addAccount(s.t, 1, 1, "Кошелёк", 100);
-    addAccount(s.t, 2, 1, "Карта", 50);
+    Row a = addAccount(s.op(), s.t, 1, 1, "Кошелёк", 100);
+    addAccount(s.op(), s.t, 2, 1, "Карта", 50);
     EXPECT_EQ(s.v.count(), 0);
     EXPECT_EQ(s.t.liveCount(), 2);
     s.post();
@@ -63,19 +66,21 @@ TEST(Table, InsertPostsTheRecordAndViewsSeeItOncePublished) {
 
 TEST(Table, RefusesValuesThatDoNotFit) {
     Table t = accounts();
-    EXPECT_THROW(t.insert({{Long, QStringLiteral("слишком длинно")}}), FieldError);
-    EXPECT_THROW(t.insert({{Sum, 5}}), FieldError);  // a plain number is no money
+    test::Changes change(t);
+    EXPECT_THROW(t.insert(change.op(), {{Long, QStringLiteral("слишком длинно")}}), FieldError);
+    EXPECT_THROW(t.insert(change.op(), {{Sum, 5}}), FieldError);  // a plain number is no money
     EXPECT_EQ(t.liveCount(), 0);
-    Row r = addAccount(t, 1, 1, "a", 1);
-    EXPECT_THROW(t.setValue(r, F::Counts::Name, QString(201, QLatin1Char('x'))), FieldError);
+    Row r = addAccount(change.op(), t, 1, 1, "a", 1);
+    EXPECT_THROW(t.setValue(change.op(), r, F::Counts::Name, QString(201, QLatin1Char('x'))),
+                 FieldError);
     EXPECT_EQ(t.text(r, F::Counts::Name), QStringLiteral("a"));
-    t.setValue(r, F::Counts::Name, QString(200, QLatin1Char('x')));
+    t.setValue(change.op(), r, F::Counts::Name, QString(200, QLatin1Char('x')));
 }
 
 TEST(Table, NavigationAndEdges) {
     Shown s;
     for (int i = 1; i <= 3; ++i)
-        addAccount(s.t, i, 1, "x", i);
+        addAccount(s.op(), s.t, i, 1, "x", i);
     s.post();
     TableView& v = s.v;
     v.first();
@@ -104,26 +109,26 @@ TEST(Table, NavigationAndEdges) {
 TEST(Table, RemovingTheCurrentRecordMovesToTheNext) {
     Shown s;
     for (int i = 1; i <= 4; ++i)
-        addAccount(s.t, i, 1, "x", i);
+        addAccount(s.op(), s.t, i, 1, "x", i);
     s.post();
     s.v.setCurrentIndex(1);
-    s.t.remove(*s.v.currentRow());
+    s.t.remove(s.op(), *s.v.currentRow());
     s.post();
     EXPECT_EQ(codesInView(s.v), (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(s.code(), 3);
     s.v.last();
-    s.t.remove(*s.v.currentRow());
+    s.t.remove(s.op(), *s.v.currentRow());
     s.post();
     EXPECT_EQ(s.code(), 3);
 }
 
 TEST(Table, SortsAscendingDescendingAndKeepsTiesInStorageOrder) {
     Shown s;
-    addAccount(s.t, 1, 1, "банк", 50);
-    addAccount(s.t, 2, 2, "Авоська", 10);
-    addAccount(s.t, 3, 1, "Ёлка", 50);
-    addAccount(s.t, 4, 1, "ежик", -5);
-    s.t.insert({{Code, 5}});  // no name, no sum
+    addAccount(s.op(), s.t, 1, 1, "банк", 50);
+    addAccount(s.op(), s.t, 2, 2, "Авоська", 10);
+    addAccount(s.op(), s.t, 3, 1, "Ёлка", 50);
+    addAccount(s.op(), s.t, 4, 1, "ежик", -5);
+    s.t.insert(s.op(), {{Code, 5}});  // no name, no sum
     s.post();
     TableView& v = s.v;
     v.setSortName(QStringLiteral("Sum"));
@@ -141,10 +146,10 @@ TEST(Table, LocateIsACaseInsensitivePrefixSearchInViewOrder) {
     Shown s(TableId::UnCat);
     Table& t = s.t;
     TableView& v = s.v;
-    t.insert({{0, 1}, {F::UnCat::Name, QStringLiteral("Бензин")}});
-    t.insert({{0, 2}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
-    t.insert({{0, 3}, {F::UnCat::Name, QStringLiteral("<НЕ УКАЗАНО>")}});
-    t.insert({{0, 4}, {F::UnCat::Name, QStringLiteral("Ёлочные игрушки")}});
+    t.insert(s.op(), {{0, 1}, {F::UnCat::Name, QStringLiteral("Бензин")}});
+    t.insert(s.op(), {{0, 2}, {F::UnCat::Name, QStringLiteral("<не указано>")}});
+    t.insert(s.op(), {{0, 3}, {F::UnCat::Name, QStringLiteral("<НЕ УКАЗАНО>")}});
+    t.insert(s.op(), {{0, 4}, {F::UnCat::Name, QStringLiteral("Ёлочные игрушки")}});
     s.post();
     v.first();
     EXPECT_TRUE(v.locate(F::UnCat::Name, QStringLiteral("<не указано>")));
@@ -175,21 +180,22 @@ TEST(Table, ViewStaysRightUnderRandomChanges) {
     for (int step = 0; step < 3000; ++step) {
         int op = rng() % 10;
         if (op < 4 || t.liveCount() == 0) {
-            t.insert({{R::Code, nextCode++},
-                      {R::UserPoint, static_cast<int>(rng() % 3)},
-                      {R::Month, static_cast<int>(rng() % 4 + 1)},
-                      {R::Year, 2013},
-                      {R::Date, QDate(2013, 1, 1).addDays(rng() % 90)},
-                      {R::Summ, Money::fromRaw(static_cast<int64_t>(rng() % 20) * 5000)},
-                      {R::Info, QStringLiteral("чек %1").arg(rng() % 30)}});
+            t.insert(s.op(), {{R::Code, nextCode++},
+                              {R::UserPoint, static_cast<int>(rng() % 3)},
+                              {R::Month, static_cast<int>(rng() % 4 + 1)},
+                              {R::Year, 2013},
+                              {R::Date, QDate(2013, 1, 1).addDays(rng() % 90)},
+                              {R::Summ, Money::fromRaw(static_cast<int64_t>(rng() % 20) * 5000)},
+                              {R::Info, QStringLiteral("чек %1").arg(rng() % 30)}});
         } else if (op < 7) {
             auto rows = t.allRows();
             Row r = rows[rng() % rows.size()];
-            t.update(r, {{R::UserPoint, static_cast<int>(rng() % 3)},
-                         {R::Summ, Money::fromRaw(static_cast<int64_t>(rng() % 20) * 5000)}});
+            t.update(s.op(), r,
+                     {{R::UserPoint, static_cast<int>(rng() % 3)},
+                      {R::Summ, Money::fromRaw(static_cast<int64_t>(rng() % 20) * 5000)}});
         } else if (op < 9) {
             auto rows = t.allRows();
-            t.remove(rows[rng() % rows.size()]);
+            t.remove(s.op(), rows[rng() % rows.size()]);
         } else if (rng() % 2) {
             v.setSortName(QString::fromLatin1(sorts[rng() % 6]));
         } else {
@@ -218,7 +224,7 @@ TEST(Table, ViewLinkOffHoldsNotificationsBack) {
     {
         ViewLinkOff off(s.v);
         for (int i = 1; i <= 10; ++i)
-            addAccount(s.t, i, 1, "x", i);
+            addAccount(s.op(), s.t, i, 1, "x", i);
         s.post();
         s.v.first();
         EXPECT_EQ(resets.count(), 0);
@@ -227,7 +233,7 @@ TEST(Table, ViewLinkOffHoldsNotificationsBack) {
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(current.count(), 1);
     QSignalSpy changed(&s.v, &TableView::rowChanged);
-    s.t.setValue(s.v.rowAt(3), F::Counts::Name, QStringLiteral("y"));
+    s.t.setValue(s.op(), s.v.rowAt(3), F::Counts::Name, QStringLiteral("y"));
     EXPECT_EQ(changed.count(), 0);
     s.post();
     ASSERT_EQ(changed.count(), 1);
@@ -237,16 +243,16 @@ TEST(Table, ViewLinkOffHoldsNotificationsBack) {
 TEST(Table, RollbackPutsEveryRecordBack) {
     Shown s;
     Table& t = s.t;
-    Row keep = addAccount(t, 1, 1, "Кошелёк", 100);
-    Row gone = addAccount(t, 2, 1, "Карта", 50);
+    Row keep = addAccount(s.op(), t, 1, 1, "Кошелёк", 100);
+    Row gone = addAccount(s.op(), t, 2, 1, "Карта", 50);
     s.post();
     EXPECT_FALSE(t.hasPendingChanges());
-    t.setValue(keep, Sum, Money::fromUnits(1));
-    t.setValue(keep, Sum, Money::fromUnits(2));
-    t.remove(gone);
-    addAccount(t, 3, 1, "Новый", 7);
+    t.setValue(s.op(), keep, Sum, Money::fromUnits(1));
+    t.setValue(s.op(), keep, Sum, Money::fromUnits(2));
+    t.remove(s.op(), gone);
+    addAccount(s.op(), t, 3, 1, "Новый", 7);
     ASSERT_EQ(t.pendingChanges().size(), 3u);
-    t.rollbackChanges();
+    s.change.rollback();
     EXPECT_EQ(t.liveCount(), 2);
     EXPECT_EQ(codesInView(s.v), (std::vector<int>{1, 2}));
     EXPECT_EQ(t.money(*t.findCode(1), Sum), Money::fromUnits(100));
@@ -257,9 +263,9 @@ TEST(Table, RollbackPutsEveryRecordBack) {
 
 TEST(Table, InsertedThenDeletedLeavesNothingToWrite) {
     Table t = accounts();
-    t.acceptChanges();
-    Row r = addAccount(t, 1, 1, "x", 1);
-    t.remove(r);
+    test::Changes change(t);
+    Row r = addAccount(change.op(), t, 1, 1, "x", 1);
+    t.remove(change.op(), r);
     EXPECT_FALSE(t.hasPendingChanges());
 }
 
@@ -267,7 +273,7 @@ TEST(Table, SweepingDeletedRecordsKeepsViewAndCursor) {
     Shown s;
     Table& t = s.t;
     for (int i = 1; i <= 100; ++i)
-        addAccount(t, i, i % 2 + 1, "x", i);
+        addAccount(s.op(), t, i, i % 2 + 1, "x", i);
     s.v.setSortName(QStringLiteral("Sum_DESC"));
     s.v.setFilter(QStringLiteral("User=2"));
     s.post();
@@ -277,7 +283,7 @@ TEST(Table, SweepingDeletedRecordsKeepsViewAndCursor) {
         if (i % 2 == 1 && i % 3 != 1) expected.push_back(i);
     }
     for (int i = 1; i <= 100; i += 3)
-        t.remove(*t.findCode(i));
+        t.remove(s.op(), *t.findCode(i));
     s.post();  // publishes and sweeps the deleted records away
     EXPECT_EQ(codesInView(s.v), expected);
     EXPECT_EQ(s.code(), 51);

@@ -16,8 +16,7 @@ TestWorld::TestWorld(QDate today, bool load) : clock(today) {
     session = std::make_unique<Session>(*db, clock, ui, dir.path());
     session->formats = Formats(QLocale(QLocale::Russian, QLocale::Russia));
     if (load) {
-        db->tbUs().insert({{F::Us::Code, 1}});
-        db->tbUs().acceptChanges();
+        db->setCurrentUserCode(1);
     }
 }
 

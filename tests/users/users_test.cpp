@@ -8,6 +8,7 @@
 #include "ledger/list_filters.h"
 #include "store/record_codes.h"
 #include "store/table_view.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 #include "users/password.h"
 
@@ -26,15 +27,16 @@ class UsersTest : public ::testing::Test {
   protected:
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 TEST_F(UsersTest, DeletingAUserTakesExactlyTheirAccountsAndRecords) {
     // User 1 paid once from user 2's card: that record stays.
-    db.tbRash().insert({{F::Rash::Code, 100},
-                        {F::Rash::UserPoint, 1},
-                        {F::Rash::CountPoint, 4},
-                        {F::Rash::Summ, Money::fromUnits(10)}});
-    ASSERT_TRUE(db.commit());
+    db.tbRash().insert(change.op(), {{F::Rash::Code, 100},
+                                     {F::Rash::UserPoint, 1},
+                                     {F::Rash::CountPoint, 4},
+                                     {F::Rash::Summ, Money::fromUnits(10)}});
+    ASSERT_TRUE(change.commit());
     const auto before = balances(db);
     const int expensesOf2 = static_cast<int>(db.tbRash().rowsWhere(F::Rash::UserPoint, 2).size());
     const int incomesOf2 =

@@ -19,19 +19,20 @@
 #include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/account_group.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "funds/account_rates.h"
 #include "store/database.h"
+#include "store/ui/account_group.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 
 TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountChoiceRequest& request,
-                             const Formats& formats, QWidget* parent)
-    : QDialog(parent), ui_(ui), formats_(formats), choice_(db, request) {
+                             const Formats& formats, QWidget* parent, const AccountMarks* marks)
+    : QDialog(parent), ui_(ui), formats_(formats), choice_(db, request, marks) {
     setObjectName(QLatin1String(AccountChoiceRequest::dialogClass));
     setWindowTitle(choice_.caption());
     const QChar sep = formats.decSep();
@@ -78,7 +79,7 @@ TfmSelInCount::TfmSelInCount(Database& db, UserInteraction& ui, const AccountCho
     });
     TableView& view = choice_.side().view();
     connect(&view, &TableView::currentChanged, this, [this](int) { showAccount(); });
-    connect(&view, &TableView::contentReset, this, [this] { showAccount(); });
+    connect(&view, &TableView::shownChanged, this, [this] { showAccount(); });
 
     // ---- the sum
     auto* gbSumm = new QGroupBox(choice_.sumTitle(), this);

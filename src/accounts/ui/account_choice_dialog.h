@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace velmara {
 
+class AccountMarks;
+
 class DataGrid;
 class Formats;
 class UserInteraction;
@@ -31,7 +33,8 @@ class TfmSelInCount : public QDialog {
 
   public:
     TfmSelInCount(Database& db, UserInteraction& ui, const AccountChoiceRequest& request,
-                  const Formats& formats, QWidget* parent = nullptr);
+                  const Formats& formats, QWidget* parent = nullptr,
+                  const AccountMarks* marks = nullptr);
 
     AccountChoice& choice() { return choice_; }
     // What the dialog hands back once closed: nullopt unless "Выбор" took

@@ -9,18 +9,18 @@
 namespace velmara {
 
 void registerAccountDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                            const Formats& formats) {
+                            const Formats& formats, const AccountMarks& marks) {
     qt.registerDialog<TransferRequest>(
-        [&db, &ui, &formats](const TransferRequest& r, QWidget* parent) {
-            return std::make_unique<TfmCountOff>(db, ui, r, formats, parent);
+        [&db, &ui, &formats, &marks](const TransferRequest& r, QWidget* parent) {
+            return std::make_unique<TfmCountOff>(db, ui, r, formats, parent, &marks);
         });
     qt.registerDialog<TransferHistoryRequest>(
         [&db](const TransferHistoryRequest& r, QWidget* parent) {
             return std::make_unique<TfmOutHistory>(db, r, parent);
         });
     qt.registerDialog<AccountChoiceRequest>(
-        [&db, &ui, &formats](const AccountChoiceRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelInCount>(db, ui, r, formats, parent);
+        [&db, &ui, &formats, &marks](const AccountChoiceRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelInCount>(db, ui, r, formats, parent, &marks);
         });
 }
 

@@ -4,6 +4,7 @@
 
 namespace velmara {
 
+class AccountMarks;
 class Database;
 class Formats;
 class QtInteraction;
@@ -14,6 +15,6 @@ class UserInteraction;
 // of `db`, show their messages and ask the calculator through `ui`.
 // Everything given outlives the registration.
 void registerAccountDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                            const Formats& formats);
+                            const Formats& formats, const AccountMarks& marks);
 
 }  // namespace velmara

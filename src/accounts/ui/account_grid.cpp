@@ -3,17 +3,18 @@
 
 #include "accounts/account_side.h"
 #include "common/formats.h"
-#include "common/ui/account_group.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
-#include "common/ui/table_model.h"
+#include "ledger/account_marks.h"
 #include "store/database.h"
+#include "store/ui/account_group.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 
 DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Formats& formats,
-                          QWidget* parent, const Database* marks) {
+                          QWidget* parent, const AccountMarks* marks) {
     Table& accounts = side.accounts();
     auto* grid = new DataGrid(objectName, parent);
     auto* model = new TableModel(side.view(), accountColumns(accounts, formats.decSep()), grid);
@@ -22,7 +23,7 @@ DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Fo
         RowStyle st;
         st.bold = accounts.boolean(r, F::Counts::Main);
         const auto code = accounts.intValue(r, F::Counts::Code);
-        if (marks && code && marks->accountInactive(*code)) st.foreground = kSilver;
+        if (marks && code && marks->inactive(*code)) st.foreground = kSilver;
         return st;
     });
     grid->bind(model);

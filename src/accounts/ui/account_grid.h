@@ -11,14 +11,14 @@ class QWidget;
 
 namespace velmara {
 
+class AccountMarks;
 class AccountSide;
-class Database;
 class DataGrid;
 class Formats;
 
 // The grid is a child of `parent`; `side` must outlive it, and so must
 // `marks` (the not-active marks drawn in silver; none when null).
 DataGrid* makeAccountGrid(const QString& objectName, AccountSide& side, const Formats& formats,
-                          QWidget* parent, const Database* marks = nullptr);
+                          QWidget* parent, const AccountMarks* marks = nullptr);
 
 }  // namespace velmara

@@ -16,27 +16,31 @@
 #include <algorithm>
 
 #include "accounts/accounts.h"
+#include "accounts/inactive_accounts.h"
 #include "accounts/transfer.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
-#include "common/ui/table_model.h"
+#include "funds/account_rates.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 
-AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats,
-                             const Clock& clock, Options& options, QWidget* parent)
+AccountsPanel::AccountsPanel(Database& db, InactiveAccounts& marks, UserInteraction& ui,
+                             const Formats& formats, const Clock& clock, Options& options,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("Счета пользователя: "), parent),
       db_(db),
+      marks_(marks),
       ui_(ui),
       formats_(formats),
       clock_(clock),
@@ -76,10 +80,10 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         RowStyle st;
         st.bold = counts.boolean(r, F::Counts::Main);
         const auto code = counts.intValue(r, F::Counts::Code);
-        if (code && db_.accountInactive(*code)) st.foreground = kSilver;
+        if (code && marks_.inactive(*code)) st.foreground = kSilver;
         return st;
     });
-    connect(&db, &Database::inactiveMarksChanged, model_, &TableModel::refresh);
+    connect(&marks_, &InactiveAccounts::changed, model_, &TableModel::refresh);
 
     grid_ = new DataGrid(QStringLiteral("grdCounts"), this);
     grid_->bind(model_);
@@ -132,7 +136,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
         view_.setCurrentCode(addAccount(db_, *user_));
     });
     navigator_->onButton(DBNavigator::Delete, [this] {
-        if (auto code = view_.currentCode()) deleteAccount(db_, ui_, *code);
+        if (auto code = view_.currentCode()) deleteAccount(db_, marks_, ui_, *code);
     });
     auto* find = new QToolButton(this);
     find->setObjectName(QStringLiteral("SpeedButton10"));
@@ -183,7 +187,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
     connect(inactive_, &QCheckBox::clicked, this, [this](bool on) {
         guarded(
             [&] {
-                if (auto r = view_.currentRow()) setAccountInactive(db_, *r, on);
+                if (auto r = view_.currentRow()) setAccountInactive(db_, marks_, *r, on);
             },
             this);
         showCurrent();
@@ -264,7 +268,7 @@ AccountsPanel::AccountsPanel(Database& db, UserInteraction& ui, const Formats& f
 
     connect(&view_, &TableView::currentChanged, this, [this](int) { showCurrent(); });
     connect(&view_, &TableView::rowChanged, this, [this](int) { showCurrent(); });
-    connect(&view_, &TableView::contentReset, this, [this] { showCurrent(); });
+    connect(&view_, &TableView::shownChanged, this, [this] { showCurrent(); });
     showUser(std::nullopt);
     applyGridHeight();
     showCurrent();
@@ -308,7 +312,7 @@ void AccountsPanel::showCurrent() {
     if (r) {
         main_->setChecked(c.boolean(*r, F::Counts::Main));
         const auto code = c.intValue(*r, F::Counts::Code);
-        inactive_->setChecked(code && db_.accountInactive(*code));
+        inactive_->setChecked(code && marks_.inactive(*code));
         const auto k = c.moneyValue(*r, F::Counts::Kurs);
         if (!kurs_->hasFocus()) kurs_->setText(k ? k->toString(formats_.decSep()) : QString());
     } else {

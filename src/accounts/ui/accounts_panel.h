@@ -28,6 +28,7 @@ namespace velmara {
 
 class Clock;
 class Database;
+class InactiveAccounts;
 class Formats;
 struct Options;
 class UserInteraction;
@@ -39,8 +40,9 @@ class AccountsPanel : public QGroupBox {
     Q_OBJECT
 
   public:
-    AccountsPanel(Database& db, UserInteraction& ui, const Formats& formats, const Clock& clock,
-                  Options& options, QWidget* parent = nullptr);
+    AccountsPanel(Database& db, InactiveAccounts& marks, UserInteraction& ui,
+                  const Formats& formats, const Clock& clock, Options& options,
+                  QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
     TableView& view() { return view_; }
@@ -63,6 +65,7 @@ class AccountsPanel : public QGroupBox {
     void run(const std::function<void()>& step);
 
     Database& db_;
+    InactiveAccounts& marks_;
     UserInteraction& ui_;
     const Formats& formats_;
     const Clock& clock_;

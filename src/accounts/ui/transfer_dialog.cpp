@@ -14,12 +14,12 @@
 #include "calculator/ui/calc_button.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 
@@ -27,7 +27,7 @@ namespace {
 
 // One side: "Пользователь:" with its user choice above the side's accounts.
 QGroupBox* sideGroup(const QString& title, const char* suffix, AccountSide& side,
-                     const std::vector<std::pair<int, QString>>& users, const Database& db,
+                     const std::vector<std::pair<int, QString>>& users, const AccountMarks* marks,
                      const Formats& formats, QWidget* parent) {
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(QStringLiteral("gbCount") + QLatin1String(suffix));
@@ -43,8 +43,8 @@ QGroupBox* sideGroup(const QString& title, const char* suffix, AccountSide& side
         if (index < 0) return;
         guarded([&] { side.setUser(choice->itemData(index).toInt()); }, g);
     });
-    DataGrid* grid =
-        makeAccountGrid(QStringLiteral("grdCount") + QLatin1String(suffix), side, formats, g, &db);
+    DataGrid* grid = makeAccountGrid(QStringLiteral("grdCount") + QLatin1String(suffix), side,
+                                     formats, g, marks);
     auto* l = new QVBoxLayout(g);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -57,7 +57,7 @@ QGroupBox* sideGroup(const QString& title, const char* suffix, AccountSide& side
 }  // namespace
 
 TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferRequest& request,
-                         const Formats& formats, QWidget* parent)
+                         const Formats& formats, QWidget* parent, const AccountMarks* marks)
     : QDialog(parent), ui_(ui), formats_(formats), entry_(db) {
     (void)request;  // the dialog needs nothing but the accounts
     setObjectName(QLatin1String(TransferRequest::dialogClass));
@@ -65,9 +65,9 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     const QChar sep = formats.decSep();
     const auto users = usersByCode(db);
 
-    auto* from = sideGroup(QStringLiteral("Счет источник: "), "From", entry_.source(), users, db,
+    auto* from = sideGroup(QStringLiteral("Счет источник: "), "From", entry_.source(), users, marks,
                            formats, this);
-    auto* to = sideGroup(QStringLiteral("Счет приемник: "), "To", entry_.target(), users, db,
+    auto* to = sideGroup(QStringLiteral("Счет приемник: "), "To", entry_.target(), users, marks,
                          formats, this);
 
     auto* gbSumm = new QGroupBox(QStringLiteral("Сумма для перевода: "), this);
@@ -100,7 +100,7 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     for (AccountSide* side : {&entry_.source(), &entry_.target()}) {
         connect(&side->view(), &TableView::currentChanged, this,
                 [this](int) { showRateQuestion(); });
-        connect(&side->view(), &TableView::contentReset, this, [this] { showRateQuestion(); });
+        connect(&side->view(), &TableView::shownChanged, this, [this] { showRateQuestion(); });
     }
 
     const ChoiceButtons choice = makeChoiceButtons(

@@ -19,6 +19,8 @@ class QLineEdit;
 
 namespace velmara {
 
+class AccountMarks;
+
 class DataGrid;
 class Formats;
 class UserInteraction;
@@ -27,8 +29,10 @@ class TfmCountOff : public QDialog {
     Q_OBJECT
 
   public:
+    // `marks`: the not-active marks, such accounts drawn in silver.
     TfmCountOff(Database& db, UserInteraction& ui, const TransferRequest& request,
-                const Formats& formats, QWidget* parent = nullptr);
+                const Formats& formats, QWidget* parent = nullptr,
+                const AccountMarks* marks = nullptr);
 
     TransferEntry& entry() { return entry_; }
     // What the dialog hands back once closed: nullopt unless "Выбор" took

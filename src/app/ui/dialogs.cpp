@@ -7,17 +7,17 @@
 #include "common/ui/qt_interaction.h"
 #include "credits/ui/credit_dialogs.h"
 #include "ledger/ui/ledger_dialogs.h"
-#include "reports/ui/report_dialogs.h"
 #include "network/ui/network_controls.h"
+#include "reports/ui/report_dialogs.h"
 
 namespace velmara {
 
 void registerDialogs(QtInteraction& ui, Session& s) {
-    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock);
+    registerLedgerDialogs(ui, s.db, s.ui, s.formats, s.clock, s.inactiveAccounts);
     registerCalculatorDialog(ui, s.ui, s.formats);
     registerReportDialogs(ui);
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
-    registerAccountDialogs(ui, s.db, s.ui, s.formats);
+    registerAccountDialogs(ui, s.db, s.ui, s.formats, s.inactiveAccounts);
     registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);
 }
 

@@ -8,9 +8,12 @@
 namespace velmara {
 
 inline PageServices servicesOf(Session& s) {
-    return PageServices{
-        s.db,          s.ui,          s.clock,  s.formats, s.options, s.optionsNotifier,
-        s.currentUser, s.programPath, s.isFRun, &s.layout};
+    return PageServices{s.db,          s.ui,
+                        s.clock,       s.formats,
+                        s.options,     s.optionsNotifier,
+                        s.currentUser, s.inactiveAccounts,
+                        s.programPath, s.isFRun,
+                        &s.layout};
 }
 
 }  // namespace velmara

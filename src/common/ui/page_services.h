@@ -17,6 +17,7 @@ class Clock;
 class CurrentUser;
 class Database;
 class Formats;
+class InactiveAccounts;
 struct Options;
 class OptionsNotifier;
 class UserInteraction;
@@ -30,6 +31,8 @@ struct PageServices {
     Options& options;
     OptionsNotifier& optionsNotifier;
     CurrentUser& currentUser;
+    // The accounts' not-active marks and "nac.adb".
+    InactiveAccounts& inactiveAccounts;
     QString programPath;  // ends in '/'
     // This run is the program's first start on this computer.
     bool firstStart = false;

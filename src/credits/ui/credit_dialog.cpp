@@ -26,9 +26,9 @@
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
-#include "common/ui/user_choice.h"
 #include "credits/credit_form.h"
 #include "store/database.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 

@@ -18,13 +18,9 @@
 #include "common/formats.h"
 #include "common/help_topics.h"
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
-#include "common/ui/table_model.h"
-#include "common/ui/user_choice.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
 #include "credits/repayments.h"
@@ -33,6 +29,10 @@
 #include "store/current_user.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 
@@ -107,13 +107,13 @@ CreditPage::CreditPage(const PageServices& s, QWidget* parent)
     layout->addWidget(loanBox, 2);
 
     connect(&credits_, &TableView::currentChanged, this, [this](int) { selectCredit(); });
-    connect(&credits_, &TableView::contentReset, this, [this] { selectCredit(); });
+    connect(&credits_, &TableView::shownChanged, this, [this] { selectCredit(); });
     connect(&credits_, &TableView::rowChanged, this, [this](int) { selectCredit(); });
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
         showCurrentUser();
         if (!options_.cbAllCredit) applyFilter();
     });
-    connect(&users_, &TableView::contentReset, this, [this] { fillUsers(); });
+    connect(&users_, &TableView::shownChanged, this, [this] { fillUsers(); });
     connect(&users_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
     fillUsers();
 }

@@ -18,19 +18,20 @@
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
-#include "common/ui/account_group.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
-#include "common/ui/table_model.h"
-#include "common/ui/user_choice.h"
+#include "funds/account_rates.h"
 #include "ledger/entry_base.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/account_group.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/table_model.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 
@@ -111,7 +112,7 @@ void EntryDialog::setModel(std::unique_ptr<EntryBase> model, const QString& acco
     connect(total_, &QToolButton::clicked, this,
             [this] { guarded([this] { showAccountsTotal(); }, this); });
     connect(&accountView, &TableView::currentChanged, this, [this](int) { showAccount(); });
-    connect(&accountView, &TableView::contentReset, this, [this] { showAccount(); });
+    connect(&accountView, &TableView::shownChanged, this, [this] { showAccount(); });
     if (m.editMode()) {
         // The record keeps its account: the group is shown but cannot change.
         accountGroup_->setEnabled(false);
@@ -192,18 +193,10 @@ void EntryDialog::showAccount() {
 }
 
 void EntryDialog::showAccountsTotal() {
-    // The accounts of the chosen user shown in the dialog, each balance
-    // converted by its rate (an empty rate counts as 1).
+    // The accounts of the chosen user shown in the dialog, each balance at
+    // its rate.
     const TableView& shown = model_->accounts();
-    const Table& a = shown.table();
-    Money total;
-    for (Row r : shown.rows()) {
-        auto sum = a.moneyValue(r, F::Counts::Sum);
-        if (!sum) continue;
-        total +=
-            Money::convert(*sum, a.moneyValue(r, F::Counts::Kurs).value_or(Money::fromUnits(1)));
-    }
-    sumOst_->setText(total.toString(formats_.decSep()));
+    sumOst_->setText(convertedTotal(shown.table(), shown.rows()).toString(formats_.decSep()));
 }
 
 void EntryDialog::confirm() {

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "ledger/expense_entry.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 
@@ -53,10 +53,11 @@ QGroupBox* singleGroup(QWidget* parent, const QString& title, const QString& nam
 }  // namespace
 
 TfmSelOutData::TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
-                             const Formats& formats, const Clock& clock, QWidget* parent)
+                             const Formats& formats, const Clock& clock, QWidget* parent,
+                             const AccountMarks* marks)
     : EntryDialog(ui, formats, clock, parent) {
     setObjectName(QLatin1String(ExpenseEntryRequest::dialogClass));
-    auto model = std::make_unique<ExpenseEntry>(db, request, formats, clock.today());
+    auto model = std::make_unique<ExpenseEntry>(db, request, formats, clock.today(), marks);
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Списать со счета: "));
 

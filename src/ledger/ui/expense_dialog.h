@@ -8,6 +8,8 @@
 
 namespace velmara {
 
+class AccountMarks;
+
 class ExpenseEntry;
 
 class TfmSelOutData : public EntryDialog {
@@ -15,7 +17,8 @@ class TfmSelOutData : public EntryDialog {
 
   public:
     TfmSelOutData(Database& db, UserInteraction& ui, const ExpenseEntryRequest& request,
-                  const Formats& formats, const Clock& clock, QWidget* parent = nullptr);
+                  const Formats& formats, const Clock& clock, QWidget* parent = nullptr,
+                  const AccountMarks* marks = nullptr);
 
     // What the dialog hands back once closed: nullopt unless "Выбор" took
     // the input.

@@ -131,7 +131,8 @@ class PreviewModel : public QAbstractTableModel {
 };
 
 TfmImportPreview::TfmImportPreview(Database& db, UserInteraction& ui,
-                                   const StatementPreviewRequest& request, QWidget* parent)
+                                   const StatementPreviewRequest& request, QWidget* parent,
+                                   const AccountMarks* marks)
     : QDialog(parent), db_(db), ui_(ui), preview_(db, request.statement, request.account) {
     setObjectName(QLatin1String(StatementPreviewRequest::dialogClass));
     setWindowTitle(QStringLiteral("Импорт выписки \"%1\"").arg(request.fileName));
@@ -139,7 +140,7 @@ TfmImportPreview::TfmImportPreview(Database& db, UserInteraction& ui,
     // ---- the account
     account_ = new QComboBox(this);
     account_->setObjectName(QStringLiteral("cbAccount"));
-    for (const ImportAccount& a : StatementPreview::accounts(db)) {
+    for (const ImportAccount& a : StatementPreview::accounts(db, marks)) {
         QString text = a.name;
         if (!a.unit.isEmpty()) text += QStringLiteral(", ") + a.unit;
         account_->addItem(QStringLiteral("%1 (%2)").arg(text, a.userName), a.code);

@@ -22,6 +22,8 @@ class QTableView;
 
 namespace velmara {
 
+class AccountMarks;
+
 class Database;
 class UserInteraction;
 class PreviewModel;
@@ -30,8 +32,10 @@ class TfmImportPreview : public QDialog {
     Q_OBJECT
 
   public:
+    // `marks`, when given, leaves the accounts marked not active out of the
+    // account choice.
     TfmImportPreview(Database& db, UserInteraction& ui, const StatementPreviewRequest& request,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, const AccountMarks* marks = nullptr);
 
     const std::optional<StatementPreviewResult>& answer() const { return answer_; }
     const StatementPreview& preview() const { return preview_; }

@@ -10,17 +10,18 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "ledger/income_entry.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 
 TfmSelInData::TfmSelInData(Database& db, UserInteraction& ui, const IncomeEntryRequest& request,
-                           const Formats& formats, const Clock& clock, QWidget* parent)
+                           const Formats& formats, const Clock& clock, QWidget* parent,
+                           const AccountMarks* marks)
     : EntryDialog(ui, formats, clock, parent) {
     setObjectName(QLatin1String(IncomeEntryRequest::dialogClass));
-    auto model = std::make_unique<IncomeEntry>(db, request, formats, clock.today());
+    auto model = std::make_unique<IncomeEntry>(db, request, formats, clock.today(), marks);
     entry_ = model.get();
     setModel(std::move(model), QStringLiteral("Зачислить на счет: "));
 

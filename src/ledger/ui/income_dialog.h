@@ -8,6 +8,8 @@
 
 namespace velmara {
 
+class AccountMarks;
+
 class IncomeEntry;
 
 class TfmSelInData : public EntryDialog {
@@ -15,7 +17,8 @@ class TfmSelInData : public EntryDialog {
 
   public:
     TfmSelInData(Database& db, UserInteraction& ui, const IncomeEntryRequest& request,
-                 const Formats& formats, const Clock& clock, QWidget* parent = nullptr);
+                 const Formats& formats, const Clock& clock, QWidget* parent = nullptr,
+                 const AccountMarks* marks = nullptr);
 
     // What the dialog hands back once closed: nullopt unless "Выбор" took
     // the input.

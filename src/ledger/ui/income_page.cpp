@@ -7,10 +7,10 @@
 #include "common/formats.h"
 #include "common/help_topics.h"
 #include "common/interaction.h"
-#include "common/ui/table_model.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 

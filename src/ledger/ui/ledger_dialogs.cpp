@@ -11,22 +11,22 @@
 namespace velmara {
 
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                           const Formats& formats, const Clock& clock) {
+                           const Formats& formats, const Clock& clock, const AccountMarks& marks) {
     qt.registerDialog<ExpenseEntryRequest>(
-        [&db, &ui, &formats, &clock](const ExpenseEntryRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, parent);
+        [&db, &ui, &formats, &clock, &marks](const ExpenseEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelOutData>(db, ui, r, formats, clock, parent, &marks);
         });
     qt.registerDialog<IncomeEntryRequest>(
-        [&db, &ui, &formats, &clock](const IncomeEntryRequest& r, QWidget* parent) {
-            return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent);
+        [&db, &ui, &formats, &clock, &marks](const IncomeEntryRequest& r, QWidget* parent) {
+            return std::make_unique<TfmSelInData>(db, ui, r, formats, clock, parent, &marks);
         });
     // The import of bank statements.
     qt.registerDialog<CsvColumnsRequest>([&ui](const CsvColumnsRequest& r, QWidget* parent) {
         return std::make_unique<TfmImportColumns>(ui, r, parent);
     });
     qt.registerDialog<StatementPreviewRequest>(
-        [&db, &ui](const StatementPreviewRequest& r, QWidget* parent) {
-            return std::make_unique<TfmImportPreview>(db, ui, r, parent);
+        [&db, &ui, &marks](const StatementPreviewRequest& r, QWidget* parent) {
+            return std::make_unique<TfmImportPreview>(db, ui, r, parent, &marks);
         });
     qt.registerDialog<RuleProposalRequest>([&db](const RuleProposalRequest& r, QWidget* parent) {
         return std::make_unique<TfmImportNewRules>(db, r, parent);

@@ -5,6 +5,7 @@
 
 namespace velmara {
 
+class AccountMarks;
 class Clock;
 class Database;
 class Formats;
@@ -13,10 +14,11 @@ class UserInteraction;
 
 // TfmSelOutData answers ExpenseEntryRequest, TfmSelInData answers
 // IncomeEntryRequest; the dialogs of the statement import answer theirs
-// (ledger/statement_requests.h). The dialogs read their choices from `db`, show their
-// messages through `ui`.
+// (ledger/statement_requests.h). The dialogs read their choices from `db`,
+// show their messages through `ui` and leave out the accounts `marks` marks
+// not active.
 // Everything given outlives the registration.
 void registerLedgerDialogs(QtInteraction& qt, Database& db, UserInteraction& ui,
-                           const Formats& formats, const Clock& clock);
+                           const Formats& formats, const Clock& clock, const AccountMarks& marks);
 
 }  // namespace velmara

@@ -22,13 +22,10 @@
 #include "common/interaction.h"
 #include "common/tips_request.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
-#include "common/ui/user_choice.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "ledger/ui/import_button.h"
@@ -36,6 +33,9 @@
 #include "store/current_user.h"
 #include "store/database.h"
 #include "store/record_codes.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 
@@ -333,7 +333,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     // The user choice follows the current user, whoever changes it, and the
     // list of names follows the users table.
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) { showCurrentUser(); });
-    connect(&usersView_, &TableView::contentReset, this, [this] { fillUsers(); });
+    connect(&usersView_, &TableView::shownChanged, this, [this] { fillUsers(); });
     connect(&usersView_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
     // Another current user: this list re-applies its own filter.
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {

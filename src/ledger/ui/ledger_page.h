@@ -24,9 +24,9 @@
 
 #include "common/ui/page.h"
 #include "common/ui/page_services.h"
-#include "common/ui/table_model.h"
 #include "ledger/records.h"
 #include "store/table_view.h"
+#include "store/ui/table_model.h"
 
 class QCheckBox;
 class QComboBox;

@@ -17,18 +17,18 @@
 #include "common/help_topics.h"
 #include "common/interaction.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
-#include "common/ui/table_model.h"
 #include "ledger/exchange_files.h"
 #include "ledger/reference_books.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 
@@ -162,7 +162,7 @@ RefBooksPage::RefBooksPage(const PageServices& s, QWidget* parent)
     layout->addWidget(buildIncomeSources(), 1);
 
     connect(&catView_, &TableView::currentChanged, this, [this](int) { categoryMoved(); });
-    connect(&catView_, &TableView::contentReset, this, [this] { categoryMoved(); });
+    connect(&catView_, &TableView::shownChanged, this, [this] { categoryMoved(); });
     connect(&catView_, &TableView::rowChanged, this, [this](int) { showCategoryColor(); });
     connect(&sourceView_, &TableView::currentChanged, this,
             [this](int) { showIncomeSourceColor(); });

@@ -10,14 +10,14 @@
 
 #include "common/help_topics.h"
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
-#include "common/ui/table_model.h"
 #include "reminders/reminders.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 

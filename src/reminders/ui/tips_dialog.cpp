@@ -16,13 +16,13 @@
 #include <cmath>
 
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
-#include "common/ui/table_model.h"
 #include "settings/options.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 
@@ -163,7 +163,7 @@ QGroupBox* TdlgSovet::buildEditor() {
         if (!filling_) edited_ = true;
     });
     connect(&editorView_, &TableView::currentChanged, this, [this](int) { showEditedText(); });
-    connect(&editorView_, &TableView::contentReset, this, [this] { showEditedText(); });
+    connect(&editorView_, &TableView::shownChanged, this, [this] { showEditedText(); });
 
     auto* layout = new QVBoxLayout(box);
     auto* bar = new QHBoxLayout;

@@ -14,15 +14,6 @@
 
 namespace velmara {
 
-namespace {
-
-// The order in which "Выбор" looks at the buttons: the last marked one wins.
-const char* const kChoiceOrder[] = {"rb1",  "rb2",  "rb22", "rb3",  "rb4", "rb5",
-                                    "rb6",  "rb62", "rb7",  "rb8",  "rb9", "rb10",
-                                    "rb11", "rb12", "Rb13", "Rb14", "rb21"};
-
-}  // namespace
-
 TfmReportSelect::TfmReportSelect(const ReportSelectRequest&, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmReportSelect"));
     setWindowTitle(QStringLiteral("Выбор отчета..."));
@@ -41,7 +32,7 @@ TfmReportSelect::TfmReportSelect(const ReportSelectRequest&, QWidget* parent) : 
         auto* b = new QRadioButton(r.title, box->parentWidget());
         b->setObjectName(r.button);
         box->addWidget(b);
-        if (r.id == ReportId::ExpensesCurrentMonth) b->setChecked(true);
+        if (&r == &reportList().front()) b->setChecked(true);
         connect(b, &QRadioButton::clicked, this, [this] { choose(); });
     }
     for (auto& [name, box] : boxes)
@@ -66,10 +57,16 @@ TfmReportSelect::TfmReportSelect(const ReportSelectRequest&, QWidget* parent) : 
 }
 
 void TfmReportSelect::choose() {
-    QString title = reportInfo(ReportId::ExpensesCurrentMonth).title;
-    for (const char* name : kChoiceOrder) {
-        auto* b = findChild<QRadioButton*>(QLatin1String(name));
-        if (b && b->isChecked()) title = b->text();
+    // One button stays marked in each group: the marked one of the highest
+    // rank is the choice.
+    QString title = reportList().front().title;
+    int rank = -1;
+    for (const ReportInfo& r : reportList()) {
+        auto* b = findChild<QRadioButton*>(r.button);
+        if (b && b->isChecked() && r.choiceRank > rank) {
+            title = b->text();
+            rank = r.choiceRank;
+        }
     }
     answer_ = ReportSelectResult{title};
     accept();

@@ -34,7 +34,6 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
-#include "common/ui/user_choice.h"
 #include "reports/report_requests.h"
 #include "reports/report_run.h"
 #include "reports/ui/report_chart.h"
@@ -44,6 +43,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "store/ui/user_choice.h"
 
 namespace velmara {
 
@@ -400,20 +400,20 @@ void ReportsPage::bGetReportClick() {
     // Both outputs are emptied before anything is asked, so a cancelled
     // chooser leaves no report of another month on show.
     clearOutputs();
-    const std::optional<ReportId> id = reportByTitle(cbRep_->currentText());
-    if (!id) {
+    const ReportInfo* report = reportByTitle(cbRep_->currentText());
+    if (!report) {
         ui_.message(QStringLiteral("Выберите отчет из списка."), QStringLiteral("Информация"),
                     MessageKind::Information);
         return;
     }
-    const ReportInfo& info = reportInfo(*id);
+    const ReportInfo& info = *report;
     const bool long_ = info.input == ReportInput::Interval || info.input == ReportInput::Year;
-    const std::optional<ReportParams> params = askReportInputs(ui_, *id, paramsNow());
+    const std::optional<ReportParams> params = askReportInputs(ui_, info, paramsNow());
     if (!params) return;
     std::optional<ReportResult> result;
     {
         ShownWhileRunning panel(pStart_, long_);
-        result = computeReport(db_, ui_, *id, *params);
+        result = computeReport(db_, ui_, info, *params);
     }
     if (result) showResult(info, *result);
 }

@@ -13,16 +13,16 @@
 #include "common/formats.h"
 #include "common/help_topics.h"
 #include "common/interaction.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
 #include "common/ui/scrolling_row.h"
-#include "common/ui/table_model.h"
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 #include "users/users.h"
 
 namespace velmara {
@@ -127,7 +127,8 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     bottom->addWidget(helpButton(QStringLiteral("SpeedButton30"), help::Accounts, s.runHelp, this));
     ul->addWidget(new ScrollingRow(bottom, usersBox));
 
-    accounts_ = new AccountsPanel(s.db, s.ui, s.formats, s.clock, s.options, this);
+    accounts_ =
+        new AccountsPanel(s.db, s.inactiveAccounts, s.ui, s.formats, s.clock, s.options, this);
     accounts_->addButton(
         helpButton(QStringLiteral("SpeedButton31"), help::Accounts, s.runHelp, accounts_));
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -142,7 +143,7 @@ CountsPage::CountsPage(const PageServices& s, QWidget* parent)
     // it (the current user deleted).
     connect(&view_, &TableView::currentChanged, this,
             [this](int) { accounts_->showUser(view_.currentCode()); });
-    connect(&view_, &TableView::contentReset, this,
+    connect(&view_, &TableView::shownChanged, this,
             [this] { accounts_->showUser(view_.currentCode()); });
     view_.first();
     accounts_->showUser(view_.currentCode());

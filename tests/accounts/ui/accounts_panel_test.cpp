@@ -11,7 +11,8 @@
 
 #include "app/session.h"
 #include "app/ui/services.h"
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
+#include "support/changes.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
@@ -74,6 +75,7 @@ class AccountsPanelTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
     CountsPage page{servicesOf(w.s())};
     DataGrid* grid;
 };
@@ -116,16 +118,18 @@ TEST_F(AccountsPanelTest, ARateBeyondTheRangeIsRefused) {
 // "<Расчет>" with a dollar balance whose value in roubles is beyond the
 // range: once it showed a wrapped total; now the person is told.
 TEST_F(AccountsPanelTest, AConvertedTotalBeyondTheRangeIsReported) {
-    db.tbCounts().setValue(account(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), account(3), F::Counts::Sum,
+                           Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(change.commit());
     auto* total = child<QLineEdit>(&page, "eSumOst");
     const QStringList shown =
         test::answerMessageBoxes([&] { child<QToolButton>(&page, "SpeedButton12")->click(); });
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ошибка: ") + moneyRangeMessage()});
     EXPECT_TRUE(total->text().isEmpty());
     // A dollar balance that fits gives its exact total.
-    db.tbCounts().setValue(account(3), F::Counts::Sum, Money::fromUnits(1'000'000'000'000));
-    ASSERT_TRUE(db.commit());
+    db.tbCounts().setValue(change.op(), account(3), F::Counts::Sum,
+                           Money::fromUnits(1'000'000'000'000));
+    ASSERT_TRUE(change.commit());
     const Money others = db.tbCounts().money(account(1), F::Counts::Sum) +
                          db.tbCounts().money(account(2), F::Counts::Sum);
     EXPECT_TRUE(test::answerMessageBoxes([&] {

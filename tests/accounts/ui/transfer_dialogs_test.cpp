@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/inactive_accounts.h"
 #include "accounts/transfer.h"
 #include "accounts/ui/account_choice_dialog.h"
 #include "accounts/ui/transfer_dialog.h"
@@ -24,7 +25,7 @@
 #include "calculator/calculator.h"
 #include "common/text_file.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -66,11 +67,12 @@ class TransferDialogsTest : public ::testing::Test {
     }
     test::TestWorld w;
     Database& db = *w.db;
+    InactiveAccounts marks{db};
 };
 
 TEST_F(TransferDialogsTest, TheTransferDialogFollowsItsTwoSides) {
-    db.setAccountInactiveMark(2, 1);  // still offered, in silver
-    TfmCountOff d(db, w.ui, TransferRequest{}, w.s().formats);
+    marks.setMark(2, 1);  // still offered, in silver
+    TfmCountOff d(db, w.ui, TransferRequest{}, w.s().formats, nullptr, &marks);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Перевод средств"));
     auto* fromUser = child<QComboBox>(&d, "lUserFrom");

@@ -17,11 +17,14 @@
 
 #include "app/program.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
 #include "common/ui/page.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/message_boxes.h"
 #include "support/test_world.h"
+#include "support/widgets.h"
 #include "users/password.h"
 
 namespace velmara {
@@ -38,6 +41,7 @@ class MainFormTest : public ::testing::Test {
         return std::make_unique<TMainForm>(w.s());
     }
     test::TestWorld w;
+    test::Changes change{*w.db};
 };
 
 TEST_F(MainFormTest, TheFrameHasItsNinePagesAndButtons) {
@@ -138,8 +142,11 @@ TEST_F(MainFormTest, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
     EXPECT_EQ(linesOf(*f, "grdCounts"), 3);  // the first user's accounts
     f->LeftPanelClick(5);
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
-    // A change still pending when the reference books are left is committed.
-    w.db->tbCat().insert({{F::Cat::Code, 99}, {F::Cat::Name, QStringLiteral("Отпуск")}});
+    // A change made on the reference books is in its file with its
+    // operation; leaving them rewrites no file.
+    w.db->tbCat().insert(change.op(),
+                         {{F::Cat::Code, 99}, {F::Cat::Name, QStringLiteral("Отпуск")}});
+    ASSERT_TRUE(change.commit());
     f->LeftPanelClick(1);
     EXPECT_EQ(f->LastPageName(), QStringLiteral("tsList"));
     EXPECT_FALSE(w.db->hasPendingChanges());
@@ -147,25 +154,35 @@ TEST_F(MainFormTest, LeavingAPageCommitsWhatIsPendingAndRewritesNoFile) {
     EXPECT_EQ(saved.count(), 0);
 }
 
-TEST_F(MainFormTest, APageWhoseChangesCannotBeWrittenIsNotLeft) {
+// Every change reaches the files with its own operation: one that the disk
+// refuses is told at once and undone, so leaving the page has nothing left
+// to write and never has to refuse.
+TEST_F(MainFormTest, AChangeTheDiskRefusesIsToldAtOnceAndThePageCanBeLeft) {
     test::FaultyVfs::install();
     Database db(w.dataPath(), test::FaultyVfs::name());
     Session s(db, w.clock, w.ui, w.programPath());
     TMainForm f(s);
     f.LeftPanelClick(4);
-    db.tbUsers().insert({{F::Users::Code, 50}, {F::Users::Name, QStringLiteral("Гость")}});
+    auto* nav = test::child<DBNavigator>(&f, "DBNavigator4");
+    const int users = db.tbUsers().liveCount();
     test::FaultyVfs::failAfter(0);
-    const QStringList told = test::answerMessageBoxes([&] { f.LeftPanelClick(1); });
+    const QStringList told =
+        test::answerMessageBoxes([&] { nav->button(DBNavigator::Insert)->click(); });
     test::FaultyVfs::heal();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(f.LastPageName(), QStringLiteral("tsCounts"));
-    EXPECT_EQ(f.pcMain()->currentWidget()->objectName(), QStringLiteral("tsCounts"));
-    EXPECT_FALSE(w.reopen()->tbUsers().findCode(50).has_value());
-    // Once the files take it, leaving works and the user is kept.
-    db.tbUsers().insert({{F::Users::Code, 50}, {F::Users::Name, QStringLiteral("Гость")}});
+    EXPECT_EQ(db.tbUsers().liveCount(), users);
+    EXPECT_FALSE(db.hasPendingChanges());
+    EXPECT_EQ(w.reopen()->tbUsers().liveCount(), users);
     EXPECT_TRUE(test::answerMessageBoxes([&] { f.LeftPanelClick(1); }).isEmpty());
     EXPECT_EQ(f.LastPageName(), QStringLiteral("tsList"));
-    EXPECT_TRUE(w.reopen()->tbUsers().findCode(50).has_value());
+    EXPECT_EQ(f.pcMain()->currentWidget()->objectName(), QStringLiteral("tsList"));
+    // Once the files take it, the user is kept.
+    f.LeftPanelClick(4);
+    EXPECT_TRUE(
+        test::answerMessageBoxes([&] { nav->button(DBNavigator::Insert)->click(); }).isEmpty());
+    EXPECT_TRUE(test::answerMessageBoxes([&] { f.LeftPanelClick(1); }).isEmpty());
+    EXPECT_EQ(f.LastPageName(), QStringLiteral("tsList"));
+    EXPECT_EQ(w.reopen()->tbUsers().liveCount(), users + 1);
 }
 
 TEST_F(MainFormTest, TheListsStartAsTheStoredOptionsAsk) {

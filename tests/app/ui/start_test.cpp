@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 
 #include "app/program.h"
 #include "app/session.h"

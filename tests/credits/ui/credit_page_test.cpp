@@ -21,7 +21,6 @@
 #include "app/ui/services.h"
 #include "calculator/calculator.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
 #include "credits/credit_requests.h"
 #include "credits/credits.h"
 #include "credits/ui/credit_dialog.h"
@@ -30,6 +29,8 @@
 #include "credits/ui/repayment_dialog.h"
 #include "ledger/entry_requests.h"
 #include "ledger/ui/expense_dialog.h"
+#include "store/ui/data_grid.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -309,8 +310,7 @@ TEST_F(CreditPageTest, TheRepaymentDialogKeepsTheSumAsTypedAndRefusesAnEmptyOne)
 
 TEST_F(CreditPageTest, TheListFollowsTheUserFindsByNameAndTakesAMonthsCountTyped) {
     ASSERT_TRUE(w.db->loadAll());
-    w.db->tbUs().insert({{F::Us::Code, 1}});
-    w.db->tbUs().acceptChanges();
+    w.db->setCurrentUserCode(1);
     w.s().options.cbAllCredit = false;
     auto addFor = [this](int owner, const QString& name) {
         CreditValues v;
@@ -361,8 +361,7 @@ TEST_F(CreditPageTest, TheListFollowsTheUserFindsByNameAndTakesAMonthsCountTyped
 
 TEST_F(CreditPageTest, ARepaymentGoesIntoTheExpenseListThroughThePrefilledExpenseDialog) {
     ASSERT_TRUE(w.db->loadAll());
-    w.db->tbUs().insert({{F::Us::Code, 1}});
-    w.db->tbUs().acceptChanges();
+    w.db->setCurrentUserCode(1);
     CreditValues v;
     v.CredName = QStringLiteral("Стиральная машина");
     v.CredMonthSum = Money::fromRaw(15005000);

@@ -17,14 +17,16 @@
 
 #include <stdexcept>
 
+#include "accounts/inactive_accounts.h"
 #include "app/session.h"
 #include "calculator/calculator.h"
 #include "common/text_file.h"
-#include "common/ui/data_grid.h"
 #include "ledger/expense_entry.h"
 #include "ledger/income_entry.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/income_dialog.h"
+#include "store/ui/data_grid.h"
+#include "support/changes.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
@@ -66,6 +68,7 @@ class EntryDialogsTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
     ExpenseEntryRequest out;  // the requests the dialogs are made from
     IncomeEntryRequest in;
 };
@@ -115,9 +118,11 @@ TEST_F(EntryDialogsTest, AProblemKeepsTheDialogOpen) {
     }
     // A user whose only account is not active has no account to pay from.
     w.ui.clearRecords();
-    db.NACountList() = QStringList{"6|1"};
+    InactiveAccounts marks(db);
+    marks.NACountList() = QStringList{"6|1"};
+    marks.SetNACount();
     openAdd(3);
-    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
+    TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock, nullptr, &marks);
     d.show();
     QTest::keyClicks(d.sumEdit(), "15");
     ok(d);
@@ -204,8 +209,8 @@ TEST_F(EntryDialogsTest, TheCalculatorButtonRefusesASumBeyondTheRange) {
 // the range: the error handler reports it and the total field stays empty.
 TEST_F(EntryDialogsTest, TheAccountsTotalBeyondTheRangeIsReported) {
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
-    ASSERT_TRUE(db.commit());
+    c.setValue(change.op(), *c.findCode(3), F::Counts::Sum, Money::fromUnits(Money::kMaxUnits));
+    ASSERT_TRUE(change.commit());
     openAdd(1);
     TfmSelOutData d(w.s().db, w.s().ui, out, w.s().formats, w.s().clock);
     d.show();
@@ -389,8 +394,8 @@ TEST_F(EntryDialogsTest, TfmSelInData) {
     // Without any income source nothing can be confirmed.
     Table& sources = db.tbInData();
     for (Row r : sources.allRows())
-        sources.remove(r);
-    ASSERT_TRUE(db.commit());
+        sources.remove(change.op(), r);
+    ASSERT_TRUE(change.commit());
     openAdd(1);
     TfmSelInData d(w.s().db, w.s().ui, in, w.s().formats, w.s().clock);
     d.show();

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -24,13 +26,14 @@
 #include "app/ui/main_form.h"
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
 #include "ledger/expense_entry.h"
 #include "ledger/ui/expense_dialog.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "settings/settings_table.h"
 #include "store/record_codes.h"
+#include "store/ui/data_grid.h"
+#include "support/changes.h"
 #include "support/message_boxes.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
@@ -48,22 +51,22 @@ class LedgerPagesTest : public ::testing::Test {
   protected:
     void setBalance(int account, int units) {
         Table& c = db.tbCounts();
-        c.setValue(*c.findCode(account), F::Counts::Sum, Money::fromUnits(units));
-        ASSERT_TRUE(db.commit());
+        c.setValue(change.op(), *c.findCode(account), F::Counts::Sum, Money::fromUnits(units));
+        ASSERT_TRUE(change.commit());
     }
     Money balance(int account) {
         return db.tbCounts().money(*db.tbCounts().findCode(account), F::Counts::Sum);
     }
     void addExpense(int code, int user, int account, QDate d, int units) {
-        db.tbRash().insert({{F::Rash::Code, code},
-                            {F::Rash::CatPont, 1},
-                            {F::Rash::UnCatPoint, 2},
-                            {F::Rash::Date, d},
-                            {F::Rash::Month, d.month()},
-                            {F::Rash::Year, d.year()},
-                            {F::Rash::UserPoint, user},
-                            {F::Rash::CountPoint, account},
-                            {F::Rash::Summ, Money::fromUnits(units)}});
+        db.tbRash().insert(change.op(), {{F::Rash::Code, code},
+                                         {F::Rash::CatPont, 1},
+                                         {F::Rash::UnCatPoint, 2},
+                                         {F::Rash::Date, d},
+                                         {F::Rash::Month, d.month()},
+                                         {F::Rash::Year, d.year()},
+                                         {F::Rash::UserPoint, user},
+                                         {F::Rash::CountPoint, account},
+                                         {F::Rash::Summ, Money::fromUnits(units)}});
     }
     void showMonth(QObject* page, const char* year, const char* month, int y, int m) {
         child<QSpinBox>(page, year)->setValue(y);
@@ -83,6 +86,7 @@ class LedgerPagesTest : public ::testing::Test {
 
     test::TestWorld w;
     Database& db = *w.db;
+    test::Changes change{db};
 };
 
 TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
@@ -146,8 +150,9 @@ TEST_F(LedgerPagesTest, ExpenseButtonsKeepTheBalanceRight) {
 // neither the list, the balance nor the files change.
 TEST_F(LedgerPagesTest, AnExpensePastTheRangeIsRefusedWithAMessage) {
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(1), F::Counts::Sum, -Money::fromUnits(Money::kMaxUnits - 100));
-    ASSERT_TRUE(db.commit());
+    c.setValue(change.op(), *c.findCode(1), F::Counts::Sum,
+               -Money::fromUnits(Money::kMaxUnits - 100));
+    ASSERT_TRUE(change.commit());
     ExpensePage page(servicesOf(w.s()));
     page.started();
     const int rows = page.model()->rowCount();
@@ -256,7 +261,7 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
     addExpense(102, 2, 5, QDate(2013, 3, 20), 20);
     addExpense(103, 1, 1, QDate(2013, 3, 3), 30);
     addExpense(104, 2, 4, QDate(2013, 4, 1), 40);
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     int marinasRecords = 0;
     for (Row r : db.tbRash().allRows())
         marinasRecords += db.tbRash().intOr(r, F::Rash::UserPoint, 0) == 2;
@@ -292,11 +297,12 @@ TEST_F(LedgerPagesTest, UserAndMonthFilters) {
 
 TEST_F(LedgerPagesTest, MonthTotalLabels) {
     Table& c = db.tbCounts();
-    c.setValue(*c.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
-    c.setValue(*c.findCode(2), F::Counts::Kurs, Value());
+    c.setValue(change.op(), *c.findCode(3), F::Counts::Kurs, Money::fromUnits(30));
+    c.setValue(change.op(), *c.findCode(2), F::Counts::Kurs, Value());
     addExpense(101, 1, 3, QDate(2013, 3, 2), 100);
     addExpense(102, 1, 2, QDate(2013, 3, 9), 50);
-    ASSERT_TRUE(db.commit());
+    addExpense(104, 1, 1, QDate(2012, 3, 9), 900);  // the same month a year earlier
+    ASSERT_TRUE(change.commit());
     ExpensePage page(servicesOf(w.s()));
     page.started();
     showMonth(&page, "seYearOut", "seMonthOut", 2013, 3);  // recomputed on the change
@@ -305,7 +311,7 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
 
     // A new expense shows in the total at the next request only.
     addExpense(103, 1, 1, QDate(2013, 3, 10), 7);
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(change.commit());
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
@@ -472,6 +478,53 @@ TEST_F(LedgerWindowTest, OnlyTheFirstStartShowsTheListsByDate) {
         w.db = w.reopen();
         w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
     }
+}
+
+// Deleting an expense in the real window: the grid hears that one row went,
+// not that the list was made anew, so the rows around stay where the person
+// sees them, and the next record is current and selected in its place.
+TEST_F(LedgerWindowTest, DeletingAnExpenseTellsTheGridOneRowWent) {
+    {
+        auto d = w.reopen();
+        test::Changes more(*d);
+        for (int i = 0; i < 120; ++i) {
+            const QDate day = QDate(2013, 3, 1).addDays(i % 28);
+            d->tbRash().insert(more.op(), {{F::Rash::Code, 100 + i},
+                                           {F::Rash::CatPont, 1},
+                                           {F::Rash::UnCatPoint, 2},
+                                           {F::Rash::Date, day},
+                                           {F::Rash::Month, day.month()},
+                                           {F::Rash::Year, day.year()},
+                                           {F::Rash::UserPoint, 1},
+                                           {F::Rash::CountPoint, 1},
+                                           {F::Rash::Summ, Money::fromUnits(10)}});
+        }
+        ASSERT_TRUE(more.commit());
+    }
+    auto f = open(false);
+    f->show();
+    auto* page = f->findChild<ExpensePage*>();
+    ASSERT_TRUE(page);
+    DataGrid* grid = child<DataGrid>(page, "grdOutData");
+    ASSERT_GT(page->model()->rowCount(), 100);
+    grid->setCurrentIndex(page->model()->index(60, 0));  // the person picks a record
+    const int next = page->view().table().intOr(page->view().rowAt(61), 0, 0);
+    const int scroll = grid->verticalScrollBar()->value();
+    const int rows = page->model()->rowCount();
+    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(page->model(), &QAbstractItemModel::rowsRemoved);
+    w.ui.answerYes();
+    child<QToolButton>(page, "SpeedButton54")->click();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 60);
+    EXPECT_EQ(page->model()->rowCount(), rows - 1);
+    EXPECT_EQ(page->view().currentCode(), next);
+    EXPECT_EQ(grid->currentIndex().row(), 60);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 60);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), scroll);
 }
 
 // The widths of the ledger grids' columns were stored as 0 unless the person

@@ -15,11 +15,11 @@
 
 #include "app/ui/services.h"
 #include "common/ui/colors.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
-#include "common/ui/table_model.h"
 #include "ledger/reference_books.h"
 #include "store/table_view.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "store/ui/table_model.h"
 #include "support/test_world.h"
 
 namespace velmara {

@@ -186,7 +186,7 @@ TEST_F(StatementImportWindowTest, TheRulesAreListedChangedAndDeletedFromTheButto
     b.cat = 5;
     {
         Database::Operation op(db);
-        rememberImportRules(db, {a, b});
+        rememberImportRules(op, {a, b});
         op.commit();
     }
     w.ui.onDialog<ImportRulesRequest>([&](const ImportRulesRequest& r) {

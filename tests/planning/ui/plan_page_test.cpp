@@ -14,8 +14,8 @@
 
 #include "app/ui/main_form.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
 #include "settings/ini_file.h"
+#include "store/ui/data_grid.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 

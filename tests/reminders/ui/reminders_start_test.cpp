@@ -18,11 +18,11 @@
 #include "app/ui/start.h"
 #include "common/clock.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "store/database.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
@@ -70,7 +70,7 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
         Database db(home.path() + "base/");
         ASSERT_TRUE(db.loadAll());
         Database::Operation op(db);
-        createRecord(db, TableId::Credit,
+        createRecord(op, TableId::Credit,
                      {{F::Credit::Name, QStringLiteral("Ипотека")},
                       {F::Credit::UserPoint, 1},
                       {F::Credit::IsCredit, true},

@@ -13,11 +13,12 @@
 
 #include "app/program.h"
 #include "common/tips_request.h"
-#include "common/ui/data_grid.h"
-#include "common/ui/db_navigator.h"
 #include "reminders/tips.h"
 #include "settings/options.h"
 #include "store/database.h"
+#include "store/ui/data_grid.h"
+#include "store/ui/db_navigator.h"
+#include "support/changes.h"
 #include "support/test_world.h"
 #include "support/widgets.h"
 
@@ -29,20 +30,21 @@ class TipsDialogTest : public ::testing::Test {
     TipsDialogTest() {
         EXPECT_TRUE(w.db->loadTips());
         Table& s = w.db->tbS();
-        s.clear();
+        s.clear(change.op());
         for (int i = 1; i <= 3; ++i) {
-            s.insert({{F::S::Code, i},
-                      {F::S::Caption, QStringLiteral("Совет %1").arg(i)},
-                      {F::S::Memo, QStringLiteral("Текст %1").arg(i)},
-                      {F::S::Viewed, false}});
+            s.insert(change.op(), {{F::S::Code, i},
+                                   {F::S::Caption, QStringLiteral("Совет %1").arg(i)},
+                                   {F::S::Memo, QStringLiteral("Текст %1").arg(i)},
+                                   {F::S::Viewed, false}});
         }
-        EXPECT_TRUE(w.db->commit());
+        EXPECT_TRUE(change.commit());
     }
     QString caption(TdlgSovet& d) { return test::child<QLabel>(&d, "lCaption")->text(); }
     QString memo(TdlgSovet& d) { return test::child<QTextEdit>(&d, "mMemo")->toPlainText(); }
     void next(TdlgSovet& d) { emit test::child<QLabel>(&d, "lNext")->linkActivated("#"); }
     void close(TdlgSovet& d) { test::child<QPushButton>(&d, "bClose")->click(); }
     test::TestWorld w;
+    test::Changes change{*w.db};
 };
 
 // Three tips, none seen: each showing goes on where the last one stopped,

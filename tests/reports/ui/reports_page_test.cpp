@@ -76,6 +76,17 @@ TEST(ReportChooserTest, ChoiceWithoutAClickAClickAndACancel) {
         EXPECT_EQ(d.answer()->DlgReportTitle, QStringLiteral("Доходы за текущий месяц"));
     }
     {
+        // Every group keeps a marked button: "Выбор" takes the marked one of
+        // the highest rank in the chooser's order of choice, here "rb12"
+        // before "rb8" (which the list shows after it) and "rb5".
+        TfmReportSelect d{ReportSelectRequest{}};
+        for (const char* name : {"rb8", "rb5", "rb12"})
+            child<QRadioButton>(&d, name)->setChecked(true);
+        child<QPushButton>(&d, "bOK")->click();
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->DlgReportTitle, QStringLiteral("Кредит - сводный отчет"));
+    }
+    {
         TfmReportSelect d{ReportSelectRequest{}};
         d.show();
         child<QPushButton>(&d, "bCancel")->click();

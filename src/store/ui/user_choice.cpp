@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/user_choice.h"
+#include "store/ui/user_choice.h"
 
 #include <QComboBox>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/table_model.h"
+#include "store/ui/table_model.h"
 
 #include <cmath>
 
@@ -28,10 +28,27 @@ QColor readableTextOn(const QColor& background) {
 }
 
 TableModel::TableModel(TableView& view, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), view_(view), columns_(std::move(columns)) {
-    connect(&view_, &TableView::contentReset, this, [this] {
-        beginResetModel();
-        endResetModel();
+    : QAbstractTableModel(parent), view_(view), rows_(view.count()), columns_(std::move(columns)) {
+    connect(&view_, &TableView::contentReset, this, [this] { refresh(); });
+    connect(&view_, &TableView::rowsRemoved, this, [this](int row) {
+        if (row < 0 || row >= rows_) return refresh();
+        changingRows_ = true;
+        beginRemoveRows(QModelIndex(), row, row);
+        --rows_;
+        endRemoveRows();
+        changingRows_ = false;
+    });
+    connect(&view_, &TableView::rowsInserted, this, [this](int row) {
+        if (row < 0 || row > rows_) return refresh();
+        changingRows_ = true;
+        beginInsertRows(QModelIndex(), row, row);
+        ++rows_;
+        endInsertRows();
+        changingRows_ = false;
+    });
+    connect(&view_, &TableView::shownChanged, this, [this] {
+        // The view and the grid must agree once a change was told whole.
+        if (rows_ != view_.count()) refresh();
     });
     connect(&view_, &TableView::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount()) {
@@ -41,12 +58,15 @@ TableModel::TableModel(TableView& view, std::vector<GridColumn> columns, QObject
 }
 
 void TableModel::refresh() {
+    changingRows_ = true;
     beginResetModel();
+    rows_ = view_.count();
     endResetModel();
+    changingRows_ = false;
 }
 
 int TableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : view_.count();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {

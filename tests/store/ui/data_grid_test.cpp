@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "common/ui/colors.h"
-#include "common/ui/db_navigator.h"
 #include "store/table.h"
 #include "store/table_view.h"
+#include "store/ui/db_navigator.h"
+#include "support/changes.h"
 #include "support/qt_print.h"
 
 namespace velmara {
@@ -20,8 +22,8 @@ namespace {
 struct GridFixture {
     GridFixture() : table(schemaOf(TableId::Cat)), view(table) {
         for (int i = 1; i <= 5; ++i)
-            table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
-        table.acceptChanges();
+            table.insert(change.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+        EXPECT_TRUE(change.commit());
         model = std::make_unique<TableModel>(
             view, std::vector<GridColumn>{
                       {QStringLiteral("Код"),
@@ -37,7 +39,10 @@ struct GridFixture {
                        200,
                        [this](Row r, const QString& t) {
                            if (t.isEmpty()) return false;
-                           table.setValue(r, 1, t);
+                           // A rule's change: one operation, committed.
+                           Operation op(table);
+                           table.setValue(op, r, 1, t);
+                           op.commit();
                            return true;
                        },
                        {},
@@ -46,6 +51,7 @@ struct GridFixture {
     }
     Table table;
     TableView view;
+    test::Changes change{table};
     std::unique_ptr<TableModel> model;
     DataGrid grid{QStringLiteral("grdTest")};
 };
@@ -68,8 +74,8 @@ TEST(DataGrid, ShowsTheViewAndFollowsTheCursorBothWays) {
 TEST(DataGrid, ColumnWidthsSurviveChangesOfTheTable) {
     GridFixture f;
     f.grid.setColumnWidth(0, 77);
-    f.table.insert({{0, 6}, {1, QStringLiteral("Новая")}});
-    f.table.acceptChanges();
+    f.table.insert(f.change.op(), {{0, 6}, {1, QStringLiteral("Новая")}});
+    EXPECT_TRUE(f.change.commit());
     EXPECT_EQ(f.grid.columnWidth(0), 77);
     EXPECT_EQ(f.model->rowCount(), 6);
     f.view.setCurrentCode(6);
@@ -147,9 +153,10 @@ TEST(DataGrid, TheSelectedDarkRowIsDrawnWithLightText) {
 
 TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
     Table table(schemaOf(TableId::Cat));
+    test::Changes tableChange(table);
     for (int i = 1; i <= 4; ++i)
-        table.insert({{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
-    table.acceptChanges();
+        table.insert(tableChange.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+    EXPECT_TRUE(tableChange.commit());
     TableView mine(table);
     mine.setFilter(QStringLiteral("Code<>1 and Code<>2"));
     TableModel model(mine, {GridColumn::shown(
@@ -171,10 +178,59 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
     EXPECT_EQ(mine.currentCode(), 3);
     EXPECT_EQ(other.currentIndex(), 0);  // another view's cursor stays
     // A new record reaches the grid once it is committed.
-    table.insert({{0, 5}, {1, QStringLiteral("Новая")}});
+    table.insert(tableChange.op(), {{0, 5}, {1, QStringLiteral("Новая")}});
     EXPECT_EQ(model.rowCount(), 2);
-    table.acceptChanges();
+    EXPECT_TRUE(tableChange.commit());
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+// Records that come and go around the current one leave the grid where
+// the person put it: no reset, the scroll where it was, the same record
+// current and selected (at its new row).
+TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
+    Table table(schemaOf(TableId::Cat));
+    test::Changes change(table);
+    for (int i = 1; i <= 200; ++i)
+        table.insert(change.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
+    ASSERT_TRUE(change.commit());
+    TableView view(table);
+    view.setSortName(QStringLiteral("Code"));
+    TableModel model(view, {GridColumn::shown(
+                               QStringLiteral("Наименование"),
+                               [&table](Row r) { return table.text(r, 1); }, 200)});
+    DataGrid grid(QStringLiteral("grdLong"));
+    grid.bind(&model);
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(view.setCurrentCode(151));
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(20);  // the person scrolled away from the current record
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    table.remove(change.op(), *table.findCode(10));
+    table.insert(change.op(), {{0, 100500}, {1, QStringLiteral("Новая")}});
+    table.insert(change.op(), {{0, 0}, {1, QStringLiteral("Первая")}});
+    ASSERT_TRUE(change.commit());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(model.rowCount(), 201);
+    EXPECT_EQ(bar->value(), 20);
+    EXPECT_EQ(view.currentCode(), 151);
+    EXPECT_EQ(grid.currentIndex().row(), 150);
+    const QModelIndexList selected = grid.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 150);
+
+    // The current record itself goes: the next one is current and shown.
+    table.remove(change.op(), *table.findCode(151));
+    ASSERT_TRUE(change.commit());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.currentCode(), 152);
+    EXPECT_EQ(grid.currentIndex().row(), 150);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
 }
 
 }  // namespace

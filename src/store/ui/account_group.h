@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "common/ui/table_model.h"
+#include "store/ui/table_model.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -5,8 +5,13 @@
 //
 // Columns are described by functions of the record; editable columns hand
 // the typed text to a rule that decides whether to take it. The model follows
-// the view's notifications (reset, changed row) and the program's not-active
-// marks.
+// the view's notifications row by row (a record inserted, removed or changed
+// in place), so that a grid keeps its selection and scroll position, and
+// resets only when the view's whole content was replaced.
+//
+// The model keeps the count of rows its grid was last told of: between a
+// change of the view and its notification the grid still sees the old
+// count, as Qt's models require.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -78,6 +83,9 @@ class TableModel : public QAbstractTableModel {
     void setTitleColor(const QColor& c) { titleColor_ = c; }
     // Re-reads everything (after a change of the drawing options).
     void refresh();
+    // Rows are being inserted, removed or reset: a grid's current row moves
+    // with them on its own then, which is no choice of the person's.
+    bool changingRows() const { return changingRows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -88,6 +96,8 @@ class TableModel : public QAbstractTableModel {
 
   private:
     TableView& view_;
+    int rows_ = 0;  // the rows the grid was told of
+    bool changingRows_ = false;
     std::vector<GridColumn> columns_;
     std::function<RowStyle(Row, int)> style_;
     bool editable_ = true;

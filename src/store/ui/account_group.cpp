@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/account_group.h"
+#include "store/ui/account_group.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,10 +9,10 @@
 #include <QPalette>
 #include <QToolButton>
 
-#include "common/ui/data_grid.h"
 #include "common/ui/hints.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 

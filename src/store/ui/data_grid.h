@@ -4,9 +4,12 @@
 // the colours the model gives (also the selected row, when asked).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QTableView>
 
-#include "common/ui/table_model.h"
+#include "store/ui/table_model.h"
 
 namespace velmara {
 
@@ -38,6 +41,9 @@ class DataGrid : public QTableView {
   private:
     TableModel* model_ = nullptr;
     bool syncing_ = false;
+    // The Code of the record last made current here: while it stays
+    // current, the grid does not scroll to it.
+    std::optional<int32_t> followedCode_;
 };
 
 }  // namespace velmara

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/data_grid.h"
+#include "store/ui/data_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -97,13 +97,20 @@ void DataGrid::followTable() {
     if (idx >= 0 && idx < model_->rowCount()) {
         const int col = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex target = model_->index(idx, col);
+        // A record that stays current keeps the place the person scrolled
+        // to, also when rows came or went around it; another one current is
+        // brought into sight.
+        const std::optional<int32_t> code = model_->view().currentCode();
+        const bool moved = currentIndex() != target || !code || code != followedCode_;
         if (currentIndex() != target) {
             selectionModel()->setCurrentIndex(
                 target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        scrollTo(target);
+        if (moved) scrollTo(target);
+        followedCode_ = code;
     } else {
         selectionModel()->clearCurrentIndex();
+        followedCode_.reset();
     }
     syncing_ = false;
 }
@@ -123,10 +130,11 @@ void DataGrid::finishEditing(bool keep) {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (!model_ || syncing_ || !current.isValid()) return;
+    if (!model_ || syncing_ || !current.isValid() || model_->changingRows()) return;
     if (current.row() == model_->view().currentIndex()) return;
     syncing_ = true;
     model_->view().setCurrentIndex(current.row());
+    followedCode_ = model_->view().currentCode();
     syncing_ = false;
 }
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/ui/db_navigator.h"
+#include "store/ui/db_navigator.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 
-#include "common/ui/data_grid.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
 #include "store/table.h"
+#include "store/ui/data_grid.h"
 
 namespace velmara {
 
