@@ -31,19 +31,20 @@
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "common/ui/page.h"
 #include "credits/ui/credit_page.h"
 #include "ledger/list_filters.h"
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
-#include "reports/ui/reports_page.h"
 #include "network/mail_import.h"
 #include "network/ui/mail_panel.h"
-#include "reminders/ui/help_page.h"
-#include "planning/ui/plan_page.h"
-#include "reminders/ui/reminders_panel.h"
 #include "network/ui/network_controls.h"
+#include "planning/ui/plan_page.h"
+#include "reminders/ui/help_page.h"
+#include "reminders/ui/reminders_panel.h"
+#include "reports/ui/reports_page.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -151,6 +152,8 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     connect(f1, &QShortcut::activated, this,
             [this] { guarded([&] { RunHelp(helpIndexOf(lastPage_)); }, this); });
 
+    addWindowKeys();
+
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer"));
     timer_->setSingleShot(true);
@@ -160,6 +163,28 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::addWindowKeys() {
+    // Alt+1..9 choose a page as its left-panel button does; Ctrl+PgUp and
+    // Ctrl+PgDn step through them; Ctrl+Q closes the window.
+    for (int i = 1; i <= 9; ++i) {
+        const QKeySequence key(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + i));
+        addKeyCommand(buttons_[static_cast<size_t>(i - 1)], this, {key});
+        // Window-wide, so that the page's own keys stay first in it.
+        for (QShortcut* sc : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+            sc->setContext(Qt::WindowShortcut);
+    }
+    auto step = [this](int by) {
+        const int next = (lastLeftPanel_ - 1 + by + 9) % 9 + 1;
+        guarded([&] { LeftPanelClick(next); }, this);
+    };
+    auto* prior = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(prior, &QShortcut::activated, this, [step] { step(-1); });
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, [step] { step(1); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
 
 void TMainForm::buildFrame() {
     auto* central = new QWidget(this);

@@ -21,6 +21,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
 #include "credits/repayments.h"
@@ -268,6 +269,7 @@ void CreditPage::buildCreditGroup(QWidget* box) {
             credits_.last();
         });
     });
+    addKeyCommand(find, this, {QKeySequence(Qt::CTRL | Qt::Key_F)});
     connect(find, &QToolButton::clicked, this, [this] {
         run([this] {
             const auto text =

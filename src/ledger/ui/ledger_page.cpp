@@ -25,6 +25,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "common/ui/scrolling_row.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
@@ -223,6 +224,13 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
                                  {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next,
                                   DBNavigator::Last, DBNavigator::Post},
                                  this);
+
+    // ---- the keys: adding and finding from anywhere on the page, deleting
+    // where the list has the focus, Enter on the list edits
+    addKeyCommand(add, this, {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
+    addKeyCommand(remove, grid_, {QKeySequence(Qt::Key_Delete)});
+    addKeysToHint(edit, {QKeySequence(Qt::Key_Return)});
+    addKeyCommand(find, this, {QKeySequence(Qt::CTRL | Qt::Key_F)});
 
     // ---- layout
     auto* choices = new QHBoxLayout;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A grid bound to a view: shows a TableModel, keeps its current row and the
 // current record of the model's view together, reports title clicks, and draws rows in
-// the colours the model gives (also the selected row, when asked).
+// the colours the model gives (also the selected row, when asked). The
+// current row carries a frame and a marker, with or without the focus.
+// Only a grid edited cell by cell takes Tab for itself; Ctrl+Tab always
+// leaves the grid.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,8 @@ class DataGrid : public QTableView {
     // ownership.
     void bind(TableModel* model);
     TableModel* tableModel() const { return model_; }
-    // Whether typing or a double click starts editing a cell.
+    // Whether typing or a double click starts editing a cell (and Tab
+    // walks the cells).
     void setEditable(bool editable);
     // Column widths from the model's column descriptions, or given ones.
     void applyColumnWidths();
@@ -36,6 +40,9 @@ class DataGrid : public QTableView {
     void titleClicked(int column, const QString& title);
 
   protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
