@@ -401,6 +401,7 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     grdDolg_ = new DataGrid(QStringLiteral("grdDolg"), box);
     grdDolg_->bind(loanModel_);
     grdDolg_->setEditable(true);
+    grdDolg_->setTabWalksCells(true);
     grdDolg_->applyColumnWidths();
     selectedRowOnWhite(grdDolg_, kSelectedDebtor);
     connect(grdDolg_, &DataGrid::titleClicked, this,

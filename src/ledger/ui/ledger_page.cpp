@@ -348,6 +348,14 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         if (listFollowsUser(options_, ledger_)) applyFilter();
     });
 
+    // The month total always matches the records: after every change of
+    // any list (an add, an edit, a delete, an import, a repayment) and every
+    // change of the filter or the user.
+    connect(&db_, &Database::committed, this, [this] { showTotal(); });
+    connect(&currentUser_, &CurrentUser::changed, this, [this](int) { showTotal(); });
+    connect(byMonth_, &QCheckBox::clicked, this, [this] { showTotal(); });
+    connect(allUsers_, &QCheckBox::clicked, this, [this] { showTotal(); });
+
     fillUsers();
     showChoices();
 }

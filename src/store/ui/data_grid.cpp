@@ -112,6 +112,8 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QTableView(pare
     horizontalHeader()->setStretchLastSection(true);
     setItemDelegate(new RowColorDelegate(this));
     setEditable(false);
+    // One stop of the window's Tab order, unless told to walk its cells.
+    setTabKeyNavigation(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (!model_) return;
         emit titleClicked(section,
@@ -129,9 +131,6 @@ void DataGrid::bind(TableModel* model) {
 }
 
 void DataGrid::setEditable(bool editable) {
-    // A grid edited cell by cell walks its cells with Tab (Ctrl+Tab leaves
-    // it); any other grid is one stop of the dialog's or page's tab order.
-    setTabKeyNavigation(editable);
     setEditTriggers(editable
                         ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked)

@@ -3,7 +3,7 @@
 // current record of the model's view together, reports title clicks, and draws rows in
 // the colours the model gives (also the selected row, when asked). The
 // current row carries a frame and a marker, with or without the focus.
-// Only a grid edited cell by cell takes Tab for itself; Ctrl+Tab always
+// Only a grid filled in like a sheet takes Tab for itself; Ctrl+Tab always
 // leaves the grid.
 #pragma once
 
@@ -26,9 +26,11 @@ class DataGrid : public QTableView {
     // ownership.
     void bind(TableModel* model);
     TableModel* tableModel() const { return model_; }
-    // Whether typing or a double click starts editing a cell (and Tab
-    // walks the cells).
+    // Whether typing or a double click starts editing a cell.
     void setEditable(bool editable);
+    // For a grid filled in cell by cell like a sheet: Tab walks its cells
+    // (Ctrl+Tab still leaves it). Other grids are one stop of Tab.
+    void setTabWalksCells(bool walks) { setTabKeyNavigation(walks); }
     // Column widths from the model's column descriptions, or given ones.
     void applyColumnWidths();
     // Shows the view's current record as the current row.

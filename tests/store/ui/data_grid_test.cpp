@@ -251,6 +251,7 @@ struct GridInWindow {
         QWidget::setTabOrder(before, &f.grid);
         QWidget::setTabOrder(&f.grid, after);
         f.grid.setEditable(editable);
+        f.grid.setTabWalksCells(editable);
         f.model->setEditable(editable);
         window.resize(400, 300);
         window.show();
@@ -263,8 +264,8 @@ struct GridInWindow {
     QLineEdit* after = nullptr;
 };
 
-// Tab moves between the controls of a window; only a grid edited cell by
-// cell keeps it for its cells, and Ctrl+Tab leaves even that one. No key
+// Tab moves between the controls of a window; only a grid filled in like a
+// sheet keeps it for its cells, and Ctrl+Tab leaves even that one. No key
 // that moves the focus changes the current record.
 TEST(DataGrid, TabLeavesAGridThatIsNotEditedCellByCell) {
     struct Case {
