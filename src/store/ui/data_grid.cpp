@@ -78,10 +78,9 @@ class RowColorDelegate : public QStyledItemDelegate {
             p->drawRect(r.left(), r.top(), 2, r.height());
             const int w = markerWidth(option);
             const QRect m(r.left() + 2, r.top(), w - 2, r.height());
-            if (!(option.state & QStyle::State_Selected) || !bg.isValid())
-                p->fillRect(m.adjusted(0, 2, 0, -2), bg.isValid()
-                                                         ? bg.value<QColor>()
-                                                         : view.palette().color(QPalette::Base));
+            // The marker stands on the row's own colour, chosen or not.
+            p->fillRect(m.adjusted(0, 2, 0, -2),
+                        bg.isValid() ? bg.value<QColor>() : view.palette().color(QPalette::Base));
             const int h = std::min(m.height() - 6, w - 4);
             const int x = m.left() + 2;
             const int y = m.center().y();
