@@ -24,6 +24,12 @@
 // change "cat.adb" and at most that many other files; a wider commit is
 // refused before anything is written.
 //
+// The class is written in three parts: reading and checking a file
+// (file_read.cpp), the commit connection and whole new files
+// (file_commit.cpp), and upkeep of the folder: compaction, crash leftovers
+// and backup copies of a file (file_maintenance.cpp). What they share about
+// the file layout is in file_format.h.
+//
 // Not thread-safe; the program uses it from its one thread.
 #pragma once
 
