@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "common/files.h"
 #include "common/text_file.h"
 #include "store/file_store.h"
 
@@ -47,23 +48,38 @@ Status Database::copyTableFile(const QString& from, const QString& to) const {
 
 Status Database::loadAll() {
     loadError_ = false;
+    loadErrorText_.clear();
     naCountList_.clear();
+    auto failed = [this](const Status& why) {
+        loadError_ = true;
+        loadErrorText_ = why.message();
+        return why;
+    };
     for (int i = 0; i < kMainTableCount; ++i) {
         Status s = files_->read(*tables_[i]);
-        if (!s) {
-            loadError_ = true;
-            return s;
-        }
+        if (!s) return failed(s);
     }
     const QString nac = filePath(QStringLiteral("nac.adb"));
-    if (QFileInfo::exists(nac)) {
-        auto lines = readTextLines(nac);
+    if (FileExistsByFind(nac)) {
+        QString why;
+        auto lines = readTextLines(nac, &why);
         if (!lines) {
-            loadError_ = true;
-            return Status::error(QStringLiteral("Не удалось прочитать файл \"nac.adb\""));
+            return failed(Status::error(
+                QStringLiteral("Не удалось прочитать файл \"nac.adb\": %1").arg(why)));
         }
         naCountList_ = *lines;
     }
+    // The file of the transfer log lines came with this version of the
+    // program; an older folder gets an empty one.
+    Table& due = tbCountOutDue();
+    const QString duePath = filePath(due.schema().fileName);
+    if (!FileExistsByFind(duePath)) {
+        if (Status s = FileStore::createEmpty(duePath, due, files_->vfs()); !s) {
+            return failed(Status::error(QStringLiteral("Не удалось создать файл \"%1\": %2")
+                                            .arg(due.schema().fileName, s.message())));
+        }
+    }
+    if (Status s = files_->read(due); !s) return failed(s);
     // Every table file has been opened, so SQLite has played back their hot
     // journals; what crashes left besides is of no more use.
     files_->removeCrashLeftovers();
@@ -77,16 +93,54 @@ Status Database::loadAll() {
 Status Database::loadAllReadOnly() {
     readOnly_ = true;
     loadError_ = false;
+    loadErrorText_.clear();
     naCountList_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
         Status s = FileStore::readFileReadOnly(files_->dataPath() + tables_[i]->schema().fileName,
                                                *tables_[i], files_->vfs());
         if (!s) {
             loadError_ = true;
+            loadErrorText_ = s.message();
             return s;
         }
     }
     return Status::ok();
+}
+
+QStringList Database::filesInFirstFormat() const {
+    QStringList names;
+    for (const auto& t : tables_) {
+        const TableSchema& sc = t->schema();
+        if (!sc.stored() || !QFileInfo(filePath(sc.fileName)).isFile()) continue;
+        int version = 0;
+        // A file that cannot even be opened is reported by the load.
+        if (FileStore::formatVersionOf(filePath(sc.fileName), &version, files_->vfs()) &&
+            version == FileStore::kFirstFormatVersion) {
+            names << sc.fileName;
+        }
+    }
+    return names;
+}
+
+Status Database::convertToCurrentFormat() {
+    if (readOnly_ || released_) {
+        return Status::error(QStringLiteral("Папка данных открыта только для чтения."));
+    }
+    files_->close();
+    for (const QString& name : filesInFirstFormat()) {
+        const TableSchema* sc = nullptr;
+        for (const auto& t : tables_) {
+            if (t->schema().fileName == name) sc = &t->schema();
+        }
+        if (Status s = FileStore::convertFile(filePath(name), *sc, files_->vfs()); !s) return s;
+    }
+    return Status::ok();
+}
+
+void Database::releaseFolder() {
+    rollback();
+    files_->close();
+    released_ = true;
 }
 
 Status Database::loadTips() {
@@ -159,6 +213,11 @@ Status Database::commit() {
 
 Status Database::commitNow() {
     if (!hasPendingChanges()) return Status::ok();
+    if (released_) {
+        rollback();
+        return Status::error(
+            QStringLiteral("Папка данных заменяется резервной копией, изменения не сохранены."));
+    }
     if (readOnly_) {
         rollback();
         return Status::error(
@@ -202,7 +261,7 @@ bool Database::hasPendingChanges() const {
 // ---- Save points -------------------------------------------------------------
 
 Status Database::saveTable(TableId id) {
-    if (readOnly_) return commit();
+    if (readOnly_ || released_) return commit();
     if (loadError_) return Status::ok();
     Status s = commit();
     if (!s) return s;
@@ -223,7 +282,7 @@ Status Database::saveNACountList() {
         return Status::error(
             QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
     }
-    if (loadError_) return Status::ok();
+    if (loadError_ || released_) return Status::ok();
     QString error;
     if (!writeTextLines(filePath(QStringLiteral("nac.adb")), naCountList_, &error)) {
         return Status::error(QStringLiteral("Не удалось записать файл \"nac.adb\": %1").arg(error));
@@ -233,7 +292,7 @@ Status Database::saveNACountList() {
 }
 
 Status Database::saveAtClose() {
-    if (readOnly_) return commit();
+    if (readOnly_ || released_) return commit();
     if (loadError_) return Status::ok();
     Status s = commit();
     if (!s) return s;

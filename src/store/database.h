@@ -85,14 +85,19 @@ class Database : public QObject {
     Table& tbRashPlan() { return table(TableId::RashPlan); }
     Table& tbDohodPlan() { return table(TableId::DohodPlan); }
     Table& tbS() { return table(TableId::S); }
+    Table& tbCountOutDue() { return table(TableId::CountOutDue); }
     Table& tbUs() { return table(TableId::Us); }
     Table& tbMail() { return table(TableId::Mail); }
 
     // ---- Loading ---------------------------------------------------------
     // Loads the fourteen main tables in their order, then "nac.adb" into
-    // NACountList(). Stops at the first failure and sets DBLoadError(). On
-    // success, removes what crashes left behind (FileStore::removeCrashLeftovers).
+    // NACountList(), then the transfer log lines still due (made empty when
+    // the folder has no file for them yet). Stops at the first failure and
+    // sets DBLoadError(); loadErrorText() then says which file failed and
+    // why. On success, removes what crashes left behind
+    // (FileStore::removeCrashLeftovers).
     Status loadAll();
+    const QString& loadErrorText() const { return loadErrorText_; }
     // Loads the fourteen main tables for reading only, beside a program that
     // may have the folder open: nothing in the folder is written, repaired or
     // removed, and every later commit or save point is refused.
@@ -100,8 +105,28 @@ class Database : public QObject {
     bool readOnly() const { return readOnly_; }
     bool DBLoadError() const { return loadError_; }
     void setDBLoadError() { loadError_ = true; }
+    void setDBLoadError(const QString& why) {
+        loadError_ = true;
+        loadErrorText_ = why;
+    }
     // Loads the tips table from "sovet.adb" (done by the tips dialog).
     Status loadTips();
+
+    // ---- The format of the files -------------------------------------------
+    // The table files of the folder still in the first format, without page
+    // checksums (FileStore::kFirstFormatVersion), by file name.
+    QStringList filesInFirstFormat() const;
+    // Rewrites each of them in the current format, one file at a time, each
+    // atomically (FileStore::convertFile): a crash leaves every file whole,
+    // some converted and some not, and the next call goes on. Call before
+    // loading; stops at the first failure.
+    Status convertToCurrentFormat();
+
+    // Lets go of the folder for good (before it is replaced by a backup
+    // copy): the files are closed, and from now on nothing is written to
+    // the folder: every commit and save point is refused.
+    void releaseFolder();
+    bool folderReleased() const { return released_; }
 
     // The lines of "nac.adb": account code, "|", not-active flag.
     QStringList& NACountList() { return naCountList_; }
@@ -202,7 +227,9 @@ class Database : public QObject {
     QStringList naCountList_;
     QHash<int32_t, int> inactive_;
     bool loadError_ = false;
+    QString loadErrorText_;
     bool readOnly_ = false;
+    bool released_ = false;
     int opDepth_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FileStore, writing: the commit connection with its attached files, the
 // commit of pending changes, and whole new files.
+#include "common/failure_text.h"
 #include "store/file_store.h"
 
 #include <QFile>
@@ -79,16 +80,16 @@ Status FileStore::createEmpty(const QString& path, const Table& table, const QBy
     sql::Connection db;
     Status s = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (!s) return s;
-    s = db.exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
-                    .arg(kApplicationId)
-                    .arg(kFormatVersion)
-                    .arg(createSql(table.schema())));
+    s = initNewFile(db, table.schema(), kFormatVersion, false);
     db.close();
-    if (s && !fsyncPath(path)) s = Status::error(QStringLiteral("fsync"));
+    if (s && !fsyncPath(path)) {
+        s = Status::error(QStringLiteral("не удалось сбросить данные на диск"));
+    }
     return s;
 }
 
-Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs) {
+Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs,
+                            int formatVersion) {
     const QString tmp = path + QStringLiteral(".new");
     removeWithCompanions(tmp);
     auto failed = [&](const QString& why) {
@@ -100,13 +101,8 @@ Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs
         sql::Connection db;
         Status s = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
         if (!s) return failed(s.message());
-        // The file is new and becomes visible only by the rename below, so it
-        // needs no journal; it is synced once at the end.
-        s = db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                                   "PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
-                        .arg(kApplicationId)
-                        .arg(kFormatVersion)
-                        .arg(createSql(t.schema())));
+        // The file is new and becomes visible only by the rename below.
+        s = initNewFile(db, t.schema(), formatVersion, true);
         if (!s) return failed(s.message());
         const TableSchema& sc = t.schema();
         QString params = QStringLiteral("?");
@@ -130,7 +126,7 @@ Status FileStore::writeFile(const QString& path, Table& t, const QByteArray& vfs
     if (!fsyncPath(tmp)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
     QFile::remove(path + QStringLiteral("-journal"));
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        return failed(QString::fromLocal8Bit(strerror(errno)));
+        return failed(osErrorText(errno));
     }
     syncDirectory(QFileInfo(path).absolutePath());
     t.renumberRids();

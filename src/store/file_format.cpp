@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/file_format.h"
 
+#include "store/checksum_vfs.h"
+#include "store/file_store.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -95,9 +98,12 @@ int64_t julianDay(int y, int m, int d) {
 
 }  // namespace
 
-bool parseDay(const unsigned char* s, int n, int32_t* julian) {
+bool parseDay(const unsigned char* s, int n, int32_t* julian, int* year, int* month) {
     if (n != 10 || s[4] != '-' || s[7] != '-') return false;
-    auto digit = [&](int i) { return s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1000; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (s[i] < '0' || s[i] > '9') return false;
+    }
+    auto digit = [&](int i) { return s[i] - '0'; };
     const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
     const int m = digit(5) * 10 + digit(6);
     const int d = digit(8) * 10 + digit(9);
@@ -106,6 +112,8 @@ bool parseDay(const unsigned char* s, int n, int32_t* julian) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
     *julian = static_cast<int32_t>(julianDay(y, m, d));
+    if (year) *year = y;
+    if (month) *month = m;
     return true;
 }
 
@@ -120,6 +128,35 @@ bool fsyncPath(const QString& path) {
 void removeWithCompanions(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+}
+
+Status initNewFile(sql::Connection& db, const TableSchema& s, int version, bool unjournaled) {
+    if (version == FileStore::kFormatVersion) {
+        int reserve = kPageChecksumBytes;
+        const int rc =
+            sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+        if (rc != SQLITE_OK) return Status::error(sql::sqliteFailureText(db.handle(), rc));
+    }
+    QString sql = unjournaled ? QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; ")
+                              : QString();
+    sql += QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
+               .arg(FileStore::kApplicationId)
+               .arg(version)
+               .arg(createSql(s));
+    Status st = db.exec(sql);
+    if (!st) return st;
+    if (version == FileStore::kFormatVersion && reservedBytes(db) != kPageChecksumBytes) {
+        return Status::error(QStringLiteral("не удалось отвести место для контрольных сумм"));
+    }
+    return Status::ok();
+}
+
+int reservedBytes(sql::Connection& db, const char* schema) {
+    int ask = -1;  // a negative value only asks
+    if (sqlite3_file_control(db.handle(), schema, SQLITE_FCNTL_RESERVE_BYTES, &ask) != SQLITE_OK) {
+        return -1;
+    }
+    return ask;
 }
 
 }  // namespace velmara::tablefile

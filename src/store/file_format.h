@@ -12,6 +12,7 @@
 
 #include "common/status.h"
 #include "store/schema.h"
+#include "store/sqlite.h"
 
 namespace velmara::tablefile {
 
@@ -30,9 +31,20 @@ Status damaged(const QString& path, const QString& detail);
 
 // "yyyy-MM-dd" of a Julian day into `out` (16 bytes); returns the length.
 int formatDay(int32_t julian, char* out);
-// A "yyyy-MM-dd" of exactly `n` bytes as a Julian day; false when it is no
-// date of the Gregorian calendar.
-bool parseDay(const unsigned char* s, int n, int32_t* julian);
+// A "yyyy-MM-dd" of exactly `n` bytes as a Julian day, and its year and
+// month when asked; false when it is no date of the Gregorian calendar.
+bool parseDay(const unsigned char* s, int n, int32_t* julian, int* year = nullptr,
+              int* month = nullptr);
+
+// Makes a new, still empty file a table file of format `version`: the
+// application id, the version, the room for page checksums that the current
+// format keeps (before anything is written: SQLite sets the room of a file
+// only while it is empty) and the table. `unjournaled`: the file is seen
+// only once complete (renamed into place), so it needs no journal and is
+// synced once at the end by the caller.
+Status initNewFile(sql::Connection& db, const TableSchema& s, int version, bool unjournaled);
+// The bytes the open file reserves at the end of each page.
+int reservedBytes(sql::Connection& db, const char* schema = "main");
 
 // fsync of one file; false when it cannot be opened or synced.
 bool fsyncPath(const QString& path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FileStore, upkeep of the data folder: compaction of wasteful files, what
 // crashes left behind, and the copy of a file for a backup.
+#include "common/failure_text.h"
 #include "store/file_store.h"
 
 #include <QDir>
@@ -48,9 +49,10 @@ QString superJournalNamedBy(const QString& journalPath) {
     return QFileInfo(QFile::decodeName(name)).fileName();
 }
 
-}  // namespace
-
-Status FileStore::compactFile(const QString& path, const TableSchema& sc, const QByteArray& vfs) {
+// Writes every record of the table file `path`, under its id, into a new file
+// of the current format that then replaces it; on failure the old file stays
+// and the status gives the reason alone.
+Status rewriteFile(const QString& path, const TableSchema& sc, const QByteArray& vfs) {
     // VACUUM would compact in place, but it gives the records of a table
     // without an INTEGER PRIMARY KEY new rowids, and the rowids are the ids
     // by which later commits find their records. The copy names them.
@@ -58,20 +60,15 @@ Status FileStore::compactFile(const QString& path, const TableSchema& sc, const 
     removeWithCompanions(tmp);
     auto failed = [&](const QString& why) {
         removeWithCompanions(tmp);
-        return Status::error(
-            QStringLiteral("Не удалось сжать файл \"%1\": %2").arg(fileLabel(path), why));
+        return Status::error(why);
     };
     {
         sql::Connection db;
         Status s = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
         if (!s) return failed(s.message());
-        // The file becomes visible only by the rename below: no journal, one
-        // sync at the end.
-        s = db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                                   "PRAGMA application_id=%1; PRAGMA user_version=%2; %3")
-                        .arg(kApplicationId)
-                        .arg(kFormatVersion)
-                        .arg(createSql(sc)));
+        // The file becomes visible only by the rename below; it is always
+        // written in the current format.
+        s = initNewFile(db, sc, FileStore::kFormatVersion, true);
         if (!s) return failed(s.message());
         sql::Statement att;
         s = att.prepare(db, QStringLiteral("ATTACH DATABASE ? AS src"));
@@ -89,10 +86,39 @@ Status FileStore::compactFile(const QString& path, const TableSchema& sc, const 
     }
     if (!fsyncPath(tmp)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        return failed(QString::fromLocal8Bit(strerror(errno)));
+        return failed(osErrorText(errno));
     }
     syncDirectory(QFileInfo(path).absolutePath());
     return Status::ok();
+}
+
+}  // namespace
+
+Status FileStore::compactFile(const QString& path, const TableSchema& sc, const QByteArray& vfs) {
+    Status s = rewriteFile(path, sc, vfs);
+    if (s) return s;
+    return Status::error(
+        QStringLiteral("Не удалось сжать файл \"%1\": %2").arg(fileLabel(path), s.message()));
+}
+
+Status FileStore::formatVersionOf(const QString& path, int* version, const QByteArray& vfs) {
+    *version = 0;
+    sql::Connection db;
+    Status s = db.open(path, SQLITE_OPEN_READWRITE, vfs);
+    qint64 appId = 0, v = 0;
+    if (s) s = db.queryInt(QStringLiteral("PRAGMA application_id"), &appId);
+    if (s) s = db.queryInt(QStringLiteral("PRAGMA user_version"), &v);
+    if (!s) return damaged(path, s.message());
+    if (appId == kApplicationId) *version = static_cast<int>(v);
+    return Status::ok();
+}
+
+Status FileStore::convertFile(const QString& path, const TableSchema& schema,
+                              const QByteArray& vfs) {
+    Status s = rewriteFile(path, schema, vfs);
+    if (s) return s;
+    return Status::error(QStringLiteral("Не удалось перевести файл \"%1\" в новый формат: %2")
+                             .arg(fileLabel(path), s.message()));
 }
 
 Status FileStore::compactIfWasteful(const Table& t, bool* compacted) {
@@ -170,7 +196,7 @@ Status FileStore::copyFile(const QString& from, const QString& to, const QByteAr
         // throughout, so the copy is one committed state of the file.
         const int rc = sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) return failed(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (rc != SQLITE_DONE) return failed(sql::sqliteFailureText(target.handle(), rc));
     }
     if (!fsyncPath(to)) return failed(QStringLiteral("не удалось сбросить данные на диск"));
     return Status::ok();

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
+#include "store/checksum_vfs.h"
+#include "store/field_rules.h"
 #include "store/file_format.h"
 #include "store/table.h"
 
@@ -16,7 +19,10 @@ using namespace tablefile;
 
 namespace {
 
-Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& s) {
+// The file must be one of ours, of a format version this reader takes, and
+// carry the page checksums its version promises.
+Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& s,
+                   bool firstFormatToo) {
     qint64 appId = 0, version = 0;
     if (!db.queryInt(QStringLiteral("PRAGMA application_id"), &appId)) {
         return damaged(path, db.lastError());
@@ -27,8 +33,16 @@ Status checkHeader(sql::Connection& db, const QString& path, const TableSchema& 
     if (!db.queryInt(QStringLiteral("PRAGMA user_version"), &version)) {
         return damaged(path, db.lastError());
     }
-    if (version != FileStore::kFormatVersion) {
+    if (version == FileStore::kFirstFormatVersion && !firstFormatToo) {
+        return damaged(path,
+                       QStringLiteral("файл в прежнем формате, без контрольных сумм страниц"));
+    }
+    if (version != FileStore::kFormatVersion && version != FileStore::kFirstFormatVersion) {
         return damaged(path, QStringLiteral("неизвестная версия формата %1").arg(version));
+    }
+    // A header whose reserved bytes were changed would turn the checks off.
+    if (version == FileStore::kFormatVersion && reservedBytes(db) != kPageChecksumBytes) {
+        return damaged(path, QStringLiteral("нет контрольных сумм страниц"));
     }
     sql::Statement st;
     Status ps = st.prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(s.name)));
@@ -66,7 +80,8 @@ struct ScanEnd {
 // without the first one above `upTo` (between loadBegin and loadEnd, which
 // the caller does). The ids must rise strictly: a file whose b-tree gives
 // them out of order is damaged, and a range read over it could silently skip
-// records.
+// records. Every value must be one the program could have entered
+// (store/field_rules.h); a refusal names the record and the field.
 Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 after, qint64 upTo,
                  ScanEnd* end) {
     const TableSchema& s = t.schema();
@@ -77,15 +92,21 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
     if (!ps) return damaged(path, ps.message());
     sqlite3_bind_int64(st.get(), 1, after);
     const int nf = static_cast<int>(s.fields.size());
+    const DateParts parts = s.dateParts;
     sqlite3_stmt* q = st.get();
     int rc;
-    auto bad = [&](int f, const char* what) {
-        return damaged(
-            path, QStringLiteral("поле %1: %2").arg(s.fields[f].name, QString::fromUtf8(what)));
+    sqlite3_int64 rid = 0;
+    std::optional<int64_t> code;  // of the record being read, once known
+    auto bad = [&](int f, const QString& why) {
+        const QString record = code ? QStringLiteral("запись с кодом %1").arg(*code)
+                                    : QStringLiteral("запись номер %1").arg(rid);
+        return damaged(path, QStringLiteral("%1, поле %2: %3").arg(record, s.fields[f].name, why));
     };
+    auto bad8 = [&](int f, const char* why) { return bad(f, QString::fromUtf8(why)); };
     qint64 previous = after;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-        const sqlite3_int64 rid = sqlite3_column_int64(q, 0);
+        rid = sqlite3_column_int64(q, 0);
+        code.reset();
         if (rid <= previous) {
             return damaged(path, QStringLiteral("записи не по порядку номеров (%1)").arg(rid));
         }
@@ -99,57 +120,77 @@ Status scanRange(sql::Connection& db, const QString& path, Table& t, qint64 afte
         if (end->first == 0) end->first = rid;
         end->last = previous = rid;
         const Row r = t.loadAppend(static_cast<uint32_t>(rid));
+        int dateYear = 0, dateMonth = 0;
+        bool dated = false;
         for (int f = 0; f < nf; ++f) {
             const int col = f + 1;
             const int type = sqlite3_column_type(q, col);
             if (type == SQLITE_NULL) continue;
-            switch (s.fields[f].type) {
+            const FieldDef& def = s.fields[f];
+            switch (def.type) {
                 case FieldType::Integer: {
-                    if (type != SQLITE_INTEGER) return bad(f, "ожидается целое число");
-                    sqlite3_int64 v = sqlite3_column_int64(q, col);
-                    // INT32_MIN marks an empty field in memory.
-                    if (v < INT32_MIN + 1LL || v > INT32_MAX) return bad(f, "число вне диапазона");
+                    if (type != SQLITE_INTEGER) return bad8(f, "ожидается целое число");
+                    const sqlite3_int64 v = sqlite3_column_int64(q, col);
+                    // Within the field's range, which never takes in the empty mark.
+                    if (v < def.min || v > def.max) return bad(f, integerProblem(def, v));
+                    if (f == 0 && s.hasCode) code = v;
                     t.loadInt(r, f, static_cast<int32_t>(v));
                     break;
                 }
                 case FieldType::Money: {
-                    if (type != SQLITE_INTEGER) return bad(f, "ожидается сумма");
+                    if (type != SQLITE_INTEGER) return bad8(f, "ожидается сумма");
                     const sqlite3_int64 v = sqlite3_column_int64(q, col);
-                    // INT64_MIN marks an empty sum in memory.
-                    if (v == INT64_MIN) return bad(f, "сумма вне диапазона");
+                    if (v < -Money::kMaxRaw || v > Money::kMaxRaw) return bad(f, moneyProblem(v));
                     t.loadMoney(r, f, v);
                     break;
                 }
                 case FieldType::Boolean: {
-                    if (type != SQLITE_INTEGER) return bad(f, "ожидается логическое значение");
+                    if (type != SQLITE_INTEGER) return bad8(f, "ожидается логическое значение");
                     const sqlite3_int64 v = sqlite3_column_int64(q, col);
-                    if (v != 0 && v != 1) return bad(f, "логическое значение не 0 и не 1");
+                    if (v != 0 && v != 1) return bad8(f, "логическое значение не 0 и не 1");
                     t.loadBool(r, f, v != 0);
                     break;
                 }
                 case FieldType::Float:
                     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
-                        return bad(f, "ожидается число");
+                        return bad8(f, "ожидается число");
                     }
                     t.loadReal(r, f, sqlite3_column_double(q, col));
                     break;
                 case FieldType::Date: {
-                    if (type != SQLITE_TEXT) return bad(f, "ожидается дата");
+                    if (type != SQLITE_TEXT) return bad8(f, "ожидается дата");
                     int32_t day;
-                    if (!parseDay(sqlite3_column_text(q, col), sqlite3_column_bytes(q, col),
-                                  &day)) {
-                        return bad(f, "неверная дата");
+                    int y = 0, m = 0;
+                    if (!parseDay(sqlite3_column_text(q, col), sqlite3_column_bytes(q, col), &day,
+                                  &y, &m)) {
+                        return bad8(f, "неверная дата");
+                    }
+                    if (f == parts.date) {
+                        dated = true;
+                        dateYear = y;
+                        dateMonth = m;
                     }
                     t.loadDay(r, f, day);
                     break;
                 }
                 case FieldType::Text:
                 case FieldType::Memo: {
-                    if (type != SQLITE_TEXT) return bad(f, "ожидается текст");
+                    if (type != SQLITE_TEXT) return bad8(f, "ожидается текст");
                     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, col));
-                    t.loadText(r, f, p, static_cast<uint32_t>(sqlite3_column_bytes(q, col)));
+                    const auto n = static_cast<uint32_t>(sqlite3_column_bytes(q, col));
+                    if (const QString why = utf8TextProblem(def, p, n); !why.isEmpty()) {
+                        return bad(f, why);
+                    }
+                    t.loadText(r, f, p, n);
                     break;
                 }
+            }
+        }
+        if (dated) {
+            const auto month = t.intValue(r, parts.month).value_or(0);
+            const auto year = t.intValue(r, parts.year).value_or(0);
+            if (month != dateMonth || year != dateYear) {
+                return bad(parts.month, datePartsProblem(dateMonth, dateYear, month, year));
             }
         }
     }
@@ -178,13 +219,14 @@ Status checkLength(sql::Connection& db, const QString& path) {
     return Status::ok();
 }
 
-// Big tables are read in two halves at once, one on each core.
 constexpr qint64 kQuickCheckUpTo = 16 * 1024 * 1024;
-constexpr qint64 kParallelFrom = 200'000;
+// Big files are read in two halves at once, one on each core.
+constexpr qint64 kParallelFromBytes = 4 * 1024 * 1024;
 
-Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteArray& vfs) {
+Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteArray& vfs,
+                bool firstFormatToo) {
     const TableSchema& s = t.schema();
-    Status hs = checkHeader(db, path, s);
+    Status hs = checkHeader(db, path, s, firstFormatToo);
     if (!hs) return hs;
     hs = checkLength(db, path);
     if (!hs) return hs;
@@ -208,13 +250,20 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     // lists); it costs about a sixth of a read, so big files skip it.
     const qint64 fileSize = QFileInfo(path).size();
     if (fileSize <= kQuickCheckUpTo) {
+        clearChecksumFailure();
         sql::Statement qc;
         Status ps = qc.prepare(db, QStringLiteral("PRAGMA quick_check"));
         if (!ps) return damaged(path, ps.message());
         if (sqlite3_step(qc.get()) != SQLITE_ROW) return damaged(path, db.lastError());
         const QString verdict =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(qc.get(), 0)));
-        if (verdict != QLatin1String("ok")) return damaged(path, verdict);
+        if (verdict != QLatin1String("ok")) {
+            // A page whose checksum did not match is said as such.
+            if (lastChecksumFailure().page != 0) {
+                return damaged(path, sql::sqliteFailureText(db.handle(), SQLITE_IOERR_DATA));
+            }
+            return damaged(path, QStringLiteral("нарушена структура файла (%1)").arg(verdict));
+        }
     }
     // Room for the records: ids may have gaps, and every record takes a few
     // bytes of the file at least, so the smaller bound is taken.
@@ -230,7 +279,7 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
         }
         return Status::ok();
     };
-    if (maxRid < kParallelFrom) {
+    if (fileSize < kParallelFromBytes || span < 2) {
         ScanEnd all;
         Status st = scanRange(db, path, t, 0, FileStore::kMaxRid, &all);
         return st ? ends(all.first, all.last) : st;
@@ -262,7 +311,8 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
         return damaged(path, QStringLiteral("записи не по порядку номеров"));
     }
     t.loadAppendPart(upper);
-    return ends(lowerEnd.first, upperEnd.last);
+    // The upper half may hold no record at all (ids far apart).
+    return ends(lowerEnd.first, upperEnd.last != 0 ? upperEnd.last : lowerEnd.last);
 }
 
 }  // namespace
@@ -280,7 +330,7 @@ Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs)
     // Mapping the file spares a copy of every page on the way in.
     if (s) s = db.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     if (s) {
-        s = readInto(db, path, t, vfs);
+        s = readInto(db, path, t, vfs, false);
     } else {
         s = damaged(path, s.message());
     }
@@ -299,7 +349,7 @@ Status FileStore::readFileReadOnly(const QString& path, Table& t, const QByteArr
     Status s = db.open(path, SQLITE_OPEN_READONLY, vfs);
     if (s) s = db.exec(QStringLiteral("PRAGMA query_only=1; PRAGMA mmap_size=2147418112"));
     if (s) {
-        s = readInto(db, path, t, vfs);
+        s = readInto(db, path, t, vfs, true);
     } else {
         s = damaged(path, s.message());
     }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "store/value.h"
@@ -16,7 +18,8 @@
 namespace velmara {
 
 // The tables in the order in which they are loaded at start, then the tips
-// table of the tips dialog and the two tables that are never stored.
+// table of the tips dialog, the transfer log lines not yet in "countout.txt"
+// and the two tables that are never stored.
 enum class TableId : int {
     Cat,
     UnCat,
@@ -33,16 +36,40 @@ enum class TableId : int {
     RashPlan,
     DohodPlan,
     S,
+    CountOutDue,
     Us,
     Mail,
 };
-constexpr int kTableCount = 17;
+constexpr int kTableCount = 18;
 constexpr int kMainTableCount = 14;  // Cat .. DohodPlan, loaded at start
 
+// What a text field may hold besides valid text: a name or a note is one
+// line, a tip's text may have several, a setting's value (a scrambled
+// password among them) any character.
+enum class TextKind {
+    Line,   // no line break, tab or other control character
+    Lines,  // line breaks and tabs, but no other control character
+    Any,    // any character
+};
+
+// The values a field may take are the same when a value is entered and when
+// a file is read (store/field_rules.h).
 struct FieldDef {
     QString name;
     FieldType type;
     int width = 0;  // maximum characters of a text field; 0 = unbounded
+    // The range of an integer field.
+    int32_t min = std::numeric_limits<int32_t>::min() + 1;  // the lowest is the empty mark
+    int32_t max = std::numeric_limits<int32_t>::max();
+    TextKind text = TextKind::Line;
+};
+
+// In a record list, the fields that repeat the month and the year of a date:
+// they always agree with it.
+struct DateParts {
+    int date = -1;  // -1: the table has none
+    int month = -1;
+    int year = -1;
 };
 
 // A read-only field that shows, for a record, a field of another table found
@@ -62,6 +89,7 @@ struct TableSchema {
     std::vector<LookupDef> lookups;
     bool hasCode = true;      // has the integer key field "Code" at position 0
     bool indexCodes = false;  // keep a Code -> record index (tables that lookups target)
+    DateParts dateParts = {};
 
     int fieldIndex(QStringView fieldName) const;  // case-insensitive; -1 when none
     int lookupIndex(QStringView lookupName) const;
@@ -79,6 +107,13 @@ struct Reference {
 };
 // Every reference between the program's tables.
 const std::vector<Reference>& references();
+// Whether the program keeps the reference whole: every record's field holds
+// the Code of an existing owner, or 0 or nothing. True where deleting an
+// owner takes its records with it; false where owned records legitimately
+// outlive their owner (an expense keeps its category's code when the
+// categories are imported anew, a plan row its category's when the category
+// is deleted, a credit its user's when the user is deleted).
+bool referenceKeptWhole(const Reference& ref);
 // The table whose variable name is `name` ("tbRash"); nullptr when none.
 const TableSchema* schemaByName(QStringView name);
 
@@ -141,6 +176,9 @@ enum { Code, CatPont, Info, Month, Year, SummPlan, SummFact, Itog };
 }
 namespace S {
 enum { Code, Caption, Memo, Viewed };
+}
+namespace CountOutDue {
+enum { Code, LogSize, Lines };
 }
 namespace Us {
 enum { Code, Name };

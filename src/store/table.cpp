@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/table.h"
 
+#include "store/field_rules.h"
+
 #include "store/text_fold.h"
 
 #include <QChar>
@@ -181,7 +183,7 @@ double Table::real(Row r, int f) const {
 
 QString Table::text(Row r, int f) const {
     auto [p, n] = textBytes(r, f);
-    return n == 0 ? QString() : QString::fromUtf8(p, n);
+    return textFromUtf8(p, n);
 }
 
 std::pair<const char*, uint32_t> Table::textBytes(Row r, int f) const {
@@ -228,6 +230,31 @@ void Table::checkFits(int f, const Value& v) const {
         throw FieldError(QStringLiteral("Текст длиннее %1 символов не помещается в поле \"%2\"")
                              .arg(def.width)
                              .arg(def.name));
+    }
+    // A value the program would refuse to load from a file is not taken in.
+    if (const QString why = valueProblem(def, v); !why.isEmpty()) {
+        throw FieldError(
+            QStringLiteral("Недопустимое значение поля \"%1\": %2.").arg(def.name, why));
+    }
+}
+
+void Table::checkDateParts(std::optional<Row> r, const FieldValues& values) const {
+    const DateParts& parts = schema_.dateParts;
+    if (parts.date < 0) return;
+    // The record as it will be: the new values over the current ones.
+    auto after = [&](int field) {
+        for (auto it = values.rbegin(); it != values.rend(); ++it) {
+            if (it->first == field) return it->second;
+        }
+        return r ? value(*r, field) : Value();
+    };
+    const Value date = after(parts.date);
+    if (date.isNull()) return;
+    const QString why = datePartsProblem(date.toDate().month(), date.toDate().year(),
+                                         after(parts.month).toInt(), after(parts.year).toInt());
+    if (!why.isEmpty()) {
+        throw FieldError(QStringLiteral("Недопустимое значение поля \"%1\": %2.")
+                             .arg(schema_.fields[parts.month].name, why));
     }
 }
 
@@ -315,11 +342,15 @@ void Table::restore(Row r, const std::vector<Value>& values) {
 Row Table::insert(const FieldValues& values) {
     for (const auto& [f, v] : values)
         checkFits(f, v);
+    checkDateParts(std::nullopt, values);
     Row r = appendBlank(nextRid_);
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
     pending_[r] = PendingEntry{PendingKind::Inserted, {}};
     indexCode(r);
+    if (maxCodeKnown_ && schema_.hasCode && cols_[0].i32[r] != kNullI32) {
+        maxCode_ = std::max(maxCode_, cols_[0].i32[r]);
+    }
     touch(r, true, 0);
     return r;
 }
@@ -328,16 +359,22 @@ void Table::update(Row r, const FieldValues& values) {
     if (!isLive(r)) return;
     for (const auto& [f, v] : values)
         checkFits(f, v);
+    checkDateParts(r, values);
     uint64_t fields = 0;
     for (const auto& [f, v] : values) {
         if (value(r, f) != v) fields |= uint64_t{1} << (f & 63);
     }
     if (fields == 0) return;
     if (!pending_.count(r)) pending_[r] = PendingEntry{PendingKind::Updated, snapshot(r)};
-    unindexCode(r);
+    // Only a change of the Code itself moves the record in the index.
+    const bool codeChanges = schema_.hasCode && (fields & 1);
+    if (codeChanges) {
+        maxCodeKnown_ = false;
+        unindexCode(r);
+    }
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
-    indexCode(r);
+    if (codeChanges) indexCode(r);
     touch(r, false, fields);
 }
 
@@ -352,6 +389,7 @@ void Table::remove(Row r) {
         it->second.kind = PendingKind::Deleted;
     }
     unindexCode(r);
+    if (schema_.hasCode && cols_[0].i32[r] == maxCode_) maxCodeKnown_ = false;
     for (Column& c : cols_) {
         if (c.type == FieldType::Text || c.type == FieldType::Memo) arenaGarbage_ += c.txt[r].len;
     }
@@ -376,6 +414,9 @@ void Table::clear() {
     }
     liveCount_ = 0;
     codeIndex_.clear();
+    duplicateCodes_ = false;
+    maxCode_ = 0;
+    maxCodeKnown_ = true;
 }
 
 int Table::compareField(Row a, Row b, int f) const {
@@ -444,7 +485,10 @@ void Table::indexCode(Row r) {
     int32_t code = cols_[0].i32[r];
     if (code == kNullI32) return;
     auto [it, inserted] = codeIndex_.emplace(code, r);
-    if (!inserted && r < it->second) it->second = r;
+    if (!inserted) {
+        duplicateCodes_ = true;
+        if (r < it->second) it->second = r;
+    }
 }
 
 void Table::unindexCode(Row r) {
@@ -454,6 +498,7 @@ void Table::unindexCode(Row r) {
     if (it == codeIndex_.end() || it->second != r) return;
     codeIndex_.erase(it);
     // Another live record with the same code (only in damaged data) takes over.
+    if (!duplicateCodes_) return;
     for (Row o = 0; o < dead_.size(); ++o) {
         if (o != r && !dead_[o] && cols_[0].i32[o] == code) {
             codeIndex_[code] = o;
@@ -463,6 +508,8 @@ void Table::unindexCode(Row r) {
 }
 
 void Table::rebuildCodeIndex() {
+    maxCodeKnown_ = false;
+    duplicateCodes_ = false;
     codeIndex_.clear();
     if (!schema_.indexCodes) return;
     for (Row r = 0; r < dead_.size(); ++r) {
@@ -486,6 +533,7 @@ std::optional<Row> Table::findCode(int32_t code) const {
 
 int32_t Table::maxCode() const {
     if (!schema_.hasCode) return 0;
+    if (maxCodeKnown_) return maxCode_;
     int32_t best = 0;
     bool any = false;
     const auto& codes = cols_[0].i32;
@@ -494,7 +542,9 @@ int32_t Table::maxCode() const {
         if (!any || codes[r] > best) best = codes[r];
         any = true;
     }
-    return any ? best : 0;
+    maxCode_ = any ? best : 0;
+    maxCodeKnown_ = true;
+    return maxCode_;
 }
 
 // ---- Durable changes -------------------------------------------------------

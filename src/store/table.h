@@ -195,6 +195,8 @@ class Table : public QObject {
     std::vector<Value> snapshot(Row r) const;
     void restore(Row r, const std::vector<Value>& values);
     void checkFits(int field, const Value& v) const;
+    // A record list's Month and Year must agree with its Date (DateParts).
+    void checkDateParts(std::optional<Row> r, const FieldValues& values) const;
     int compareField(Row a, Row b, int field) const;
 
     // Owned views register themselves; changes are remembered for them until
@@ -220,6 +222,11 @@ class Table : public QObject {
     uint32_t nextRid_ = 1;
 
     std::unordered_map<int32_t, Row> codeIndex_;
+    bool duplicateCodes_ = false;  // two live records shared a Code (damaged data)
+    // The highest live Code, kept while records are only added (a new
+    // record takes the next code without a pass over the table).
+    mutable int32_t maxCode_ = 0;
+    mutable bool maxCodeKnown_ = false;
     std::unordered_map<Row, PendingEntry> pending_;
 
     std::vector<TableView*> views_;  // the views over this table

@@ -87,7 +87,10 @@ TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
               QDate(2025, 11, 30));
     // A first start with 22 expenses leaves the dates alone too.
     test::TestWorld w(kToday, true);
-    w.db->tbRash().insert({{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
+    w.db->tbRash().insert({{F::Rash::Code, 22},
+                           {F::Rash::Date, QDate(2020, 1, 1)},
+                           {F::Rash::Month, 1},
+                           {F::Rash::Year, 2020}});
     ASSERT_TRUE(w.db->commit());
     test::TestWorld fresh(kToday, false);
     QFile::remove(fresh.dataPath() + "outlist.adb");

@@ -126,7 +126,7 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
 
 TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
     const std::vector<TableId> all = storedTables();
-    ASSERT_EQ(all.size(), 15u);
+    ASSERT_EQ(all.size(), 16u);
     ASSERT_EQ(all[0], TableId::Cat);
     struct Case {
         const char* name;
