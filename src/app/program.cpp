@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include "accounts/transfer.h"
 #include "app/session.h"
 #include "backup/backup.h"
 #include "ledger/reference_books.h"
@@ -113,6 +114,13 @@ StartOutcome deferredStart(Session& s, bool* showTips,
         s.ui.message(QStringLiteral("Ошибка загрузки базы данных!"),
                      QStringLiteral("Критическая ошибка"), MessageKind::Critical);
         return StartOutcome::Close;
+    }
+    if (QString why; !appendDueTransferLines(s.db, &why)) {
+        s.ui.message(QStringLiteral("Переводы, выполненные ранее, пока не записаны в журнал "
+                                    "переводов \"countout.txt\": %1.\r\nЗапись будет добавлена при "
+                                    "следующем переводе или запуске программы.")
+                         .arg(why),
+                     QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     try {
         ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);

@@ -32,7 +32,7 @@ void createProgram(Session& s);
 enum class StartOutcome { Run, Close };
 
 // The deferred start step: the start password, the load-error report, the
-// due reminders and overdue warnings (ShowInfoRun; `openCredit` shows the
+// transfer log lines still due, the due reminders and overdue warnings (ShowInfoRun; `openCredit` shows the
 // credit page, on the credit named when there is one), the backup copy (not
 // at the first start). `showTips` tells whether the tips dialog is to be
 // shown afterwards.
