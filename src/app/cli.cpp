@@ -18,6 +18,7 @@
 #include "reports/report.h"
 #include "settings/options.h"
 #include "store/database.h"
+#include "store/folder_check.h"
 #include "store/table_view.h"
 
 namespace velmara {
@@ -147,7 +148,8 @@ class Cli {
                 return kCliOk;
             }
             if (c.words.isEmpty()) {
-                throw UsageError{QStringLiteral("Не указана команда: reports, report или export.")};
+                throw UsageError{
+                    QStringLiteral("Не указана команда: reports, report, export или check.")};
             }
             now_ = c.has(QStringLiteral("--today"))
                        ? QDateTime(parseCliDate(QStringLiteral("--today"),
@@ -161,6 +163,7 @@ class Cli {
             if (command == QStringLiteral("reports")) return reports(c);
             if (command == QStringLiteral("report")) return report(c);
             if (command == QStringLiteral("export")) return exportList(c);
+            if (command == QStringLiteral("check")) return check(c);
             throw UsageError{QStringLiteral("Неизвестная команда \"%1\".").arg(command)};
         } catch (const UsageError& e) {
             write(
@@ -330,14 +333,25 @@ class Cli {
         if (c.has(QStringLiteral("-o")) && c.value(QStringLiteral("-o")) != QStringLiteral("-")) {
             QString error;
             const QString path = c.value(QStringLiteral("-o"));
-            if (!writeTextLines(path, lines, &error)) {
-                throw Error(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
-            }
+            if (!writeExportFile(path, lines, f.db.dataPath(), &error)) throw Error(error);
         } else {
             for (const QString& l : lines)
                 write(out_, l + QStringLiteral("\r\n"));
         }
         return kCliOk;
+    }
+
+    // Read-only: every finding on a line of its own; silent when the folder
+    // is sound.
+    int check(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home")}, c.words.front());
+        if (c.words.size() > 1) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words[1])};
+        }
+        const std::vector<CheckFinding> findings = checkDataFolder(DataPath(home_));
+        for (const CheckFinding& f : findings)
+            write(out_, f.line() + QLatin1Char('\n'));
+        return findings.empty() ? kCliOk : kCliFailed;
     }
 
     std::unique_ptr<Folder> load() {
@@ -397,7 +411,17 @@ QString cliUsage() {
         "  velmara-cli [--home DIR] export expenses|incomes [-o FILE]\n"
         "      тот же файл, что пишет экспорт списка в программе (UTF-8, CR LF):\n"
         "      записи, которые список показывает при запуске программы.\n"
-        "      Без -o (или с -o -) файл выводится на стандартный вывод.\n"
+        "      Без -o (или с -o -) файл выводится на стандартный вывод. Файл в папке\n"
+        "      данных, папку, канал или устройство -o не заменяет; ссылка\n"
+        "      записывается только в обычный файл вне папки данных.\n"
+        "  velmara-cli [--home DIR] check\n"
+        "      проверка папки данных: контрольные суммы страниц и целостность\n"
+        "      каждого файла таблицы, допустимость всех значений, коды записей и\n"
+        "      ссылки между таблицами (записи, ссылающиеся на несуществующие\n"
+        "      счета, пользователей, источники дохода, кредиты). По строке на\n"
+        "      каждое найденное нарушение; ничего не выводит, если нарушений нет.\n"
+        "      Остатки счетов не проверяются: данные не хранят начальный остаток,\n"
+        "      а переводы и операции по кредитам меняют остатки без записей.\n"
         "\n"
         "Параметры:\n"
         "  --home DIR      папка программы (в ней папка данных base/). По умолчанию -\n"
@@ -417,8 +441,9 @@ QString cliUsage() {
         "  --help, -h      эта справка.\n"
         "DATE пишется как ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.\n"
         "\n"
-        "Коды завершения: 0 - готово; 1 - папка данных не читается или файл не\n"
-        "записан; 2 - неверная команда, название отчета, параметр или дата.\n");
+        "Коды завершения: 0 - готово (для check: нарушений нет); 1 - папка данных\n"
+        "не читается, файл не записан или check нашел нарушения; 2 - неверная\n"
+        "команда, название отчета, параметр или дата.\n");
 }
 
 }  // namespace velmara

@@ -6,6 +6,8 @@
 #include "accounts/transfer.h"
 #include "app/session.h"
 #include "backup/backup.h"
+#include "backup/restore.h"
+#include "common/text_file.h"
 #include "ledger/reference_books.h"
 #include "reminders/reminders.h"
 #include "settings/ini_file.h"
@@ -37,6 +39,55 @@ void markFirstStartDone(Session& s) {
     SaveIni(s.iniPath(), IniLayout{});
 }
 
+// A folder of the program's first file format gets its page checksums once:
+// after a backup copy of it, file by file. A crash on the way leaves every
+// file whole, and the next start goes on.
+Status convertFirstFormat(Session& s) {
+    Database& db = s.db;
+    if (db.filesInFirstFormat().isEmpty()) return Status::ok();
+    const QString copy =
+        purposeBackupFolder(s.programPath, s.today(), QStringLiteral("before-upgrade"));
+    if (Status st = makeBackupCopy(db, db.dataPath(), copy); !st) {
+        return Status::error(QStringLiteral("Перед переходом на новый формат файлов не удалось "
+                                            "сделать резервную копию данных: %1")
+                                 .arg(st.message()));
+    }
+    return db.convertToCurrentFormat();
+}
+
+// The program's text files that something other than a file stands in for
+// (a pipe would make every read wait for ever).
+QStringList nonRegularTextFiles(const Session& s) {
+    QStringList names;
+    for (const QString& name : backupTextFiles()) {
+        if (isNonRegularFile(s.db.filePath(name))) names << name;
+    }
+    if (isNonRegularFile(s.iniPath())) names << QStringLiteral("velmara.ini");
+    return names;
+}
+
+// The load error, with what failed, and the restore from a copy when there
+// is one. Restart when a copy took the damaged folder's place.
+StartOutcome reportLoadError(Session& s) {
+    QString text = QStringLiteral("Ошибка загрузки базы данных!");
+    if (!s.db.loadErrorText().isEmpty()) text += QStringLiteral("\r\n\r\n") + s.db.loadErrorText();
+    const QString caption = QStringLiteral("Критическая ошибка");
+    std::vector<BackupCopy> copies = listBackupCopies(s.programPath);
+    if (copies.empty()) {
+        s.ui.message(text, caption, MessageKind::Critical);
+        return StartOutcome::Close;
+    }
+    if (!s.ui.question(text + QStringLiteral("\r\n\r\nВосстановить данные из резервной копии?"),
+                       caption)) {
+        return StartOutcome::Close;
+    }
+    const auto chosen = s.ui.run(RestoreRequest{std::move(copies)});
+    if (chosen && restoreFromCopy(s.db, s.ui, s.programPath, chosen->copyPath, s.today())) {
+        return StartOutcome::Restart;
+    }
+    return StartOutcome::Close;
+}
+
 }  // namespace
 
 void redateSampleRecords(Session& s) {
@@ -56,7 +107,11 @@ void redateSampleRecords(Session& s) {
 void createProgram(Session& s) {
     Database& db = s.db;
     // A failure sets DBLoadError, which deferredStart reports.
-    static_cast<void>(db.loadAll());
+    if (Status st = convertFirstFormat(s); !st) {
+        db.setDBLoadError(st.message());
+    } else {
+        static_cast<void>(db.loadAll());
+    }
     // The tips belong to the tips dialog; without them it shows nothing, and
     // nothing else depends on them.
     if (!db.DBLoadError()) static_cast<void>(db.loadTips());
@@ -110,10 +165,15 @@ StartOutcome deferredStart(Session& s, bool* showTips,
             return StartOutcome::Close;
         }
     }
-    if (s.db.DBLoadError()) {
-        s.ui.message(QStringLiteral("Ошибка загрузки базы данных!"),
-                     QStringLiteral("Критическая ошибка"), MessageKind::Critical);
-        return StartOutcome::Close;
+    if (s.db.DBLoadError()) return reportLoadError(s);
+    if (const QStringList odd = nonRegularTextFiles(s); !odd.isEmpty()) {
+        s.ui.message(QStringLiteral("На месте файлов программы %1 находится не обычный файл "
+                                    "(канал, устройство или папка). Программа их не читает и не "
+                                    "записывает; уберите их, чтобы программа снова могла их "
+                                    "вести.")
+                         .arg(QStringLiteral("\"") + odd.join(QStringLiteral("\", \"")) +
+                              QStringLiteral("\"")),
+                     QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     if (QString why; !appendDueTransferLines(s.db, &why)) {
         s.ui.message(QStringLiteral("Переводы, выполненные ранее, пока не записаны в журнал "
@@ -139,7 +199,7 @@ StartOutcome deferredStart(Session& s, bool* showTips,
 }
 
 void closeProgram(Session& s) {
-    if (s.db.DBLoadError()) return;
+    if (s.db.DBLoadError() || s.db.folderReleased()) return;
     try {
         saveOptions(s.db, s.options, s.formats.shortDateFormat());
     } catch (const std::exception&) {
