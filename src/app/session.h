@@ -50,6 +50,9 @@ struct Session {
     // This run is the first start of the program on this computer (no
     // velmara.ini yet, or the data folder was just made from the sample).
     bool isFRun = false;
+    // The data folder was replaced by a backup copy: when the main window
+    // has closed, the program starts anew over it.
+    bool restartRequested = false;
     // A report is being computed: scroll and drawing rules stay quiet.
 
     QDate today() const { return clock.today(); }

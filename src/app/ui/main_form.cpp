@@ -256,6 +256,7 @@ void TMainForm::addPage(PageId id, Page* page) {
 void TMainForm::buildPages() {
     PageServices services = servicesOf(s_);
     services.runHelp = [this](int hlpIndex) { RunHelp(hlpIndex); };
+    services.restart = [this] { restartProgram(); };
     for (const PageEntry& e : kPages) {
         addPage(e.id, e.make
                           ? e.make(services, pcMain_)
@@ -321,6 +322,10 @@ void TMainForm::deferredStart() {
             LeftPanelClick(static_cast<int>(PageId::tsCredit));
             if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
         });
+    if (outcome == StartOutcome::Restart) {
+        restartProgram();
+        return;
+    }
     if (outcome == StartOutcome::Close) {
         close();
         return;
@@ -380,6 +385,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::restartProgram() {
+    s_.restartRequested = true;
+    // After the handler that asked for it has returned.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
