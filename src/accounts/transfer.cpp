@@ -9,6 +9,7 @@
 #include "common/text_file.h"
 #include "ledger/balances.h"
 #include "store/database.h"
+#include "store/history.h"
 
 namespace velmara {
 
@@ -128,6 +129,14 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
     const QChar sep = formats.decSep();
 
     Database::Operation op(db);
+    op.describe(
+        QString::fromUtf8(kTransferWord) +
+            QStringLiteral(" %1 «%2» → «%3», %4")
+                .arg(historySum(transfer.DlgTransferSum),
+                     counts.text(*counts.findCode(transfer.DlgCountFrom), F::Counts::Name),
+                     counts.text(*counts.findCode(transfer.DlgCountTo), F::Counts::Name),
+                     now.date().toString(QStringLiteral("dd.MM.yyyy"))),
+        transfer.DlgTransferSum);
     if (transfer.DlgCountFrom == transfer.DlgCountTo) {
         // One balance: only the difference moves it, so a balance near the
         // edge of the range of money is not refused for a step in between.
@@ -182,6 +191,23 @@ std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteractio
                    QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     return done;
+}
+
+bool noteTransferReplayed(Database& db, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats, QString* error) {
+    if (!entry.what.startsWith(QString::fromUtf8(kTransferWord) + QLatin1Char(' '))) return true;
+    const QString when = formats.formatDate(now.date()) + QLatin1Char(' ') +
+                         now.time().toString(QStringLiteral("H:mm:ss"));
+    const QString done = entry.when.isValid()
+                             ? formats.formatDate(entry.when.date()) + QLatin1Char(' ') +
+                                   entry.when.time().toString(QStringLiteral("H:mm:ss"))
+                             : QString();
+    const QStringList lines = {
+        QString(),
+        (undone ? QStringLiteral("Перевод отменен: ") : QStringLiteral("Отмена перевода снята: ")) +
+            when,
+        QStringLiteral("Перевод от ") + done + QStringLiteral(": ") + entry.what};
+    return appendToLog(db.filePath(QString::fromLatin1(kTransferLogFile)), lines, error);
 }
 
 QStringList readTransferHistory(const Database& db) {

@@ -24,9 +24,12 @@ class Clock;
 class Database;
 class Formats;
 class UserInteraction;
+struct HistoryEntry;
 
 // The file of the transfer log in the data folder.
 inline constexpr const char* kTransferLogFile = "countout.txt";
+// The first word of a transfer's name in the history of operations.
+inline constexpr const char* kTransferWord = "перевод";
 
 // How many units of the source account's currency one unit of the target
 // account's currency is worth, exactly as typed: a positive decimal with up
@@ -97,5 +100,13 @@ std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteractio
 // The lines of the transfer log, oldest first; empty when the file is
 // missing or cannot be read.
 QStringList readTransferHistory(const Database& db);
+
+// After a transfer was undone (or redone) in the history of operations:
+// its five lines stay in the log, and a block below tells that it was
+// cancelled (or that the cancel was taken back), so the log's reader can
+// follow. Entries of other operations are left alone. False, with the
+// reason, when the log could not be written.
+bool noteTransferReplayed(Database& db, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats, QString* error);
 
 }  // namespace velmara

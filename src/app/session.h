@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "accounts/inactive_accounts.h"
+#include "accounts/transfer.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
@@ -20,6 +21,7 @@
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/history.h"
 
 namespace velmara {
 
@@ -31,7 +33,20 @@ struct Session {
           programPath(std::move(program)),
           optionsNotifier(options),
           currentUser(database),
-          inactiveAccounts(database) {}
+          inactiveAccounts(database) {
+        // The history's entries get this run's time; an undone transfer is
+        // noted in the transfer log.
+        database.history().setClock(&clock);
+        database.history().addReplayListener([this](const HistoryEntry& e, bool undone) {
+            QString error;
+            if (!noteTransferReplayed(db, e, undone, clock.now(), formats, &error)) {
+                ui.message(QStringLiteral("Отмена перевода не записана в журнал переводов "
+                                          "\"%1\": %2")
+                               .arg(QString::fromLatin1(kTransferLogFile), error),
+                           QStringLiteral("Предупреждение"), MessageKind::Warning);
+            }
+        });
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

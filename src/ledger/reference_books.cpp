@@ -164,6 +164,8 @@ bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> co
     }
     if (!db.tbCat().findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление категории «%1» с ее расходами")
+                    .arg(db.tbCat().text(*db.tbCat().findCode(*code), F::Cat::Name)));
     // The money of these expenses stays spent: no balance changes.
     deleteWithOwned(op, TableId::Cat, *code, {{TableId::Rash}, {TableId::UnCat}});
     op.commit();
@@ -189,6 +191,8 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     }
     if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление подкатегории «%1»")
+                    .arg(unCat.text(*unCat.findCode(*code), F::UnCat::Name)));
     // Its expenses stay in the category, without a subcategory.
     deleteWithOwned(op, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});
     op.commit();
@@ -204,6 +208,8 @@ bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t
     }
     if (!db.tbInData().findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление источника дохода «%1» с его доходами")
+                    .arg(db.tbInData().text(*db.tbInData().findCode(*code), F::InData::Name)));
     // Each income goes by its own rule: its sum leaves its account.
     deleteWithOwned(op, TableId::InData, *code,
                     {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord}});

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "store/file_store.h"
+#include "store/history.h"
 
 namespace velmara {
 
@@ -18,6 +19,7 @@ Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
         tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
         tables_[i]->db_ = this;
     }
+    history_ = std::make_unique<OperationHistory>(*this);
 }
 
 Database::~Database() = default;
@@ -147,6 +149,7 @@ Status Database::commitNow() {
 }
 
 void Database::rollback() {
+    history_->forgetLabel();
     for (auto& t : tables_)
         t->rollbackChanges();
 }

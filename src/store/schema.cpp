@@ -191,6 +191,17 @@ std::vector<TableSchema> buildSchemas() {
                  true,
                  true,
                  true});
+    // The history of operations (store/history.h): what each one did, for
+    // undo and redo across runs.
+    s.push_back({TableId::History,
+                 QStringLiteral("tbHistory"),
+                 QStringLiteral("history.adb"),
+                 {f("Code", FT::Integer), f("Stamp", FT::Text, 19), f("What", FT::Text, kInfoWidth),
+                  f("Sum", FT::Money), f("Undone", FT::Boolean), f("Images", FT::Memo)},
+                 {},
+                 true,
+                 true,
+                 true});
     s.push_back({TableId::S,
                  QStringLiteral("tbS"),
                  QStringLiteral("sovet.adb"),

@@ -36,12 +36,13 @@ enum class TableId : int {
     ImpRule,
     ImpFitId,
     ImpCsv,
+    History,
     S,
     Us,
     Mail,
 };
-constexpr int kTableCount = 21;
-constexpr int kMainTableCount = 18;  // Cat .. ImpCsv, loaded at start
+constexpr int kTableCount = 22;
+constexpr int kMainTableCount = 19;  // Cat .. History, loaded at start
 
 struct FieldDef {
     QString name;
@@ -167,6 +168,9 @@ enum { Code, CountPoint, FitId, Kind, RecCode, Date };
 }
 namespace ImpCsv {
 enum { Code, Shape, Layout };
+}
+namespace History {
+enum { Code, Stamp, What, Sum, Undone, Images };
 }
 }  // namespace F
 

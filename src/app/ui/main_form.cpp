@@ -24,6 +24,7 @@
 #include "app/avatar.h"
 #include "app/program.h"
 #include "app/session.h"
+#include "app/ui/history_bar.h"
 #include "app/ui/later_page.h"
 #include "app/ui/services.h"
 #include "common/help_topics.h"
@@ -195,6 +196,7 @@ void TMainForm::buildFrame() {
         buttons_[static_cast<size_t>(i - 1)] = b;
     }
     left->addStretch(1);
+    left->addWidget(new HistoryBar(s_.db, s_.ui, panelLeft_));
     left->addWidget(new MailPanel(servicesOf(s_), panelLeft_));
     row->addWidget(panelLeft_);
 
