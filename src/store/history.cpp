@@ -325,7 +325,7 @@ void OperationHistory::forgetLabel() {
 }
 
 void OperationHistory::record(Operation& op) {
-    if (replaying_ || db_.readOnly() || db_.DBLoadError()) {
+    if (replaying_ || !recording_ || db_.readOnly() || db_.DBLoadError()) {
         forgetLabel();
         return;
     }

@@ -66,6 +66,9 @@ class OperationHistory {
     // Where the time of an entry comes from (the system clock unless set);
     // the clock must outlive the database.
     void setClock(const Clock* clock) { clock_ = clock; }
+    // Recording on (the default) or off: off, commits add no entry. Only
+    // for measuring what the history costs a commit.
+    void setRecording(bool on) { recording_ = on; }
 
     // Every entry, newest first.
     std::vector<HistoryEntry> entries() const;
@@ -105,6 +108,7 @@ class OperationHistory {
     Database& db_;
     const Clock* clock_ = nullptr;
     bool replaying_ = false;
+    bool recording_ = true;
     int labelDepth_ = 0;  // 0: no label
     QString what_;
     std::optional<Money> sum_;
