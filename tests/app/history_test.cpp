@@ -323,7 +323,9 @@ TEST(History, ANewOperationDropsRedoAndOnlyTheNewestAreKept) {
     EXPECT_TRUE(w.db->history().nextRedo());
     add(1000);
     EXPECT_FALSE(w.db->history().nextRedo());
-    EXPECT_EQ(w.reopen()->history().entries().size(), static_cast<size_t>(OperationHistory::kKept));
+    // The two undone entries went, the new one came.
+    EXPECT_EQ(w.reopen()->history().entries().size(),
+              static_cast<size_t>(OperationHistory::kKept - 1));
 }
 
 TEST(History, AnUndoOverRecordsChangedOutsideIsRefusedWhole) {
@@ -396,9 +398,8 @@ TEST(History, TheCommandLinePrintsTheHistory) {
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    ASSERT_EQ(runCli({QStringLiteral("velmara-cli"), QStringLiteral("--home"), w.programPath(),
-                      QStringLiteral("history")},
-                     out, err, QString()),
+    ASSERT_EQ(runCli({QStringLiteral("--home"), w.programPath(), QStringLiteral("history")}, out,
+                     err, QString()),
               kCliOk)
         << err.data().toStdString();
     const QString text = QString::fromUtf8(out.data());

@@ -55,7 +55,7 @@ TEST(HistoryKill, KillingDuringOperationsUndoAndRedoKeepsHistoryAndDataTogether)
                     {base, QString::number(round), QStringLiteral("history")});
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForReadyRead(20000)) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60000));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 200000));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
