@@ -72,6 +72,9 @@ StartWarnings ShowInfoRun(Database& db, UserInteraction& ui, QDate today, bool s
         if (!r) continue;
         const QString text = show.text(*r, F::Show::Message);
         Database::Operation op(db);
+        // The program's own note that the reminder was shown: nothing the
+        // person would undo.
+        op.keepOutOfHistory();
         show.setValue(op, *r, F::Show::LastMonth, today.month());
         op.commit();
         RunMsg(ui, text, QStringLiteral("Напоминание"));

@@ -310,7 +310,13 @@ QString historySum(Money m) {
 
 OperationHistory::OperationHistory(Database& db) : db_(db) {}
 
-void OperationHistory::label(int depth, const QString& what, std::optional<Money> sum) {
+void OperationHistory::label(int depth, const QString& what, std::optional<Money> sum,
+                             bool keepOut) {
+    // Only the outermost operation keeps the whole out.
+    if (keepOut) {
+        if (depth == 1) keepOut_ = true;
+        return;
+    }
     // The outermost operation names the whole; of inner ones, the first.
     if (labelDepth_ != 0 && labelDepth_ <= depth) return;
     labelDepth_ = depth;
@@ -319,13 +325,14 @@ void OperationHistory::label(int depth, const QString& what, std::optional<Money
 }
 
 void OperationHistory::forgetLabel() {
+    keepOut_ = false;
     labelDepth_ = 0;
     what_.clear();
     sum_.reset();
 }
 
 void OperationHistory::record(Operation& op) {
-    if (replaying_ || !recording_ || db_.readOnly() || db_.DBLoadError()) {
+    if (replaying_ || keepOut_ || !recording_ || db_.readOnly() || db_.DBLoadError()) {
         forgetLabel();
         return;
     }

@@ -98,7 +98,7 @@ class OperationHistory {
     friend class Operation;
     // From the operations: the label of the depth that set it, and the
     // outermost commit (the operation still open).
-    void label(int depth, const QString& what, std::optional<Money> sum);
+    void label(int depth, const QString& what, std::optional<Money> sum, bool keepOut = false);
     void record(Operation& op);
     void forgetLabel();
 
@@ -112,6 +112,7 @@ class OperationHistory {
     int labelDepth_ = 0;  // 0: no label
     QString what_;
     std::optional<Money> sum_;
+    bool keepOut_ = false;
     std::vector<ReplayListener> listeners_;
 };
 

@@ -56,6 +56,10 @@ void Operation::describe(const QString& what, std::optional<Money> sum) {
     if (db_ && !done_) db_->history_->label(depth_, what, sum);
 }
 
+void Operation::keepOutOfHistory() {
+    if (db_ && !done_) db_->history_->label(depth_, QString(), std::nullopt, true);
+}
+
 Database& Operation::db() const {
     if (!db_) throw std::logic_error("an operation over a loose table has no database");
     return *db_;

@@ -58,6 +58,10 @@ class Operation {
     // unnamed is named by the records it changed. Nothing for a loose table.
     void describe(const QString& what, std::optional<Money> sum = std::nullopt);
 
+    // The operation is the program's own bookkeeping (a reminder marked as
+    // shown), not a change the person would undo: it adds no entry.
+    void keepOutOfHistory();
+
   private:
     Database* db_ = nullptr;
     int depth_ = 0;  // 1 for the outermost operation over a database
