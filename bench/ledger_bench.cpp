@@ -4,6 +4,9 @@
 // computing the month total.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <memory>
 
 #include "app/session.h"
@@ -11,9 +14,11 @@
 #include "common/clock.h"
 #include "common/interaction.h"
 #include "common/silent_interaction.h"
+#include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
 #include "ledger/records.h"
 #include "store/database.h"
+#include "store/file_store.h"
 #include "store/record_codes.h"
 #include "store/table_view.h"
 
@@ -126,6 +131,57 @@ void BM_MonthTotal(benchmark::State& state) {
     s.options.cbOutListAll = true;
 }
 BENCHMARK(BM_MonthTotal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The category import with N categories of two subcategories each: the
+// time must grow with N and no faster (it once grew with N², 186 s for
+// 100 000).
+class ImportAnswers : public SilentInteraction {
+  public:
+    explicit ImportAnswers(QString file) : file_(std::move(file)) {}
+    bool question(const QString&, const QString&) override { return true; }
+    std::optional<QString> openFileName(const QString&, const QString&) override { return file_; }
+
+  private:
+    QString file_;
+};
+
+void BM_ImportCategories(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    const QString folder = benchDataPath() + QStringLiteral("import-%1/").arg(n);
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("books.txt");
+    QByteArray text;
+    for (int i = 1; i <= n; ++i) {
+        text += "=== Категория " + QByteArray::number(i) + " [1]\r\n";
+        text += "Первая [1]\r\nВторая [2]\r\n\r\n";
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) std::abort();
+    f.close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(folder + QStringLiteral("cat.adb"));
+        QFile::remove(folder + QStringLiteral("uncat.adb"));
+        for (int i = 0; i < kMainTableCount; ++i) {
+            const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+            if (QFile::exists(folder + sc.fileName)) continue;
+            Table empty(sc);
+            if (!FileStore::createEmpty(folder + sc.fileName, empty)) std::abort();
+        }
+        Database db(folder);
+        if (!db.loadAll()) std::abort();
+        ImportAnswers ui(file);
+        state.ResumeTiming();
+        if (!importCategories(db, ui)) state.SkipWithError("not imported");
+    }
+    state.counters["categories"] = n;
+}
+BENCHMARK(BM_ImportCategories)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace velmara::bench

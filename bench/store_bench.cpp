@@ -38,6 +38,25 @@ void BM_LoadOutlist(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOutlist)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same records in the first file format, whose pages carry no checksums
+// (as the readers beside the program still read it): the cost of verifying
+// every page is the difference to BM_LoadOutlist.
+void BM_LoadOutlistWithoutChecksums(benchmark::State& state) {
+    const QString path = benchDataPath() + QStringLiteral("outlist-first-format.adb");
+    if (!QFile::exists(path)) {
+        auto t = loadedExpenses();
+        if (!FileStore::writeFile(path, *t, {}, FileStore::kFirstFormatVersion)) std::abort();
+    }
+    for (auto _ : state) {
+        Table t(schemaOf(TableId::Rash));
+        Status s = FileStore::readFileReadOnly(path, t);
+        if (!s) state.SkipWithError(s.message().toStdString().c_str());
+        benchmark::DoNotOptimize(t.liveCount());
+    }
+    state.counters["records"] = kExpenses;
+}
+BENCHMARK(BM_LoadOutlistWithoutChecksums)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_SaveOutlist(benchmark::State& state) {
     auto t = loadedExpenses();
     const QString target = benchDataPath() + QStringLiteral("outlist-copy.adb");

@@ -13,7 +13,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="build-essential cmake pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
-libsqlite3-dev sqlite3
+libsqlite3-dev sqlite3 libxxhash-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang-format clang libclang-rt-14-dev
 xvfb xauth xdg-utils openssl

@@ -30,8 +30,11 @@ Status InactiveAccounts::load() {
     naCountList_.clear();
     const QString path = db_.filePath(kFile);
     if (!QFileInfo::exists(path)) return Status::ok();
-    auto lines = readTextLines(path);
-    if (!lines) return Status::error(QStringLiteral("Не удалось прочитать файл \"nac.adb\""));
+    QString why;
+    auto lines = readTextLines(path, &why);
+    if (!lines) {
+        return Status::error(QStringLiteral("Не удалось прочитать файл \"nac.adb\": %1").arg(why));
+    }
     naCountList_ = *lines;
     return Status::ok();
 }
@@ -88,7 +91,8 @@ Status InactiveAccounts::save() {
         return Status::error(
             QStringLiteral("База данных открыта только для чтения, изменения не сохранены."));
     }
-    if (db_.DBLoadError()) return Status::ok();
+    // A folder being replaced by a backup copy is written no more.
+    if (db_.DBLoadError() || db_.folderReleased()) return Status::ok();
     QString error;
     if (!writeTextLines(db_.filePath(kFile), naCountList_, &error)) {
         return Status::error(QStringLiteral("Не удалось записать файл \"nac.adb\": %1").arg(error));
@@ -97,7 +101,7 @@ Status InactiveAccounts::save() {
 }
 
 Status InactiveAccounts::saveAtClose() {
-    if (db_.readOnly() || db_.DBLoadError()) return Status::ok();
+    if (db_.readOnly() || db_.DBLoadError() || db_.folderReleased()) return Status::ok();
     PrepareNACount();
     return save();
 }

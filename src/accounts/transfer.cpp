@@ -2,14 +2,20 @@
 #include "accounts/transfer.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include "common/clock.h"
+#include "common/failure_text.h"
+#include "common/files.h"
 #include "common/formats.h"
 #include "common/interaction.h"
 #include "common/text_file.h"
 #include "ledger/balances.h"
 #include "store/database.h"
 #include "store/history.h"
+#include "store/record_codes.h"
 
 namespace velmara {
 
@@ -37,17 +43,45 @@ QString accountLine(const QString& title, const Table& counts, Row r, QChar sep)
            (user ? QString::number(*user) : QString()) + QLatin1Char(']');
 }
 
-// Appends the lines; when that fails, the log is cut back to its old length
-// so that no half transfer is left in it.
-bool appendToLog(const QString& path, const QStringList& lines, QString* error) {
-    const qint64 before = QFile::exists(path) ? QFile(path).size() : -1;
-    if (appendTextLines(path, lines, error)) return true;
-    if (before >= 0) {
-        QFile::resize(path, before);
-    } else {
-        QFile::remove(path);
+QString logPath(const Database& db) {
+    return db.filePath(QString::fromLatin1(kTransferLogFile));
+}
+
+QStringList dueLines(const Table& due, Row r) {
+    return due.text(r, F::CountOutDue::Lines).split(QLatin1Char('\n'));
+}
+
+// The lines still due as the log holds them.
+QByteArray dueBytes(const Table& due, const std::vector<Row>& rows) {
+    QByteArray bytes;
+    for (Row r : rows) {
+        for (const QString& line : dueLines(due, r)) {
+            bytes += line.toUtf8();
+            bytes += "\r\n";
+        }
     }
-    return false;
+    return bytes;
+}
+
+// How much of `lines` the log already holds at its end: a crash may have
+// cut the append of them short, or come after it, before their records
+// went. The log's length when the oldest of them was committed tells where
+// they would begin.
+qsizetype writtenAlready(const QByteArray& log, const QByteArray& lines, const Table& due,
+                         const std::vector<Row>& rows) {
+    const auto from = static_cast<qsizetype>(due.real(rows.front(), F::CountOutDue::LogSize));
+    if (from > log.size()) return 0;
+    const QByteArray tail = log.mid(from);
+    return lines.startsWith(tail) ? tail.size() : 0;
+}
+
+// The records of lines still due, oldest first.
+std::vector<Row> dueRecords(const Table& due) {
+    std::vector<Row> rows = due.allRows();
+    std::sort(rows.begin(), rows.end(), [&](Row a, Row b) {
+        return due.intOr(a, F::CountOutDue::Code, 0) < due.intOr(b, F::CountOutDue::Code, 0);
+    });
+    return rows;
 }
 
 }  // namespace
@@ -129,14 +163,13 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
     const QChar sep = formats.decSep();
 
     Database::Operation op(db);
-    op.describe(
-        QString::fromUtf8(kTransferWord) +
-            QStringLiteral(" %1 «%2» → «%3», %4")
-                .arg(historySum(transfer.DlgTransferSum),
-                     counts.text(*counts.findCode(transfer.DlgCountFrom), F::Counts::Name),
-                     counts.text(*counts.findCode(transfer.DlgCountTo), F::Counts::Name),
-                     now.date().toString(QStringLiteral("dd.MM.yyyy"))),
-        transfer.DlgTransferSum);
+    op.describe(QString::fromUtf8(kTransferWord) +
+                    QStringLiteral(" %1 «%2» → «%3», %4")
+                        .arg(historySum(transfer.DlgTransferSum),
+                             counts.text(*counts.findCode(transfer.DlgCountFrom), F::Counts::Name),
+                             counts.text(*counts.findCode(transfer.DlgCountTo), F::Counts::Name),
+                             now.date().toString(QStringLiteral("dd.MM.yyyy"))),
+                transfer.DlgTransferSum);
     if (transfer.DlgCountFrom == transfer.DlgCountTo) {
         // One balance: only the difference moves it, so a balance near the
         // edge of the range of money is not refused for a step in between.
@@ -153,16 +186,54 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
                      accountLine(QStringLiteral("Счет источник: "), counts, from, sep),
                      accountLine(QStringLiteral("Счет приемник: "), counts, to, sep),
                      QStringLiteral("Сумма: ") + transfer.DlgTransferSum.toString(sep)};
+    // The lines go with the balances; the log gets them right after.
+    const QFileInfo log(logPath(db));
+    createRecord(op, TableId::CountOutDue,
+                 {{F::CountOutDue::LogSize, static_cast<double>(log.isFile() ? log.size() : 0)},
+                  {F::CountOutDue::Lines, done.logLines.join(QLatin1Char('\n'))}});
     op.commit();
 
-    // The log is a text file beside the tables and cannot share their
-    // transaction, so it is written after the commit: a line there always
-    // stands for money that really moved. A failure here (or a crash right
-    // before it) can only leave a committed transfer unlogged, which is told
-    // to the person, never a logged transfer that did not happen.
-    done.logged = appendToLog(db.filePath(QString::fromLatin1(kTransferLogFile)), done.logLines,
-                              &done.logError);
+    done.logged = appendDueTransferLines(db, &done.logError);
     return done;
+}
+
+bool appendDueTransferLines(Database& db, QString* error) {
+    Table& due = db.tbCountOutDue();
+    if (due.liveCount() == 0) return true;
+    const std::vector<Row> rows = dueRecords(due);
+    const QByteArray lines = dueBytes(due, rows);
+    const QString path = logPath(db);
+    const bool existed = FileExistsByFind(path);
+    QString why;
+    const std::optional<QByteArray> log = existed ? readRegularFile(path, &why) : QByteArray();
+    if (!log) {
+        if (error) *error = why;
+        return false;
+    }
+    // What a crash left of these very lines at the log's end is completed,
+    // not repeated; nothing in the log is ever cut away.
+    const QByteArray missing = lines.mid(writtenAlready(*log, lines, due, rows));
+    if (!missing.isEmpty() && !appendFileBytes(path, missing, error)) {
+        // No half lines of a failed append stay behind.
+        if (existed) {
+            QFile::resize(path, log->size());
+        } else {
+            QFile::remove(path);
+        }
+        return false;
+    }
+    try {
+        Database::Operation op(db);
+        for (Row r : rows)
+            due.remove(op, r);
+        op.commit();
+    } catch (const Error& e) {
+        // The lines are in the log; their records stay due, and the next
+        // time finds them there and writes nothing twice.
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteraction& ui,
@@ -186,33 +257,42 @@ std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteractio
         return std::nullopt;
     }
     if (!done.logged) {
-        ui.message(QStringLiteral("Перевод выполнен, но не записан в журнал переводов \"%1\": %2")
+        ui.message(QStringLiteral("Перевод выполнен, но пока не записан в журнал переводов "
+                                  "\"%1\": %2.\r\nЗапись будет добавлена при следующем переводе "
+                                  "или запуске программы.")
                        .arg(QString::fromLatin1(kTransferLogFile), done.logError),
                    QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     return done;
 }
 
-bool noteTransferReplayed(Database& db, const HistoryEntry& entry, bool undone,
-                          const QDateTime& now, const Formats& formats, QString* error) {
-    if (!entry.what.startsWith(QString::fromUtf8(kTransferWord) + QLatin1Char(' '))) return true;
-    const QString when = formats.formatDate(now.date()) + QLatin1Char(' ') +
-                         now.time().toString(QStringLiteral("H:mm:ss"));
-    const QString done = entry.when.isValid()
-                             ? formats.formatDate(entry.when.date()) + QLatin1Char(' ') +
-                                   entry.when.time().toString(QStringLiteral("H:mm:ss"))
-                             : QString();
+void noteTransferReplayed(Operation& op, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats) {
+    if (!entry.what.startsWith(QString::fromUtf8(kTransferWord) + QLatin1Char(' '))) return;
+    auto moment = [&](const QDateTime& t) {
+        return formats.formatDate(t.date()) + QLatin1Char(' ') +
+               t.time().toString(QStringLiteral("H:mm:ss"));
+    };
     const QStringList lines = {
         QString(),
         (undone ? QStringLiteral("Перевод отменен: ") : QStringLiteral("Отмена перевода снята: ")) +
-            when,
-        QStringLiteral("Перевод от ") + done + QStringLiteral(": ") + entry.what};
-    return appendToLog(db.filePath(QString::fromLatin1(kTransferLogFile)), lines, error);
+            moment(now),
+        QStringLiteral("Перевод от ") + (entry.when.isValid() ? moment(entry.when) : QString()) +
+            QStringLiteral(": ") + entry.what};
+    const QFileInfo log(logPath(op.db()));
+    createRecord(op, TableId::CountOutDue,
+                 {{F::CountOutDue::LogSize, static_cast<double>(log.isFile() ? log.size() : 0)},
+                  {F::CountOutDue::Lines, lines.join(QLatin1Char('\n'))}});
 }
 
 QStringList readTransferHistory(const Database& db) {
-    return readTextLines(db.filePath(QString::fromLatin1(kTransferLogFile)))
-        .value_or(QStringList());
+    const Table& due = db.table(TableId::CountOutDue);
+    const QByteArray log = readRegularFile(logPath(db)).value_or(QByteArray());
+    if (due.liveCount() == 0) return textLines(log);
+    const std::vector<Row> rows = dueRecords(due);
+    const QByteArray lines = dueBytes(due, rows);
+    const qsizetype written = writtenAlready(log, lines, due, rows);
+    return textLines(log.left(log.size() - written) + lines);
 }
 
 }  // namespace velmara

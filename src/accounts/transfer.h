@@ -5,7 +5,18 @@
 // A transfer takes a sum off the source account (in its unit) and puts the
 // sum divided by the rate on the target account (in its unit); both
 // balances change in one committed operation or not at all. Each committed
-// transfer then appends five lines to the log, which only ever grows.
+// transfer appends five lines to the log, which only ever grows.
+//
+// The log is a text file and cannot share the tables' transaction, so its
+// lines are committed with the transfer into the table of lines still due
+// (tbCountOutDue), with the log's length at that moment, and appended right
+// after the commit; their record goes once they are in the log. A crash, a
+// full disk or a log that cannot be written leaves them due, and they are
+// appended at the next transfer or start: the log then names every transfer
+// that happened, once, and none that did not. What a crash left of an append
+// at the log's end (found where the log's length noted with the oldest lines
+// still due says they begin) is completed, not repeated; nothing in the log
+// is ever cut away.
 #pragma once
 
 #include <QDateTime>
@@ -23,6 +34,7 @@ namespace velmara {
 class Clock;
 class Database;
 class Formats;
+class Operation;
 class UserInteraction;
 struct HistoryEntry;
 
@@ -76,8 +88,13 @@ struct TransferDone {
     QStringList logLines;
     Money converted;     // what the target received
     bool logged = true;  // the lines reached "countout.txt"
-    QString logError;    // why not, when they did not
+    QString logError;    // why not, when they did not (they stay due)
 };
+
+// Appends the transfer log lines still due to "countout.txt" and then
+// forgets them (one commit). True when none are left due; otherwise
+// `error` says why, and they stay due for the next time.
+bool appendDueTransferLines(Database& db, QString* error = nullptr);
 
 // Applies a confirmed transfer: the source loses DlgTransferSum, the target
 // gains DlgTransferSum divided by the rate DlgText; one commit. Refused with
@@ -97,16 +114,17 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
 std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteraction& ui,
                                                     const Formats& formats, const Clock& clock);
 
-// The lines of the transfer log, oldest first; empty when the file is
-// missing or cannot be read.
+// The lines of the transfer log, oldest first, with the lines still due at
+// its end; only those when the file is missing or cannot be read.
 QStringList readTransferHistory(const Database& db);
 
 // After a transfer was undone (or redone) in the history of operations:
 // its five lines stay in the log, and a block below tells that it was
 // cancelled (or that the cancel was taken back), so the log's reader can
-// follow. Entries of other operations are left alone. False, with the
-// reason, when the log could not be written.
-bool noteTransferReplayed(Database& db, const HistoryEntry& entry, bool undone,
-                          const QDateTime& now, const Formats& formats, QString* error);
+// follow. The block is made due in `op`, the undo's own operation, and goes
+// to the log as any transfer's lines do (appendDueTransferLines after the
+// commit). Entries of other operations are left alone.
+void noteTransferReplayed(Operation& op, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats);
 
 }  // namespace velmara

@@ -23,6 +23,7 @@
 #include "reports/report_run.h"
 #include "settings/options.h"
 #include "store/database.h"
+#include "store/folder_check.h"
 #include "store/history.h"
 #include "store/table_view.h"
 
@@ -67,10 +68,9 @@ struct OptionSpec {
     bool takesValue;
 };
 const OptionSpec kOptions[] = {
-    {"home", true},       {"today", true},   {"month", true}, {"year", true},
-    {"from", true},       {"to", true},      {"user", true},  {"o", true},
-    {"account", true},    {"all-users", false}, {"points", false}, {"help", false},
-    {"h", false},         {"version", false},
+    {"home", true},    {"today", true}, {"month", true}, {"year", true},     {"from", true},
+    {"to", true},      {"user", true},  {"o", true},     {"account", true},  {"all-users", false},
+    {"points", false}, {"help", false}, {"h", false},    {"version", false},
 };
 
 // An option as it is written on the command line: "--month", "-o".
@@ -275,7 +275,8 @@ class Cli {
             }
             if (c.words().isEmpty()) {
                 throw UsageError{QStringLiteral(
-                    "Не указана команда: reports, report, export, import-check или history.")};
+                    "Не указана команда: reports, report, export, import-check, check или "
+                    "history.")};
             }
             now_ = c.has(QStringLiteral("--today"))
                        ? QDateTime(parseCliDate(QStringLiteral("--today"),
@@ -291,6 +292,7 @@ class Cli {
             if (command == QStringLiteral("export")) return exportList(c);
             if (command == QStringLiteral("import-check")) return importCheck(c);
             if (command == QStringLiteral("history")) return history(c);
+            if (command == QStringLiteral("check")) return check(c);
             throw UsageError{QStringLiteral("Неизвестная команда \"%1\".").arg(command)};
         } catch (const UsageError& e) {
             write(
@@ -395,9 +397,7 @@ class Cli {
         if (c.has(QStringLiteral("-o")) && c.value(QStringLiteral("-o")) != QStringLiteral("-")) {
             QString error;
             const QString path = c.value(QStringLiteral("-o"));
-            if (!writeTextLines(path, lines, &error)) {
-                throw Error(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
-            }
+            if (!writeExportFile(path, lines, f.db.dataPath(), &error)) throw Error(error);
         } else {
             for (const QString& l : lines)
                 write(out_, l + QStringLiteral("\r\n"));
@@ -433,6 +433,19 @@ class Cli {
         for (const QString& l : lines)
             write(out_, l + QLatin1Char('\n'));
         return kCliOk;
+    }
+
+    // Read-only: every finding on a line of its own; silent when the folder
+    // is sound.
+    int check(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home")}, c.words().front());
+        if (c.words().size() > 1) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words()[1])};
+        }
+        const std::vector<CheckFinding> findings = checkDataFolder(DataPath(home_));
+        for (const CheckFinding& f : findings)
+            write(out_, f.line() + QLatin1Char('\n'));
+        return findings.empty() ? kCliOk : kCliFailed;
     }
 
     // The history of operations, newest first: date and time, what, sum,
@@ -510,12 +523,22 @@ QString cliUsage() {
         "  velmara-cli [--home DIR] export expenses|incomes [-o FILE]\n"
         "      тот же файл, что пишет экспорт списка в программе (UTF-8, CR LF):\n"
         "      записи, которые список показывает при запуске программы.\n"
-        "      Без -o (или с -o -) файл выводится на стандартный вывод.\n"
+        "      Без -o (или с -o -) файл выводится на стандартный вывод. Файл в папке\n"
+        "      данных, папку, канал или устройство -o не заменяет; ссылка\n"
+        "      записывается только в обычный файл вне папки данных.\n"
         "  velmara-cli [--home DIR] import-check FILE [--account CODE]\n"
         "      что записал бы импорт выписки банка FILE (CSV, OFX или QIF) на счет\n"
         "      CODE (по умолчанию - счет по умолчанию текущего пользователя): по\n"
         "      строке на операцию (строка файла, дата, сумма, вид, категория,\n"
         "      состояние, описание через табуляцию) и итог. Ничего не записывает.\n"
+        "  velmara-cli [--home DIR] check\n"
+        "      проверка папки данных: контрольные суммы страниц и целостность\n"
+        "      каждого файла таблицы, допустимость всех значений, коды записей и\n"
+        "      ссылки между таблицами (записи, ссылающиеся на несуществующие\n"
+        "      счета, пользователей, источники дохода, кредиты). По строке на\n"
+        "      каждое найденное нарушение; ничего не выводит, если нарушений нет.\n"
+        "      Остатки счетов не проверяются: данные не хранят начальный остаток,\n"
+        "      а переводы и операции по кредитам меняют остатки без записей.\n"
         "  velmara-cli [--home DIR] history\n"
         "      история операций, последние сверху: дата и время, операция, сумма и\n"
         "      \"отменена\" для отмененных, через табуляцию.\n"
@@ -539,9 +562,9 @@ QString cliUsage() {
         "  --version       версия программы.\n"
         "DATE пишется как ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.\n"
         "\n"
-        "Коды завершения: 0 - готово; 1 - папка данных не читается, файл не\n"
-        "записан или выписка не читается; 2 - неверная команда, название\n"
-        "отчета, параметр или дата.\n");
+        "Коды завершения: 0 - готово (для check: нарушений нет); 1 - папка данных\n"
+        "не читается, файл не записан, выписка не читается или check нашел\n"
+        "нарушения; 2 - неверная команда, название отчета, параметр или дата.\n");
 }
 
 }  // namespace velmara

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmara-cli: the reports and the list exports of a data folder on the
-// command line, for people who script their accounts.
+// velmara-cli: the reports, the list exports and the check of a data folder
+// on the command line, for people who script their accounts.
 //
 // It only reads: the tables are loaded read-only (Database::loadAllReadOnly),
 // so it can run while the program has the same folder open and never
-// changes a file there. Its report texts are the very lines the report page
-// shows, made by the same computation.
+// changes a file there; it reads files of both formats (with and without
+// page checksums) and converts none. Its report texts are the very lines the
+// report page shows, made by the same computation.
 #pragma once
 
 #include <QIODevice>
@@ -17,7 +18,7 @@ namespace velmara {
 // Exit statuses of velmara-cli.
 enum CliStatus : int {
     kCliOk = 0,
-    kCliFailed = 1,    // the data folder could not be loaded, a file not written
+    kCliFailed = 1,    // the data folder could not be loaded, a file not written, damage found
     kCliBadUsage = 2,  // an unknown command or title, a missing or bad parameter
 };
 

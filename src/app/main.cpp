@@ -43,12 +43,11 @@ int main(int argc, char** argv) {
     // A program that was just closed may still be writing its files.
     QThread::msleep(600);
     const QString programPath = ProgramPath();
-    QDir().mkpath(programPath);
+    QtInteraction ui;
     InstanceLock lock;
-    if (!lock.acquire(programPath)) return 0;  // already running on this data folder
+    if (const auto refused = takeProgramLock(programPath, lock, ui)) return *refused;
 
     SystemClock clock;
-    QtInteraction ui;
     TfmPWD pwd;
     ui.setPasswordAsker([&pwd](const QString& prompt) { return pwd.ask(prompt); });
     return runProgram(programPath, clock, ui, [&ui](Session& session, TMainForm& form) {

@@ -3,8 +3,11 @@
 
 #include <QFileInfo>
 
+#include "accounts/transfer.h"
 #include "app/session.h"
 #include "backup/backup.h"
+#include "backup/restore.h"
+#include "common/text_file.h"
 #include "ledger/reference_books.h"
 #include "reminders/reminders.h"
 #include "settings/ini_file.h"
@@ -55,12 +58,63 @@ void runOrTell(Session& s, const QString& what, F&& step) {
     }
 }
 
+// A folder of the program's first file format gets its page checksums once:
+// after a backup copy of it, file by file. A crash on the way leaves every
+// file whole, and the next start goes on.
+Status convertFirstFormat(Session& s) {
+    Database& db = s.db;
+    if (db.filesInFirstFormat().isEmpty()) return Status::ok();
+    const QString copy =
+        purposeBackupFolder(s.programPath, s.today(), QStringLiteral("before-upgrade"));
+    if (Status st = makeBackupCopy(db, db.dataPath(), copy); !st) {
+        return Status::error(QStringLiteral("Перед переходом на новый формат файлов не удалось "
+                                            "сделать резервную копию данных: %1")
+                                 .arg(st.message()));
+    }
+    return db.convertToCurrentFormat();
+}
+
+// The program's text files that something other than a file stands in for
+// (a pipe would make every read wait for ever).
+QStringList nonRegularTextFiles(const Session& s) {
+    QStringList names;
+    for (const QString& name : backupTextFiles()) {
+        if (isNonRegularFile(s.db.filePath(name))) names << name;
+    }
+    if (isNonRegularFile(s.iniPath())) names << QStringLiteral("velmara.ini");
+    return names;
+}
+
+// The load error, with what failed, and the restore from a copy when there
+// is one. Restart when a copy took the damaged folder's place.
+StartOutcome reportLoadError(Session& s) {
+    QString text = QStringLiteral("Ошибка загрузки базы данных!");
+    if (!s.db.loadErrorText().isEmpty()) text += QStringLiteral("\r\n\r\n") + s.db.loadErrorText();
+    const QString caption = QStringLiteral("Критическая ошибка");
+    std::vector<BackupCopy> copies = listBackupCopies(s.programPath);
+    if (copies.empty()) {
+        s.ui.message(text, caption, MessageKind::Critical);
+        return StartOutcome::Close;
+    }
+    if (!s.ui.question(text + QStringLiteral("\r\n\r\nВосстановить данные из резервной копии?"),
+                       caption)) {
+        return StartOutcome::Close;
+    }
+    const auto chosen = s.ui.run(RestoreRequest{std::move(copies)});
+    if (chosen && restoreFromCopy(s.db, s.ui, s.programPath, chosen->copyPath, s.today())) {
+        return StartOutcome::Restart;
+    }
+    return StartOutcome::Close;
+}
+
 }  // namespace
 
 void redateSampleRecords(Session& s) {
     Database& db = s.db;
     const QDate today = s.today();
     Database::Operation op(db);
+    // The sample made for the first start, not the person's change.
+    op.keepOutOfHistory();
     redateList(op, kExpenseFields, today);
     redateList(op, kIncomeFields, today);
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {
@@ -74,10 +128,16 @@ void redateSampleRecords(Session& s) {
 void createProgram(Session& s) {
     Database& db = s.db;
     // A failure sets DBLoadError, which deferredStart reports.
-    static_cast<void>(db.loadAll());
+    if (Status st = convertFirstFormat(s); !st) {
+        db.setDBLoadError(st.message());
+    } else {
+        static_cast<void>(db.loadAll());
+    }
     // The accounts' not-active marks load with the tables: a mark file that
     // cannot be read is a load error like a table's.
-    if (!db.DBLoadError() && !s.inactiveAccounts.load()) db.setDBLoadError();
+    if (!db.DBLoadError()) {
+        if (Status st = s.inactiveAccounts.load(); !st) db.setDBLoadError(st.message());
+    }
     // The tips belong to the tips dialog; without them it shows nothing, and
     // nothing else depends on them.
     if (!db.DBLoadError()) static_cast<void>(db.loadTips());
@@ -125,10 +185,22 @@ StartOutcome deferredStart(Session& s, bool* showTips,
             return StartOutcome::Close;
         }
     }
-    if (s.db.DBLoadError()) {
-        s.ui.message(QStringLiteral("Ошибка загрузки базы данных!"),
-                     QStringLiteral("Критическая ошибка"), MessageKind::Critical);
-        return StartOutcome::Close;
+    if (s.db.DBLoadError()) return reportLoadError(s);
+    if (const QStringList odd = nonRegularTextFiles(s); !odd.isEmpty()) {
+        s.ui.message(QStringLiteral("На месте файлов программы %1 находится не обычный файл "
+                                    "(канал, устройство или папка). Программа их не читает и не "
+                                    "записывает; уберите их, чтобы программа снова могла их "
+                                    "вести.")
+                         .arg(QStringLiteral("\"") + odd.join(QStringLiteral("\", \"")) +
+                              QStringLiteral("\"")),
+                     QStringLiteral("Предупреждение"), MessageKind::Warning);
+    }
+    if (QString why; !appendDueTransferLines(s.db, &why)) {
+        s.ui.message(QStringLiteral("Переводы, выполненные ранее, пока не записаны в журнал "
+                                    "переводов \"countout.txt\": %1.\r\nЗапись будет добавлена при "
+                                    "следующем переводе или запуске программы.")
+                         .arg(why),
+                     QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     try {
         ShowInfoRun(s.db, s.ui, s.today(), s.options.cbShowTrue, openCredit);
@@ -145,7 +217,7 @@ StartOutcome deferredStart(Session& s, bool* showTips,
 }
 
 void closeProgram(Session& s) {
-    if (s.db.DBLoadError()) return;
+    if (s.db.DBLoadError() || s.db.folderReleased()) return;
     // The close is never refused; the tables below are saved still.
     runOrTell(s, QStringLiteral("Не удалось сохранить настройки."),
               [&] { saveOptions(s.db, s.options, s.formats.shortDateFormat()); });

@@ -20,7 +20,8 @@ struct Session;
 // the current month. One operation.
 void redateSampleRecords(Session& s);
 
-// The data side of the main window's creation: loads the tables, re-dates
+// The data side of the main window's creation: converts a folder of the
+// first file format once (after a backup copy of it), loads the tables, re-dates
 // the sample at the first start, sets the current user and the month
 // choices, applies the stored settings and the layout file, repairs missing
 // "<не указано>" subcategories and applies the not-active account marks.
@@ -29,18 +30,22 @@ void redateSampleRecords(Session& s);
 // sets DBLoadError (reported by deferredStart) and writes nothing.
 void createProgram(Session& s);
 
-enum class StartOutcome { Run, Close };
+// Restart: the data folder was replaced by a backup copy; the program starts
+// anew over it.
+enum class StartOutcome { Run, Close, Restart };
 
-// The deferred start step: the start password, the load-error report, the
-// due reminders and overdue warnings (ShowInfoRun; `openCredit` shows the
-// credit page, on the credit named when there is one), the backup copy (not
-// at the first start). `showTips` tells whether the tips dialog is to be
-// shown afterwards.
+// The deferred start step: the start password, the load-error report (with
+// what failed, and the restore from a backup copy when there is one), the
+// transfer log lines still due, the due reminders and overdue warnings
+// (ShowInfoRun; `openCredit` shows the credit page, on the credit named when
+// there is one), the backup copy (not at the first start). `showTips` tells
+// whether the tips dialog is to be shown afterwards.
 StartOutcome deferredStart(Session& s, bool* showTips,
                            const std::function<void(std::optional<int32_t>)>& openCredit = {});
 
 // The close: settings and layout written back, every table and "nac.adb"
-// saved. Nothing is written after a load error.
+// saved. Nothing is written after a load error, nor to a data folder that
+// a restore has replaced.
 void closeProgram(Session& s);
 
 }  // namespace velmara

@@ -35,17 +35,22 @@ struct Session {
           currentUser(database),
           inactiveAccounts(database) {
         // The history's entries get this run's time; an undone transfer is
-        // noted in the transfer log.
+        // noted in the transfer log, with the undo's commit.
         database.history().setClock(&clock);
-        database.history().addReplayListener([this](const HistoryEntry& e, bool undone) {
-            QString error;
-            if (!noteTransferReplayed(db, e, undone, clock.now(), formats, &error)) {
-                ui.message(QStringLiteral("Отмена перевода не записана в журнал переводов "
-                                          "\"%1\": %2")
-                               .arg(QString::fromLatin1(kTransferLogFile), error),
-                           QStringLiteral("Предупреждение"), MessageKind::Warning);
-            }
-        });
+        database.history().addReplayListener(
+            [this](Operation& op, const HistoryEntry& e, bool undone) {
+                noteTransferReplayed(op, e, undone, clock.now(), formats);
+            },
+            [this](const std::vector<HistoryEntry>&, bool) {
+                QString error;
+                if (!appendDueTransferLines(db, &error)) {
+                    ui.message(QStringLiteral("Отмена перевода пока не записана в журнал переводов "
+                                              "\"%1\": %2.\r\nЗапись будет добавлена при "
+                                              "следующем переводе или запуске программы.")
+                                   .arg(QString::fromLatin1(kTransferLogFile), error),
+                               QStringLiteral("Предупреждение"), MessageKind::Warning);
+                }
+            });
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -65,6 +70,9 @@ struct Session {
     // This run is the first start of the program on this computer (no
     // velmara.ini yet, or the data folder was just made from the sample).
     bool isFRun = false;
+    // The data folder was replaced by a backup copy: when the main window
+    // has closed, the program starts anew over it.
+    bool restartRequested = false;
     // A report is being computed: scroll and drawing rules stay quiet.
 
     QDate today() const { return clock.today(); }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/files.h"
+#include "common/failure_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,13 +48,22 @@ bool CopyFileStream(const QString& source, const QString& target, QString* error
                     CopyStats* stats) {
     auto fail = [&](const QString& what, const QString& path) {
         if (error) {
-            *error = QStringLiteral("%1 \"%2\": %3")
-                         .arg(what, path, QString::fromLocal8Bit(strerror(errno)));
+            *error = QStringLiteral("%1 \"%2\": %3").arg(what, path, osErrorText(errno));
         }
         return false;
     };
-    int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting on a named pipe; only a regular file is copied.
+    int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return fail(QStringLiteral("Не удалось открыть файл"), source);
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        if (error) {
+            *error =
+                QStringLiteral("Не удалось открыть файл \"%1\": это не обычный файл").arg(source);
+        }
+        return false;
+    }
     int out = ::open(QFile::encodeName(target).constData(),
                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {

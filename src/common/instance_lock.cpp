@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/instance_lock.h"
+#include "common/failure_text.h"
 
 #include "common/files.h"
 
@@ -27,10 +28,12 @@ bool InstanceLock::acquire(const QString& programPath, QString* error) {
     const QByteArray path = QFile::encodeName(lockFilePath(programPath));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (error) *error = QString::fromLocal8Bit(strerror(errno));
+        if (error) *error = osErrorText(errno);
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held by another process: no error, the program already runs.
+        if (errno != EWOULDBLOCK && error) *error = osErrorText(errno);
         ::close(fd);
         return false;
     }

@@ -19,7 +19,8 @@ class InstanceLock {
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock for the program folder `programPath`. False when another
-    // process holds it (or the lock file cannot be created, with `error`).
+    // process holds it (`error` stays empty), or when the lock file cannot be
+    // created or locked (`error` says why, in Russian).
     bool acquire(const QString& programPath, QString* error = nullptr);
     void release();
     bool held() const { return fd_ >= 0; }

@@ -56,6 +56,14 @@ class UserInteraction {
     virtual std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) = 0;
     // Hands a file, folder or web address to the desktop's open action.
     virtual void openDocument(const QString& target) = 0;
+    // The progress of a long task: `done` of `total` steps, under
+    // `caption`. A progress bar appears once the task has run for more than
+    // a second; done == total ends it. Nothing by default.
+    virtual void progress(const QString& caption, qint64 done, qint64 total) {
+        static_cast<void>(caption);
+        static_cast<void>(done);
+        static_cast<void>(total);
+    }
 
     // Opens the modal dialog that answers `request` (with the hourglass shown
     // while it is created); its result, or nullopt when it was cancelled.

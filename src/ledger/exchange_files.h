@@ -29,8 +29,20 @@ QString exportPath(const QString& programPath, Ledger l);
 QStringList exportLines(Database& db, const Formats& formats, Ledger l,
                         const std::vector<Row>& shown);
 
-// Writes the export (UTF-8, CR LF) and hands it to the desktop. Throws
-// StoreError when the file cannot be written.
+// Writes export lines (UTF-8, CR LF) to `path`, but never over what an
+// export must not replace: a file inside the data folder `dataPath` (a table
+// would be lost), or anything that is not a regular file (a folder, a pipe,
+// a device). A symbolic link is written through, to the file it leads to,
+// only when that is a regular file outside the data folder; a new name is
+// written as a new file. The file is replaced atomically. False, with the
+// reason in `error` (Russian, naming the file), when it is refused or cannot
+// be written.
+bool writeExportFile(const QString& path, const QStringList& lines, const QString& dataPath,
+                     QString* error);
+
+// Writes the export (writeExportFile, the data folder being ProgramPath +
+// "base/") and hands it to the desktop. Throws StoreError when the file is
+// refused or cannot be written.
 void exportList(Database& db, UserInteraction& ui, const Formats& formats,
                 const QString& programPath, Ledger l, const std::vector<Row>& shown);
 
@@ -50,8 +62,10 @@ std::vector<ImportedCategory> parseCategoryImport(const QString& text);
 // The import: asks, lets the person choose the file, reads it, and only then
 // replaces every category and subcategory by the file's (codes from 1, each
 // category with its "<не указано>"). Expense records keep their codes.
-// Cancelling, a file that cannot be read, or a file without any category
-// line changes nothing. Returns whether the categories were replaced.
+// Cancelling, a file that cannot be read (a pipe or a device among them), or
+// a file without any category line changes nothing. The time grows with the
+// number of categories and no faster; a progress bar shows an import that
+// takes more than a second. Returns whether the categories were replaced.
 bool importCategories(Database& db, UserInteraction& ui);
 
 }  // namespace velmara

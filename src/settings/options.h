@@ -23,7 +23,7 @@ struct Options {
     // Options page.
     bool cbSaveFilters = false;  // keep list filters, month choices and window size
     bool cbShowTrue = true;      // show due reminders at start
-    bool cbRCopy = false;        // automatic backup copies at start
+    bool cbRCopy = true;         // automatic backup copies at start (on for a new folder)
     int seRCopy = 7;             // days between automatic copies
     bool cbRepSave = false;      // keep the report choice
     bool cbCheckUpdate = false;  // check for a newer version

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "store/file_store.h"
 #include "store/history.h"
+#include "store/internal/table_loader.h"
 
 namespace velmara {
 
@@ -38,29 +39,31 @@ Status Database::copyTableFile(const QString& from, const QString& to) const {
 
 Status Database::loadAll() {
     loadError_ = false;
+    loadErrorText_.clear();
+    auto failed = [this](const Status& why) {
+        loadError_ = true;
+        loadErrorText_ = why.message();
+        return why;
+    };
     restrictToOwner(dataPath());
     std::vector<Table*> missing;
     for (int i = 0; i < kMainTableCount; ++i) {
         Table& t = *tables_[i];
         if (t.schema().addedLater && !QFileInfo::exists(filePath(t.schema().fileName))) {
-            t.loadBegin(0);
-            t.loadEnd();
+            TableLoader(t).abandon();
             missing.push_back(&t);
             continue;
         }
         Status s = files_->read(t);
-        if (!s) {
-            loadError_ = true;
-            return s;
-        }
+        if (!s) return failed(s);
     }
     // A folder of an earlier version: the tables added since get their
     // (empty) files now that everything else has loaded.
     for (Table* t : missing) {
         Status s = FileStore::writeFile(filePath(t->schema().fileName), *t, files_->vfs());
         if (!s) {
-            loadError_ = true;
-            return s;
+            return failed(Status::error(QStringLiteral("Не удалось создать файл \"%1\": %2")
+                                            .arg(t->schema().fileName, s.message())));
         }
     }
     // Every table file has been opened, so SQLite has played back their hot
@@ -76,6 +79,7 @@ Status Database::loadAll() {
 Status Database::loadAllReadOnly() {
     readOnly_ = true;
     loadError_ = false;
+    loadErrorText_.clear();
     for (int i = 0; i < kMainTableCount; ++i) {
         const QString path = files_->dataPath() + tables_[i]->schema().fileName;
         if (tables_[i]->schema().addedLater && !QFileInfo::exists(path)) {
@@ -87,10 +91,47 @@ Status Database::loadAllReadOnly() {
         Status s = FileStore::readFileReadOnly(path, *tables_[i], files_->vfs());
         if (!s) {
             loadError_ = true;
+            loadErrorText_ = s.message();
             return s;
         }
     }
     return Status::ok();
+}
+
+QStringList Database::filesInFirstFormat() const {
+    QStringList names;
+    for (const auto& t : tables_) {
+        const TableSchema& sc = t->schema();
+        if (!sc.stored() || !QFileInfo(filePath(sc.fileName)).isFile()) continue;
+        int version = 0;
+        // A file that cannot even be opened is reported by the load.
+        if (FileStore::formatVersionOf(filePath(sc.fileName), &version, files_->vfs()) &&
+            version == FileStore::kFirstFormatVersion) {
+            names << sc.fileName;
+        }
+    }
+    return names;
+}
+
+Status Database::convertToCurrentFormat() {
+    if (readOnly_ || released_) {
+        return Status::error(QStringLiteral("Папка данных открыта только для чтения."));
+    }
+    files_->close();
+    for (const QString& name : filesInFirstFormat()) {
+        const TableSchema* sc = nullptr;
+        for (const auto& t : tables_) {
+            if (t->schema().fileName == name) sc = &t->schema();
+        }
+        if (Status s = FileStore::convertFile(filePath(name), *sc, files_->vfs()); !s) return s;
+    }
+    return Status::ok();
+}
+
+void Database::releaseFolder() {
+    rollback();
+    files_->close();
+    released_ = true;
 }
 
 Status Database::loadTips() {
@@ -119,6 +160,11 @@ Status Database::commitNow() {
     // their changes with the others; only stored ones go to the files.
     const bool toFiles = hasPendingChanges();
     if (toFiles) {
+        if (released_) {
+            rollback();
+            return Status::error(QStringLiteral(
+                "Папка данных заменяется резервной копией, изменения не сохранены."));
+        }
         if (readOnly_) {
             rollback();
             return Status::error(
@@ -164,7 +210,7 @@ bool Database::hasPendingChanges() const {
 // ---- Save points -------------------------------------------------------------
 
 Status Database::saveTable(TableId id) {
-    if (readOnly_ || loadError_) return Status::ok();
+    if (readOnly_ || released_ || loadError_) return Status::ok();
     Table& t = table(id);
     // Inside an operation the table's changes are not in the file yet; the
     // next save point compacts.

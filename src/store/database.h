@@ -86,6 +86,7 @@ class Database : public QObject {
     Table& tbRashPlan() { return table(TableId::RashPlan); }
     Table& tbDohodPlan() { return table(TableId::DohodPlan); }
     Table& tbS() { return table(TableId::S); }
+    Table& tbCountOutDue() { return table(TableId::CountOutDue); }
     Table& tbUs() { return table(TableId::Us); }
     Table& tbMail() { return table(TableId::Mail); }
     Table& tbHistory() { return table(TableId::History); }
@@ -96,12 +97,14 @@ class Database : public QObject {
 
     // ---- Loading ---------------------------------------------------------
     // Loads the main tables in their order. Stops at the first failure and
-    // sets DBLoadError(). A table added by a later version
-    // (TableSchema::addedLater) whose file is missing loads empty, and its
-    // file is made once everything else has loaded. The data folder is made
-    // its owner's alone first. On success, removes what crashes left behind
+    // sets DBLoadError(); loadErrorText() then says which file failed and
+    // why. A table added by a later version (TableSchema::addedLater) whose
+    // file is missing loads empty, and its file is made once everything else
+    // has loaded. The data folder is made its owner's alone first. On
+    // success, removes what crashes left behind
     // (FileStore::removeCrashLeftovers).
     Status loadAll();
+    const QString& loadErrorText() const { return loadErrorText_; }
     // Loads the main tables for reading only, beside a program that
     // may have the folder open: nothing in the folder is written, repaired or
     // removed, and every later commit or save point is refused.
@@ -109,12 +112,32 @@ class Database : public QObject {
     bool readOnly() const { return readOnly_; }
     bool DBLoadError() const { return loadError_; }
     void setDBLoadError() { loadError_ = true; }
+    void setDBLoadError(const QString& why) {
+        loadError_ = true;
+        loadErrorText_ = why;
+    }
     // Loads the tips table from "sovet.adb" (done by the tips dialog).
     Status loadTips();
 
     // The current user's code in the one record of tbUs, which is never
     // stored: a selection of this run, not a change of the data.
     void setCurrentUserCode(int code);
+
+    // ---- The format of the files -------------------------------------------
+    // The table files of the folder still in the first format, without page
+    // checksums (FileStore::kFirstFormatVersion), by file name.
+    QStringList filesInFirstFormat() const;
+    // Rewrites each of them in the current format, one file at a time, each
+    // atomically (FileStore::convertFile): a crash leaves every file whole,
+    // some converted and some not, and the next call goes on. Call before
+    // loading; stops at the first failure.
+    Status convertToCurrentFormat();
+
+    // Lets go of the folder for good (before it is replaced by a backup
+    // copy): the files are closed, and from now on nothing is written to
+    // the folder: every commit and save point is refused.
+    void releaseFolder();
+    bool folderReleased() const { return released_; }
 
     // ---- Changes ---------------------------------------------------------
     // The operations that change the tables (store/operation.h).
@@ -173,7 +196,9 @@ class Database : public QObject {
     std::array<std::unique_ptr<Table>, kTableCount> tables_;
     std::unique_ptr<OperationHistory> history_;
     bool loadError_ = false;
+    QString loadErrorText_;
     bool readOnly_ = false;
+    bool released_ = false;
     int opDepth_ = 0;
 };
 

@@ -9,10 +9,17 @@
 // follows: integers and flags INTEGER, money INTEGER ten-thousandths (declared
 // MONEY), dates TEXT "yyyy-MM-dd" (declared DATE), floating values REAL,
 // texts TEXT. The file's application_id marks it as ours and user_version
-// gives the format version. A file is refused, never loaded as other data,
-// when it lacks them, has other columns, is shorter than its header says, is
-// found damaged by SQLite, has record ids outside 1..kMaxRid or out of order,
-// or holds a value of the wrong kind or outside its field's range.
+// gives the format version. In the current format (kFormatVersion) every page
+// carries a checksum in its last bytes, written and verified by the checksum
+// layer (store/checksum_vfs.h); files of the first format
+// (kFirstFormatVersion) have none. The program converts such files once
+// (convertFile) and then reads only the current format; readers beside it
+// (readFileReadOnly) take both. A file is refused, never loaded as other
+// data, when it lacks them, has other columns, is shorter than its header
+// says, has a page whose checksum does not match, is found damaged by
+// SQLite, has record ids outside 1..kMaxRid or out of order, or holds a value
+// the program would not have entered (store/field_rules.h); the message
+// names the file, and for a value the record and the field.
 //
 // Commits are the only way records reach existing files. They go through one
 // connection whose main database is "cat.adb", with the other files attached
@@ -24,6 +31,12 @@
 // change "cat.adb" and at most that many other files; a wider commit is
 // refused before anything is written.
 //
+// The class is written in three parts: reading and checking a file
+// (file_read.cpp), the commit connection and whole new files
+// (file_commit.cpp), and upkeep of the folder: compaction, crash leftovers
+// and backup copies of a file (file_maintenance.cpp). What they share about
+// the file layout is in file_format.h.
+//
 // Not thread-safe; the program uses it from its one thread.
 #pragma once
 
@@ -34,8 +47,8 @@
 #include <map>
 #include <vector>
 
-#include "store/sqlite.h"
 #include "common/status.h"
+#include "store/sqlite.h"
 
 namespace velmara {
 
@@ -45,7 +58,8 @@ struct TableSchema;
 class FileStore {
   public:
     static constexpr int kApplicationId = 0x564C4D52;  // "VLMR"
-    static constexpr int kFormatVersion = 1;
+    static constexpr int kFormatVersion = 2;           // pages carry checksums
+    static constexpr int kFirstFormatVersion = 1;      // no checksums
     // The highest record id a file may hold. In memory ids are 32-bit and new
     // records count up from the highest one, so half the range stays free.
     static constexpr qint64 kMaxRid = INT32_MAX;
@@ -96,8 +110,19 @@ class FileStore {
     static Status readFileReadOnly(const QString& path, Table& table, const QByteArray& vfs = {});
     // Writes `table` whole into a new file `path` (a new data folder, test
     // and benchmark data) through a temporary file and a rename; records get
-    // ids 1..N.
-    static Status writeFile(const QString& path, Table& table, const QByteArray& vfs = {});
+    // ids 1..N. `formatVersion` kFirstFormatVersion writes the first format
+    // (to test the conversion).
+    static Status writeFile(const QString& path, Table& table, const QByteArray& vfs = {},
+                            int formatVersion = kFormatVersion);
+    // The format version of the table file `path` (0 when it is none of
+    // ours). Opens it for writing, so that a crash's journal is played back
+    // first.
+    static Status formatVersionOf(const QString& path, int* version, const QByteArray& vfs = {});
+    // Rewrites a table file of the first format in the current one, with
+    // every record under its id: a new file, synced, renamed over the old
+    // one, the folder synced; the old file stays as it was on any failure.
+    static Status convertFile(const QString& path, const TableSchema& schema,
+                              const QByteArray& vfs = {});
     // Rewrites the table file `path` without free pages, keeping every record
     // and its id; the old file stays as it was on any failure.
     static Status compactFile(const QString& path, const TableSchema& schema,

@@ -23,7 +23,8 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 // Tables whose changes are no part of the history.
 bool recorded(const TableSchema& s) {
-    return s.stored() && s.id != TableId::History && s.id != TableId::Sets && s.id != TableId::S;
+    return s.stored() && s.id != TableId::History && s.id != TableId::Sets && s.id != TableId::S &&
+           s.id != TableId::CountOutDue;
 }
 
 // ---- Images as text ------------------------------------------------------------
@@ -227,8 +228,14 @@ QString tableWord(TableId id) {
 bool nameRecord(Database& db, const std::vector<TableImages>& parts, QString* what,
                 std::optional<Money>* sum) {
     const TableImages* record = nullptr;
+    bool fromMail = false;
     for (const TableImages& p : parts) {
         if (p.table == TableId::Counts) continue;
+        // A letter booked with its record.
+        if (p.table == TableId::MailIn && p.images.size() == 1) {
+            fromMail = true;
+            continue;
+        }
         if (record || (p.table != TableId::Rash && p.table != TableId::InList) ||
             p.images.size() != 1) {
             return false;
@@ -259,6 +266,7 @@ bool nameRecord(Database& db, const std::vector<TableImages>& parts, QString* wh
     if (!group.isEmpty()) *what += QStringLiteral(" «%1»").arg(group);
     const QDate day = v[static_cast<size_t>(f.date)].toDate();
     if (day.isValid()) *what += QStringLiteral(", ") + day.toString(QStringLiteral("dd.MM.yyyy"));
+    if (fromMail) *what += QStringLiteral(" (из письма)");
     *sum = m;
     return true;
 }
@@ -472,11 +480,15 @@ void OperationHistory::replay(Operation& op, const HistoryEntry& entry, bool und
     }
     Table& h = db_.tbHistory();
     if (auto r = h.findCode(entry.code)) h.update(op, *r, {{F::History::Undone, undo}});
+    for (const Listener& l : listeners_) {
+        if (l.step) l.step(op, entry, undo);
+    }
 }
 
-void OperationHistory::notifyReplayed(const HistoryEntry& entry, bool undone) {
-    for (const ReplayListener& l : listeners_)
-        l(entry, undone);
+void OperationHistory::notifyReplayed(const std::vector<HistoryEntry>& entries, bool undone) {
+    for (const Listener& l : listeners_) {
+        if (l.done) l.done(entries, undone);
+    }
 }
 
 std::optional<HistoryEntry> OperationHistory::undo() {
@@ -488,7 +500,7 @@ std::optional<HistoryEntry> OperationHistory::undo() {
         replay(op, *entry, true);
         op.commit();
     }
-    notifyReplayed(*entry, true);
+    notifyReplayed({*entry}, true);
     return entry;
 }
 
@@ -501,7 +513,7 @@ std::optional<HistoryEntry> OperationHistory::redo() {
         replay(op, *entry, false);
         op.commit();
     }
-    notifyReplayed(*entry, false);
+    notifyReplayed({*entry}, false);
     return entry;
 }
 
@@ -520,8 +532,7 @@ void OperationHistory::undoTo(int32_t code) {
             replay(op, e, true);
         op.commit();
     }
-    for (const HistoryEntry& e : done)
-        notifyReplayed(e, true);
+    notifyReplayed(done, true);
 }
 
 }  // namespace velmara

@@ -22,9 +22,11 @@
 // kKept entries are kept, older ones go in the commit that adds a new one.
 //
 // The settings (tbSets) and the tips read (tbS) are not data the person
-// undoes: their changes are neither recorded nor rolled back. Text files the
-// rules append to are no records either; a rule that must tell its log of an
-// undo does so itself (see the transfers).
+// undoes: their changes are neither recorded nor rolled back, nor are the
+// transfer log lines still due (tbCountOutDue), which only wait for the log
+// file. Text files the rules append to are no records either; a rule that
+// must tell its log of an undo adds its note to the undo's operation (see
+// addReplayListener and the transfers).
 //
 // Owned by the Database; used from the program's one thread.
 #pragma once
@@ -88,10 +90,16 @@ class OperationHistory {
     // `code`, as one operation. Throws as undo().
     void undoTo(int32_t code);
 
-    // Called after an undo or redo commits, with the entry and whether it
-    // was undone: a part that keeps a log beside the records notes it there.
-    using ReplayListener = std::function<void(const HistoryEntry& entry, bool undone)>;
-    void addReplayListener(ReplayListener listener) { listeners_.push_back(std::move(listener)); }
+    // A part that keeps a log beside the records (the transfers) notes an
+    // undo or redo there: `step` runs inside the undo's operation, for every
+    // entry it takes back or puts back, so that its note commits with it;
+    // `done` runs once after the commit, with every entry the operation took
+    // back or put back.
+    using ReplayStep = std::function<void(Operation& op, const HistoryEntry& entry, bool undone)>;
+    using ReplayDone = std::function<void(const std::vector<HistoryEntry>& entries, bool undone)>;
+    void addReplayListener(ReplayStep step, ReplayDone done) {
+        listeners_.push_back({std::move(step), std::move(done)});
+    }
 
   private:
     friend class Database;
@@ -103,7 +111,7 @@ class OperationHistory {
     void forgetLabel();
 
     void replay(Operation& op, const HistoryEntry& entry, bool undo);
-    void notifyReplayed(const HistoryEntry& entry, bool undone);
+    void notifyReplayed(const std::vector<HistoryEntry>& entries, bool undone);
 
     Database& db_;
     const Clock* clock_ = nullptr;
@@ -113,7 +121,11 @@ class OperationHistory {
     QString what_;
     std::optional<Money> sum_;
     bool keepOut_ = false;
-    std::vector<ReplayListener> listeners_;
+    struct Listener {
+        ReplayStep step;
+        ReplayDone done;
+    };
+    std::vector<Listener> listeners_;
 };
 
 // A sum as the history writes it: two decimals and a comma ("350,50").

@@ -166,8 +166,11 @@ Status createDataFolder(const QString& dataPath, bool* created, const QString& s
     }
     const QString base =
         sourceDir.endsWith(QLatin1Char('/')) ? sourceDir : sourceDir + QLatin1Char('/');
-    for (int i = 0; i <= static_cast<int>(TableId::S); ++i) {
+    // Every table file of the folder, in the current format; a table without
+    // sample records gets an empty file.
+    for (int i = 0; i < kTableCount; ++i) {
         const TableSchema& s = schemaOf(static_cast<TableId>(i));
+        if (!s.stored()) continue;
         Table t(s);
         QString tsv = s.fileName;
         tsv.replace(QLatin1String(".adb"), QLatin1String(".tsv"));

@@ -9,14 +9,18 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "store/value.h"
 
 namespace velmara {
 
-// The tables in the order in which they are loaded at start, then the tips
-// table of the tips dialog and the two tables that are never stored.
+// The tables in the order in which they are loaded at start (the last of
+// them the transfer log lines not yet in "countout.txt" and the history of
+// operations), then the tips table of the tips dialog and the two tables
+// that are never stored.
 enum class TableId : int {
     Cat,
     UnCat,
@@ -36,18 +40,42 @@ enum class TableId : int {
     ImpRule,
     ImpFitId,
     ImpCsv,
+    CountOutDue,
     History,
     S,
     Us,
     Mail,
 };
-constexpr int kTableCount = 22;
-constexpr int kMainTableCount = 19;  // Cat .. History, loaded at start
+constexpr int kTableCount = 23;
+constexpr int kMainTableCount = 20;  // Cat .. History, loaded at start
 
+// What a text field may hold besides valid text: a name or a note is one
+// line, a tip's text may have several, a setting's value (a scrambled
+// password among them) any character.
+enum class TextKind {
+    Line,   // no line break, tab or other control character
+    Lines,  // line breaks and tabs, but no other control character
+    Any,    // any character
+};
+
+// The values a field may take are the same when a value is entered and when
+// a file is read (store/field_rules.h).
 struct FieldDef {
     QString name;
     FieldType type;
     int width = 0;  // maximum characters of a text field; 0 = unbounded
+    // The range of an integer field.
+    int32_t min = std::numeric_limits<int32_t>::min() + 1;  // the lowest is the empty mark
+    int32_t max = std::numeric_limits<int32_t>::max();
+    TextKind text = TextKind::Line;
+};
+
+// In a record list, the fields that repeat the month and the year of a date:
+// they always agree with it.
+struct DateParts {
+    int date = -1;  // -1: the table has none
+    int month = -1;
+    int year = -1;
 };
 
 // A read-only field that shows, for a record, a field of another table found
@@ -67,6 +95,7 @@ struct TableSchema {
     std::vector<LookupDef> lookups;
     bool hasCode = true;      // has the integer key field "Code" at position 0
     bool indexCodes = false;  // keep a Code -> record index (tables that lookups target)
+    DateParts dateParts = {};
     // A table that later versions of the program added: a data folder made
     // before it has no file for it, which then reads as an empty table and
     // is made (empty) once the other tables have loaded.
@@ -88,6 +117,13 @@ struct Reference {
 };
 // Every reference between the program's tables.
 const std::vector<Reference>& references();
+// Whether the program keeps the reference whole: every record's field holds
+// the Code of an existing owner, or 0 or nothing. True where deleting an
+// owner takes its records with it; false where owned records legitimately
+// outlive their owner (an expense keeps its category's code when the
+// categories are imported anew, a plan row its category's when the category
+// is deleted, a credit its user's when the user is deleted).
+bool referenceKeptWhole(const Reference& ref);
 // The table whose variable name is `name` ("tbRash"); nullptr when none.
 const TableSchema* schemaByName(QStringView name);
 
@@ -150,6 +186,9 @@ enum { Code, CatPont, Info, Month, Year, SummPlan, SummFact, Itog };
 }
 namespace S {
 enum { Code, Caption, Memo, Viewed };
+}
+namespace CountOutDue {
+enum { Code, LogSize, Lines };
 }
 namespace Us {
 enum { Code, Name };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/table.h"
 
+#include "store/field_rules.h"
+
 #include "store/text_fold.h"
 
 #include <QChar>
@@ -183,7 +185,7 @@ double Table::real(Row r, int f) const {
 
 QString Table::text(Row r, int f) const {
     auto [p, n] = textBytes(r, f);
-    return n == 0 ? QString() : QString::fromUtf8(p, n);
+    return textFromUtf8(p, n);
 }
 
 std::pair<const char*, uint32_t> Table::textBytes(Row r, int f) const {
@@ -230,6 +232,31 @@ void Table::checkFits(int f, const Value& v) const {
         throw FieldError(QStringLiteral("Текст длиннее %1 символов не помещается в поле \"%2\"")
                              .arg(def.width)
                              .arg(def.name));
+    }
+    // A value the program would refuse to load from a file is not taken in.
+    if (const QString why = valueProblem(def, v); !why.isEmpty()) {
+        throw FieldError(
+            QStringLiteral("Недопустимое значение поля \"%1\": %2.").arg(def.name, why));
+    }
+}
+
+void Table::checkDateParts(std::optional<Row> r, const FieldValues& values) const {
+    const DateParts& parts = schema_.dateParts;
+    if (parts.date < 0) return;
+    // The record as it will be: the new values over the current ones.
+    auto after = [&](int field) {
+        for (auto it = values.rbegin(); it != values.rend(); ++it) {
+            if (it->first == field) return it->second;
+        }
+        return r ? value(*r, field) : Value();
+    };
+    const Value date = after(parts.date);
+    if (date.isNull()) return;
+    const QString why = datePartsProblem(date.toDate().month(), date.toDate().year(),
+                                         after(parts.month).toInt(), after(parts.year).toInt());
+    if (!why.isEmpty()) {
+        throw FieldError(QStringLiteral("Недопустимое значение поля \"%1\": %2.")
+                             .arg(schema_.fields[parts.month].name, why));
     }
 }
 
@@ -322,6 +349,7 @@ Row Table::insert(Operation& op, const FieldValues& values) {
 Row Table::post(const FieldValues& values) {
     for (const auto& [f, v] : values)
         checkFits(f, v);
+    checkDateParts(std::nullopt, values);
     Row r = appendBlank(nextRid_);
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
@@ -341,18 +369,25 @@ void Table::post(Row r, const FieldValues& values) {
     if (!isLive(r)) return;
     for (const auto& [f, v] : values)
         checkFits(f, v);
+    checkDateParts(r, values);
     uint64_t fields = 0;
     for (const auto& [f, v] : values) {
         if (value(r, f) != v) fields |= uint64_t{1} << (f & 63);
     }
     if (fields == 0) return;
     if (!pending_.count(r)) pending_[r] = PendingEntry{PendingKind::Updated, snapshot(r)};
-    unindexCode(r);
-    forgetCode(r);
+    // Only a change of the Code itself moves the record in the index.
+    const bool codeChanges = schema_.hasCode && (fields & 1);
+    if (codeChanges) {
+        unindexCode(r);
+        forgetCode(r);
+    }
     for (const auto& [f, v] : values)
         storeValue(r, f, v);
-    indexCode(r);
-    noteCode(r);
+    if (codeChanges) {
+        indexCode(r);
+        noteCode(r);
+    }
     touch(r, false, fields);
 }
 
@@ -394,7 +429,8 @@ void Table::clear(Operation& op) {
     }
     liveCount_ = 0;
     codeIndex_.clear();
-    maxCode_.reset();
+    duplicateCodes_ = false;
+    maxCode_ = 0;
 }
 
 int Table::compare(Row a, Row b, int f) const {
@@ -494,7 +530,10 @@ void Table::indexCode(Row r) {
     int32_t code = cols_[0].i32[r];
     if (code == kNullI32) return;
     auto [it, inserted] = codeIndex_.emplace(code, r);
-    if (!inserted && r < it->second) it->second = r;
+    if (!inserted) {
+        duplicateCodes_ = true;
+        if (r < it->second) it->second = r;
+    }
 }
 
 void Table::unindexCode(Row r) {
@@ -504,6 +543,7 @@ void Table::unindexCode(Row r) {
     if (it == codeIndex_.end() || it->second != r) return;
     codeIndex_.erase(it);
     // Another live record with the same code (only in damaged data) takes over.
+    if (!duplicateCodes_) return;
     for (Row o = 0; o < dead_.size(); ++o) {
         if (o != r && !dead_[o] && cols_[0].i32[o] == code) {
             codeIndex_[code] = o;
@@ -525,6 +565,7 @@ void Table::forgetCode(Row r) {
 
 void Table::rebuildCodeIndex() {
     maxCode_.reset();
+    duplicateCodes_ = false;
     codeIndex_.clear();
     if (!schema_.indexCodes) return;
     for (Row r = 0; r < dead_.size(); ++r) {

@@ -249,6 +249,8 @@ class Table : public QObject {
     std::vector<Value> snapshot(Row r) const;
     void restore(Row r, const std::vector<Value>& values);
     void checkFits(int field, const Value& v) const;
+    // A record list's Month and Year must agree with its Date (DateParts).
+    void checkDateParts(std::optional<Row> r, const FieldValues& values) const;
     // Changes are remembered for the views until they are published.
     void touch(Row r, bool structural, uint64_t fields);
     void publish();
@@ -273,6 +275,7 @@ class Table : public QObject {
     uint32_t nextRid_ = 1;
 
     std::unordered_map<int32_t, Row> codeIndex_;
+    bool duplicateCodes_ = false;  // two live records shared a Code (damaged data)
     // The highest live Code, kept while records come and found again by a
     // scan only after the record that held it went: creating many records in
     // a row stays linear.

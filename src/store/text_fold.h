@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 #include <cstddef>
 #include <string>
@@ -45,6 +46,22 @@ inline void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The text of UTF-8 bytes as stored. Unlike QString::fromUtf8, a leading
+// U+FEFF stays: it belongs to the text (a name pasted from another program),
+// not to a file.
+inline QString textFromUtf8(const char* utf8, size_t len) {
+    QString marks;
+    while (len >= 3 && static_cast<unsigned char>(utf8[0]) == 0xEF &&
+           static_cast<unsigned char>(utf8[1]) == 0xBB &&
+           static_cast<unsigned char>(utf8[2]) == 0xBF) {
+        marks += QChar(0xFEFF);
+        utf8 += 3;
+        len -= 3;
+    }
+    const QString rest = QString::fromUtf8(utf8, static_cast<qsizetype>(len));
+    return marks.isEmpty() ? rest : marks + rest;
 }
 
 // The folded form of a whole text.

@@ -221,9 +221,6 @@ TEST_F(AccountsTest, ChangeCountSumRefusesABalanceBeyondTheRange) {
         {std::nullopt, top, false},
         {std::nullopt, -top, false},
         {top, -2 * top, false},  // from the top to the bottom is still in range
-        // A balance written before the range existed (922337203685477 units)
-        // plus an income of 1,00: once it wrapped to -922337203685477,1616.
-        {9223372036854770000, 10000, true},
     };
     const QString name = db.tbCounts().text(account(1), Name);
     for (const Case& c : cases) {
@@ -251,6 +248,13 @@ TEST_F(AccountsTest, ChangeCountSumRefusesABalanceBeyondTheRange) {
         EXPECT_EQ(db.tbCounts().value(account(1), Sum), before);
         EXPECT_EQ(w.reopen()->tbCounts().value(*w.reopen()->tbCounts().findCode(1), Sum), before);
     }
+    // A balance beyond the range (922337203685477 units, which plus an income
+    // of 1,00 once wrapped to -922337203685477,1616) is not even taken in:
+    // neither entered nor, from a file, loaded.
+    test::Changes change(db);
+    EXPECT_THROW(
+        db.tbCounts().setValue(change.op(), account(1), Sum, Money::fromRaw(9223372036854770000)),
+        FieldError);
 }
 
 TEST_F(AccountsTest, ConvertedTotalRefusesWhatItCannotHold) {

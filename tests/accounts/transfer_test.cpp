@@ -14,6 +14,7 @@
 #include "accounts/transfer_entry.h"
 #include "common/formats.h"
 #include "common/text_file.h"
+#include "store/record_codes.h"
 #include "support/changes.h"
 #include "support/faulty_vfs.h"
 #include "support/test_world.h"
@@ -249,6 +250,61 @@ TEST_F(TransferTest, TheTransferOfThePageAsksTheDialogAndTellsWhatFailed) {
     ASSERT_EQ(w.ui.messages().size(), 1u);
     EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Предупреждение"));
     EXPECT_TRUE(w.ui.allAnswersUsed());
+}
+
+// The log's lines are committed with the transfer and written after it: a
+// log that cannot be written (here a folder in its place), a crash before
+// the append, one in the middle of it and one after it all end with every
+// transfer in the log exactly once.
+TEST_F(TransferTest, TheLogNamesEveryCommittedTransferOnceWhateverCutIn) {
+    setBalance(1, u"5000");
+    transfer(1, 2, u"100", QStringLiteral("1"));
+    const QStringList first = *readTextLines(logPath());
+    ASSERT_EQ(first.size(), 5);
+
+    // The log cannot be written: the lines wait, in the file of lines due.
+    const QByteArray kept = test::readFile(logPath());
+    QFile::remove(logPath());
+    ASSERT_TRUE(QDir().mkdir(logPath()));
+    const TransferDone second = transfer(1, 2, u"200", QStringLiteral("1"));
+    EXPECT_FALSE(second.logged);
+    EXPECT_EQ(db.tbCountOutDue().liveCount(), 1);
+    EXPECT_EQ(w.reopen()->tbCountOutDue().liveCount(), 1);  // committed with the balances
+    ASSERT_TRUE(QDir().rmdir(logPath()));
+    test::writeFile(logPath(), kept);
+    // The history shows them already.
+    EXPECT_EQ(readTransferHistory(db), first + second.logLines);
+    // The next transfer writes both, in their order.
+    const TransferDone third = transfer(1, 2, u"300", QStringLiteral("1"));
+    EXPECT_TRUE(third.logged);
+    EXPECT_EQ(*readTextLines(logPath()), first + second.logLines + third.logLines);
+    EXPECT_EQ(db.tbCountOutDue().liveCount(), 0);
+
+    // A crash in the middle of the append left half the lines; a crash after
+    // it left the lines in the log and their record due. The next start
+    // (appendDueTransferLines) writes each transfer once.
+    const QStringList all = first + second.logLines + third.logLines;
+    for (const bool half : {true, false}) {
+        SCOPED_TRACE(half ? "half appended" : "appended, still due");
+        const QByteArray before = test::readFile(logPath());
+        {
+            Database::Operation op(db);
+            createRecord(op, TableId::CountOutDue,
+                         {{F::CountOutDue::LogSize, static_cast<double>(before.size())},
+                          {F::CountOutDue::Lines, QStringLiteral("\nСумма: 42")}});
+            op.commit();
+        }
+        test::writeFile(logPath(),
+                        before + (half ? QByteArray("\r\nСум") : QByteArray("\r\nСумма: 42\r\n")));
+        auto restarted = w.reopen();
+        QString why;
+        ASSERT_TRUE(appendDueTransferLines(*restarted, &why)) << why.toStdString();
+        EXPECT_EQ(test::readFile(logPath()), before + "\r\nСумма: 42\r\n");
+        EXPECT_EQ(restarted->tbCountOutDue().liveCount(), 0);
+        EXPECT_EQ(w.reopen()->tbCountOutDue().liveCount(), 0);
+        ASSERT_TRUE(db.loadAll());
+    }
+    EXPECT_EQ(readTextLines(logPath())->mid(0, all.size()), all);
 }
 
 TEST_F(TransferTest, NoTransferDialogAfterALoadError) {

@@ -4,9 +4,12 @@
 // statuses, and it never changes the folder.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "common/text_file.h"
 #include "ledger/exchange_files.h"
@@ -15,10 +18,13 @@
 #include "settings/options.h"
 #include "settings/settings_table.h"
 #include "store/database.h"
+#include "store/file_store.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
+#include "store/sqlite.h"
 #include "store/table_view.h"
 #include "support/changes.h"
+#include "support/page_tools.h"
 #include "support/reports.h"
 #include "support/temp_folder.h"
 
@@ -279,11 +285,131 @@ TEST_F(CliTest, ExportWritesTheProgramsExportFile) {
     EXPECT_TRUE(unwritable.err.contains(QStringLiteral("Не удалось записать файл")));
 }
 
+// -o never replaces what an export must not: a table of the data folder,
+// a folder, a pipe or a device, nor a link into the data folder. A link to
+// a file outside is written through; the link stays a link.
+TEST_F(CliTest, ExportRefusesTargetsItMustNotReplace) {
+    const QString base = dir.path() + QStringLiteral("base/");
+    const QString outside = dir.file(QStringLiteral("elsewhere.csv"));
+    test::writeFile(outside, "старое");
+    ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral("to-elsewhere.csv"))));
+    ASSERT_TRUE(
+        QFile::link(base + QStringLiteral("counts.adb"), dir.file(QStringLiteral("to-counts"))));
+    ASSERT_TRUE(
+        QFile::link(dir.file(QStringLiteral("nowhere")), dir.file(QStringLiteral("dangling"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe"))).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("folder"))));
+    struct Case {
+        const char* name;
+        QString target;
+        const char* why;
+    };
+    const Case refused[] = {
+        {"a table of the data folder", base + QStringLiteral("counts.adb"), "папке данных"},
+        {"a new name in the data folder", base + QStringLiteral("export.csv"), "папке данных"},
+        {"a link to a table", dir.file(QStringLiteral("to-counts")), "папке данных"},
+        {"a link that leads nowhere", dir.file(QStringLiteral("dangling")), "не на обычный файл"},
+        {"a pipe", dir.file(QStringLiteral("pipe")), "не обычный файл"},
+        {"a folder", dir.file(QStringLiteral("folder")), "не обычный файл"},
+        {"a device", QStringLiteral("/dev/null"), "не обычный файл"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto before = test::snapshotFolder(dir.path());
+        const CliRun r = cli(
+            {QStringLiteral("export"), QStringLiteral("expenses"), QStringLiteral("-o"), c.target});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.why))) << r.err.toStdString();
+        EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    const CliRun through =
+        cli({QStringLiteral("export"), QStringLiteral("expenses"), QStringLiteral("-o"),
+             dir.file(QStringLiteral("to-elsewhere.csv"))});
+    ASSERT_EQ(through.status, 0) << through.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("to-elsewhere.csv"))).isSymLink());
+    EXPECT_TRUE(test::readFile(outside).startsWith("Code; CatPont"));
+    const CliRun fresh = cli({QStringLiteral("export"), QStringLiteral("expenses"),
+                              QStringLiteral("-o"), dir.file(QStringLiteral("new.csv"))});
+    EXPECT_EQ(fresh.status, 0);
+    EXPECT_TRUE(test::readFile(dir.file(QStringLiteral("new.csv"))).startsWith("Code; CatPont"));
+}
+
+// check: silent with status 0 on a sound folder, in either file format; one
+// line per finding and status 1 on a damaged one; never a change.
+TEST_F(CliTest, CheckSaysWhatIsDamagedAndChangesNothing) {
+    const QString base = dir.path() + QStringLiteral("base/");
+    const CliRun sound = cli({QStringLiteral("check")});
+    EXPECT_EQ(sound.status, 0) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.isEmpty());
+    EXPECT_TRUE(sound.err.isEmpty());
+
+    test::flipBit(base + QStringLiteral("inlist.adb"), 4096 + 50, 6);
+    {
+        sql::Connection c;
+        ASSERT_TRUE(c.open(base + QStringLiteral("outlist.adb"), SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(c.exec(QStringLiteral("UPDATE tbRash SET UserPoint = 9 WHERE Code = 3")));
+    }
+    const auto before = test::snapshotFolder(dir.path());
+    const CliRun damaged = cli({QStringLiteral("check")});
+    EXPECT_EQ(damaged.status, 1);
+    const QStringList lines = damaged.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << damaged.out.toStdString();  // references wait for whole tables
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("inlist.adb: ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("контрольная сумма страницы 2")));
+    EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+
+    ASSERT_TRUE(createDataFolder(dir.file(QStringLiteral("other/base/"))));
+    {
+        sql::Connection c;
+        ASSERT_TRUE(
+            c.open(dir.file(QStringLiteral("other/base/outlist.adb")), SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(c.exec(QStringLiteral("UPDATE tbRash SET UserPoint = 9 WHERE Code = 3")));
+    }
+    const CliRun reference =
+        cli({QStringLiteral("--home"), dir.file(QStringLiteral("other")), QStringLiteral("check")},
+            false);
+    EXPECT_EQ(reference.status, 1);
+    EXPECT_EQ(reference.out,
+              QStringLiteral("outlist.adb: запись с кодом 3: поле UserPoint ссылается на запись с "
+                             "кодом 9, которой нет в файле \"users.adb\"\n"));
+
+    const CliRun extra = cli({QStringLiteral("check"), QStringLiteral("all")});
+    EXPECT_EQ(extra.status, 2);
+    const CliRun option = cli({QStringLiteral("check"), QStringLiteral("--month"), "3"});
+    EXPECT_EQ(option.status, 2);
+}
+
+// Files of the program's first format are read as they are and stay so.
+TEST_F(CliTest, AFolderOfTheFirstFormatIsReadAndNotConverted) {
+    const QString base = dir.path() + QStringLiteral("base/");
+    const CliRun now = cli({QStringLiteral("--today"), QStringLiteral("2025-12-03"),
+                            QStringLiteral("export"), QStringLiteral("incomes")});
+    ASSERT_EQ(now.status, 0);
+    for (int i = 0; i < kTableCount; ++i) {
+        const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+        if (!sc.stored()) continue;
+        Table t(sc);
+        ASSERT_TRUE(FileStore::readFile(base + sc.fileName, t));
+        ASSERT_TRUE(
+            FileStore::writeFile(base + sc.fileName, t, {}, FileStore::kFirstFormatVersion));
+    }
+    const auto before = test::snapshotFolder(dir.path());
+    const CliRun old = cli({QStringLiteral("--today"), QStringLiteral("2025-12-03"),
+                            QStringLiteral("export"), QStringLiteral("incomes")});
+    ASSERT_EQ(old.status, 0) << old.err.toStdString();
+    EXPECT_EQ(old.outBytes, now.outBytes);
+    EXPECT_EQ(test::snapshotFolder(dir.path()), before);
+}
+
 TEST_F(CliTest, HelpDescribesTheCommands) {
     const CliRun r = cli({QStringLiteral("--help")}, false);
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"reports", "report", "export", "--points", "--all-users", "--today",
-                             "--version", "Коды завершения"})
+    for (const char* word :
+         {"reports", "report", "export", "check", "--points", "--all-users", "--today", "--version",
+          "Остатки счетов не проверяются", "Коды завершения"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(word))) << word;
 }
 

@@ -18,6 +18,7 @@
 #include "accounts/transfer.h"
 #include "app/cli.h"
 #include "app/history_actions.h"
+#include "common/text_file.h"
 #include "credits/credit_requests.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
@@ -31,6 +32,7 @@
 #include "reminders/reminders.h"
 #include "store/record_codes.h"
 #include "support/changes.h"
+#include "support/faulty_vfs.h"
 #include "support/test_world.h"
 #include "users/users.h"
 
@@ -46,7 +48,7 @@ Records onDisk(const test::TestWorld& w) {
     Records out;
     for (int i = 0; i < kMainTableCount; ++i) {
         const TableId id = static_cast<TableId>(i);
-        if (id == TableId::History || id == TableId::Sets) continue;
+        if (id == TableId::History || id == TableId::Sets || id == TableId::CountOutDue) continue;
         const Table& t = d->table(id);
         for (Row r : t.allRows())
             out[{i, t.rid(r)}] = t.recordValues(r);
@@ -403,7 +405,103 @@ TEST(History, TheCommandLinePrintsTheHistory) {
               kCliOk)
         << err.data().toStdString();
     const QString text = QString::fromUtf8(out.data());
-    EXPECT_TRUE(text.contains(QStringLiteral("напоминания (1)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\tновое напоминание\t"))) << text.toStdString();
+}
+
+// The records every table the history covers holds in memory now.
+Records inMemory(const Database& d) {
+    Records out;
+    for (int i = 0; i < kMainTableCount; ++i) {
+        const TableId id = static_cast<TableId>(i);
+        if (id == TableId::History || id == TableId::Sets || id == TableId::CountOutDue) continue;
+        const Table& t = d.table(id);
+        for (Row r : t.allRows())
+            out[{i, t.rid(r)}] = t.recordValues(r);
+    }
+    return out;
+}
+
+// The disk fills at every write of an undo in turn: until one succeeds,
+// each refused undo is told, changes nothing in memory or in the files,
+// and leaves its entry to be undone; the one that succeeds is whole, and an
+// undone transfer is marked in its log once.
+TEST(History, AnUndoOnAFullDiskChangesNothingAndIsTold) {
+    struct Op {
+        const char* kind;
+        std::function<void(test::TestWorld&)> run;
+        bool transfer;
+    };
+    const Op ops[] = {
+        {"transfer",
+         [](test::TestWorld& w) {
+             applyTransfer(*w.db, TransferResult{1, 2, units(250), QStringLiteral("1")},
+                           w.s().formats, w.clock.now());
+         },
+         true},
+        {"category deleted with its expenses",
+         [](test::TestWorld& w) {
+             w.ui.answerYes();
+             ASSERT_TRUE(deleteCategory(*w.db, w.ui, 1));
+         },
+         false},
+    };
+    test::FaultyVfs::install();
+    for (const Op& o : ops) {
+        SCOPED_TRACE(o.kind);
+        test::TestWorld w;
+        w.session.reset();
+        w.db = std::make_unique<Database>(w.dataPath(), test::FaultyVfs::name());
+        ASSERT_TRUE(w.db->loadAll());
+        w.session = std::make_unique<Session>(*w.db, w.clock, w.ui, w.programPath());
+        const Records before = onDisk(w);
+        o.run(w);
+        const Records after = onDisk(w);
+        ASSERT_NE(before, after);
+        const int32_t entry = w.db->history().nextUndo()->code;
+        const QStringList log = readTransferHistory(*w.db);
+        bool undone = false;
+        int failures = 0;
+        for (int n = 0; n < 500 && !undone; ++n) {
+            w.ui.clearRecords();
+            test::FaultyVfs::failAfter(n, test::FaultyVfs::Failure::DiskFull);
+            undone = undoLast(*w.db, w.ui);
+            test::FaultyVfs::heal();
+            if (undone) break;
+            ++failures;
+            ASSERT_EQ(w.ui.messages().size(), 1u) << n;
+            EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Ошибка"));
+            EXPECT_TRUE(w.ui.messages()[0].text.startsWith(
+                QStringLiteral("Не удалось сохранить изменения")))
+                << w.ui.messages()[0].text.toStdString();
+            EXPECT_EQ(inMemory(*w.db), after) << n;
+            EXPECT_FALSE(w.db->hasPendingChanges());
+            ASSERT_EQ(w.db->history().nextUndo()->code, entry);
+            EXPECT_EQ(onDisk(w), after) << n;
+            const auto again = w.reopen();
+            ASSERT_TRUE(again->history().nextUndo());
+            EXPECT_EQ(again->history().nextUndo()->code, entry);
+            EXPECT_FALSE(again->history().nextRedo());
+            EXPECT_EQ(readTransferHistory(*w.db), log);
+        }
+        ASSERT_TRUE(undone);
+        EXPECT_GT(failures, 0);
+        // The undo committed on the last writes the disk took; the log's
+        // lines then stay due, and the person is warned of that alone.
+        for (const auto& m : w.ui.messages())
+            EXPECT_EQ(m.caption, QStringLiteral("Предупреждение")) << m.text.toStdString();
+        EXPECT_TRUE(appendDueTransferLines(*w.db));
+        EXPECT_EQ(onDisk(w), before) << differences(before, onDisk(w));
+        EXPECT_EQ(w.reopen()->history().nextRedo()->code, entry);
+        const QStringList now = readTextLines(w.dataPath() + QString::fromLatin1(kTransferLogFile))
+                                    .value_or(QStringList());
+        if (o.transfer) {
+            ASSERT_EQ(now.size(), log.size() + 3) << now.join(u'|').toStdString();
+            EXPECT_EQ(now.mid(0, log.size()), log);
+            EXPECT_EQ(now.filter(QStringLiteral("Перевод отменен: ")).size(), 1);
+        } else {
+            EXPECT_EQ(now, log);
+        }
+    }
 }
 
 }  // namespace

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "accounts/transfer.h"
+#include "backup/backup.h"
+#include "backup/restore.h"
+#include "common/formats.h"
 #include "settings/settings_table.h"
+#include "store/file_store.h"
 #include "store/record_codes.h"
 #include "support/changes.h"
 #include "support/faulty_vfs.h"
@@ -90,7 +97,10 @@ TEST(ProgramStart, LaterStartsAndBiggerDataAreNotRedated) {
     // A first start with 22 expenses leaves the dates alone too.
     test::TestWorld w(kToday, true);
     test::Changes change(*w.db);
-    w.db->tbRash().insert(change.op(), {{F::Rash::Code, 22}, {F::Rash::Date, QDate(2020, 1, 1)}});
+    w.db->tbRash().insert(change.op(), {{F::Rash::Code, 22},
+                                        {F::Rash::Date, QDate(2020, 1, 1)},
+                                        {F::Rash::Month, 1},
+                                        {F::Rash::Year, 2020}});
     ASSERT_TRUE(change.commit());
     test::TestWorld fresh(kToday, false);
     QFile::remove(fresh.dataPath() + "outlist.adb");
@@ -203,7 +213,9 @@ TEST(ProgramStart, AMissingFileIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(w.db->DBLoadError());
     EXPECT_EQ(deferredStart(w.s(), nullptr), StartOutcome::Close);
     ASSERT_EQ(w.ui.messages().size(), 1u);
-    EXPECT_EQ(w.ui.messages()[0].text, QStringLiteral("Ошибка загрузки базы данных!"));
+    // What failed is named after the message of old.
+    EXPECT_EQ(w.ui.messages()[0].text,
+              QStringLiteral("Ошибка загрузки базы данных!\r\n\r\nФайл \"uncat.adb\" не найден"));
     EXPECT_EQ(w.ui.messages()[0].caption, QStringLiteral("Критическая ошибка"));
     closeProgram(w.s());
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
@@ -236,6 +248,129 @@ TEST(ProgramStart, BackupAtLaterStartsOnly) {
         deferredStart(st.w.s(), nullptr);
         EXPECT_EQ(QFile::exists(st.w.programPath() + "RCopy/2013-03-15/outlist.adb"), !first);
     }
+}
+
+// A folder of the first format (no page checksums) is copied and then
+// converted at its first start with this version; a crash half way leaves
+// files of both formats, and the next start goes on. Records and ids stay.
+TEST(ProgramStart, AFolderOfTheFirstFormatIsCopiedThenConvertedOnce) {
+    test::TestWorld w(kToday, false);
+    QStringList records;
+    {
+        Database db(w.dataPath());
+        ASSERT_TRUE(db.loadAll());
+        records = dump(db);
+    }
+    for (int i = 0; i < kTableCount; ++i) {
+        const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+        if (!sc.stored()) continue;
+        Table t(sc);
+        ASSERT_TRUE(FileStore::readFile(w.dataPath() + sc.fileName, t));
+        ASSERT_TRUE(FileStore::writeFile(w.dataPath() + sc.fileName, t, {},
+                                         FileStore::kFirstFormatVersion));
+    }
+    // The crash: two files converted, one conversion left unfinished.
+    ASSERT_TRUE(FileStore::convertFile(w.dataPath() + "cat.adb", schemaOf(TableId::Cat)));
+    ASSERT_TRUE(FileStore::convertFile(w.dataPath() + "counts.adb", schemaOf(TableId::Counts)));
+    test::writeFile(w.dataPath() + "outlist.adb.compact", "не до конца");
+
+    createProgram(w.s());
+    ASSERT_FALSE(w.db->DBLoadError()) << w.db->loadErrorText().toStdString();
+    EXPECT_EQ(dump(*w.db), records);
+    EXPECT_TRUE(w.db->filesInFirstFormat().isEmpty());
+    EXPECT_FALSE(QFile::exists(w.dataPath() + "outlist.adb.compact"));
+    // The copy made first holds the folder as it was, loadable beside it.
+    const QString copy = w.programPath() + "RCopy/2013-03-15-before-upgrade/";
+    ASSERT_TRUE(QFile::exists(copy + "outlist.adb"));
+    Database beside(copy);
+    ASSERT_TRUE(beside.loadAllReadOnly());
+    EXPECT_EQ(dump(beside), records);
+    int version = 0;
+    ASSERT_TRUE(FileStore::formatVersionOf(copy + "outlist.adb", &version));
+    EXPECT_EQ(version, FileStore::kFirstFormatVersion);
+    // Converted once: the next start copies and converts nothing.
+    test::TestWorld::Restart again(w);
+    createProgram(again.s());
+    EXPECT_FALSE(again.db().DBLoadError());
+    EXPECT_FALSE(QFile::exists(w.programPath() + "RCopy/2013-03-15-before-upgrade-2"));
+}
+
+// At a load error with backup copies at hand, the message asks whether to
+// restore one; the restore chosen puts the copy in place and the program
+// starts anew over it. Without copies, or answered No, it only closes.
+TEST(ProgramStart, ALoadErrorOffersTheRestoreOfACopy) {
+    test::TestWorld w(kToday, false);
+    createProgram(w.s());
+    ASSERT_TRUE(RunRCopy(*w.db, w.ui, w.s().options, kToday, w.programPath(), true));
+    const auto sound = test::snapshotFolder(w.programPath() + "RCopy/2013-03-15");
+    w.ui.clearRecords();
+    test::writeFile(w.dataPath() + "counts.adb", "испорчен");
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        test::TestWorld::Restart start(w);
+        createProgram(start.s());
+        ASSERT_TRUE(start.db().DBLoadError());
+        if (yes) {
+            start.ui().answerYes();  // restore?
+            start.ui().onDialog<RestoreRequest>([](const RestoreRequest& r) {
+                EXPECT_EQ(r.copies.size(), 1u);
+                return RestoreChoice{r.copies.front().path};
+            });
+            start.ui().answerYes();  // replace the data?
+        } else {
+            start.ui().answerNo();
+        }
+        const StartOutcome outcome = deferredStart(start.s(), nullptr);
+        ASSERT_FALSE(start.ui().questionsAsked().empty());
+        const QString asked = start.ui().questionsAsked()[0].text;
+        EXPECT_TRUE(
+            asked.startsWith(QStringLiteral("Ошибка загрузки базы данных!\r\n\r\nФайл "
+                                            "\"counts.adb\"")))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith(QStringLiteral("Восстановить данные из резервной копии?")));
+        EXPECT_EQ(outcome, yes ? StartOutcome::Restart : StartOutcome::Close);
+        closeProgram(start.s());
+    }
+    EXPECT_EQ(test::snapshotFolder(w.dataPath()), sound);
+    EXPECT_EQ(test::readFile(w.programPath() + "RCopy/2013-03-15-before-restore/counts.adb"),
+              QByteArray("испорчен"));
+}
+
+// Something other than a file in the place of a text file (a pipe would make
+// every read wait for ever) is said at the start; the program goes on.
+TEST(ProgramStart, TextFilesThatAreNoFilesAreToldAndNotWaitedOn) {
+    test::TestWorld w(kToday, false);
+    for (const char* name : {"memout.lst", "countout.txt"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(w.dataPath() + name).constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w.programPath() + "velmara.ini").constData(), 0644), 0);
+    createProgram(w.s());
+    ASSERT_FALSE(w.db->DBLoadError());
+    EXPECT_EQ(deferredStart(w.s(), nullptr), StartOutcome::Run);
+    QStringList warnings;
+    for (const auto& m : w.ui.messages()) {
+        if (m.caption == QStringLiteral("Предупреждение")) warnings << m.text;
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    for (const char* name : {"memout.lst", "countout.txt", "velmara.ini"})
+        EXPECT_TRUE(warnings[0].contains(QString::fromLatin1(name))) << name;
+    // A transfer commits, its log lines wait; the close writes no layout over
+    // the pipe.
+    const TransferDone done = applyTransfer(*w.db, TransferResult{1, 2, Money::fromUnits(1), "1"},
+                                            Formats(), QDateTime(kToday, QTime(12, 0)));
+    EXPECT_FALSE(done.logged);
+    EXPECT_EQ(w.db->tbCountOutDue().liveCount(), 1);
+    closeProgram(w.s());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(w.programPath() + "velmara.ini").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // nac.adb as a pipe is a load error naming it.
+    test::TestWorld other(kToday, false);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(other.dataPath() + "nac.adb").constData(), 0644), 0);
+    createProgram(other.s());
+    ASSERT_TRUE(other.db->DBLoadError());
+    EXPECT_TRUE(other.db->loadErrorText().contains(QStringLiteral("\"nac.adb\"")));
 }
 
 }  // namespace

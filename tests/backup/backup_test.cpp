@@ -176,5 +176,57 @@ TEST_F(BackupTest, NothingAfterALoadErrorAndAFailedCopyIsReported) {
     EXPECT_EQ(entries(other.programPath() + "RCopy"), QStringList{"2012-03-05"});
 }
 
+// Thinning keeps the ten newest copies and the newest of every month.
+TEST(BackupThinning, TheNewestTenAndTheNewestOfEachMonthStay) {
+    std::vector<BackupCopy> copies;
+    // Newest first: every other day of March 2013, then one a week back to
+    // December 2012.
+    QStringList names;
+    for (QDate d(2013, 3, 30); d >= QDate(2013, 3, 2); d = d.addDays(-2))
+        names << d.toString(QStringLiteral("yyyy-MM-dd"));
+    for (QDate d(2013, 2, 25); d >= QDate(2012, 12, 1); d = d.addDays(-7))
+        names << d.toString(QStringLiteral("yyyy-MM-dd"));
+    names.insert(3, QStringLiteral("2013-03-24-before-restore"));
+    for (const QString& n : names)
+        copies.push_back({"/rc/" + n, n, QDate::fromString(n.left(10), Qt::ISODate), {}, 1});
+    QStringList gone;
+    for (const BackupCopy& c : copiesToThin(copies, "/rc/2013-03-30"))
+        gone << c.name;
+    QStringList kept;
+    for (const BackupCopy& c : copies) {
+        if (!gone.contains(c.name)) kept << c.name;
+    }
+    EXPECT_EQ(kept,
+              (QStringList{"2013-03-30", "2013-03-28", "2013-03-26", "2013-03-24-before-restore",
+                           "2013-03-24", "2013-03-22", "2013-03-20", "2013-03-18", "2013-03-16",
+                           "2013-03-14", "2013-02-25", "2013-01-28", "2012-12-31"}));
+    // The copy just made is never among them, however old its day.
+    EXPECT_EQ(static_cast<qsizetype>(copiesToThin(copies, "/rc/2013-01-07").size()),
+              gone.size() - 1);
+}
+
+// A copy thins the older ones on disk, but only a sound copy may stand in
+// for them.
+TEST_F(BackupTest, ACopyThinsTheOlderOnesOnlyWhenItIsSound) {
+    const QString rcopy = w.programPath() + "RCopy/";
+    for (int i = 1; i <= 14; ++i)
+        QDir().mkpath(rcopy + QDate(2012, 3, 5).addDays(-i).toString("yyyy-MM-dd"));
+    ASSERT_TRUE(
+        RunRCopy(w.s().db, w.s().ui, w.s().options, w.s().today(), w.s().programPath, true));
+    QStringList left = entries(rcopy);
+    EXPECT_EQ(left.size(), 10) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains("2012-03-05"));
+    EXPECT_TRUE(left.contains("2012-02-25"));
+    EXPECT_FALSE(left.contains("2012-02-24"));
+
+    // Older copies again, and the new copy damaged: nothing goes.
+    for (int i = 20; i <= 30; ++i)
+        QDir().mkpath(rcopy + QDate(2012, 3, 5).addDays(-i).toString("yyyy-MM-dd"));
+    const QStringList before = entries(rcopy);
+    test::writeFile(folder() + "/users.adb", "испорчен");
+    EXPECT_EQ(thinBackupCopies(w.programPath(), folder()), QStringList());
+    EXPECT_EQ(entries(rcopy), before);
+}
+
 }  // namespace
 }  // namespace velmara

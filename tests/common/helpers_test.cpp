@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/dates.h"
+#include "common/failure_text.h"
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/instance_lock.h"
@@ -222,6 +226,48 @@ TEST_F(FileHelpers, SecondInstanceIsDetectedAndACrashLeavesNoStaleLock) {
     EXPECT_FALSE(InstanceLock::lockFilePath(dir.path()).contains(QLatin1String("/base/")));
     InstanceLock third;
     EXPECT_TRUE(third.acquire(dir.path()));
+}
+
+// The program's text files are regular files: a pipe in the place of one is
+// refused at once (it would make a read wait for ever), a device or a
+// folder is never renamed over, and a link to a regular file is written
+// through. Reasons come in Russian.
+TEST_F(FileHelpers, TextFilesRefuseWhatIsNoRegularFile) {
+    const QString pipe = dir.file("mem.lst");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    QString why;
+    EXPECT_FALSE(readTextLines(pipe, &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("это не обычный файл"))) << why.toStdString();
+    EXPECT_FALSE(appendTextLines(pipe, {QStringLiteral("x")}, &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("это не обычный файл"))) << why.toStdString();
+    EXPECT_FALSE(writeTextLines(pipe, {QStringLiteral("x")}, &why));
+    EXPECT_TRUE(isNonRegularFile(pipe));
+    QString copyError;
+    EXPECT_FALSE(CopyFileStream(pipe, dir.file("copy"), &copyError));
+    EXPECT_TRUE(copyError.contains(QStringLiteral("не обычный файл")));
+    QDir().mkpath(dir.file("folder.lst"));
+    EXPECT_FALSE(writeTextLines(dir.file("folder.lst"), {QStringLiteral("x")}, &why));
+    EXPECT_TRUE(QFileInfo(dir.file("folder.lst")).isDir());
+
+    test::writeFile(dir.file("real.txt"), "старое\r\n");
+    ASSERT_TRUE(QFile::link(dir.file("real.txt"), dir.file("link.txt")));
+    ASSERT_TRUE(writeTextLines(dir.file("link.txt"), {QStringLiteral("новое")}, &why));
+    EXPECT_TRUE(QFileInfo(dir.file("link.txt")).isSymLink());
+    EXPECT_EQ(test::readFile(dir.file("real.txt")), QByteArray("новое\r\n"));
+    EXPECT_EQ(readTextLines(dir.file("link.txt")), QStringList{QStringLiteral("новое")});
+
+    EXPECT_FALSE(readTextLines(dir.file("missing.txt"), &why));
+    EXPECT_EQ(why, QStringLiteral("файл или папка не найдены"));
+}
+
+TEST(FailureText, SystemReasonsInRussian) {
+    EXPECT_EQ(osErrorText(ENOSPC), QStringLiteral("на диске нет места"));
+    EXPECT_EQ(osErrorText(EACCES), QStringLiteral("нет прав доступа"));
+    EXPECT_EQ(osErrorText(EROFS), QStringLiteral("диск доступен только для чтения"));
+    EXPECT_EQ(osErrorText(ENOENT), QStringLiteral("файл или папка не найдены"));
+    EXPECT_EQ(osErrorText(12345), QStringLiteral("системная ошибка 12345"));
+    EXPECT_EQ(fileErrorText(QFileDevice::PermissionsError, 0), QStringLiteral("нет прав доступа"));
+    EXPECT_EQ(fileErrorText(QFileDevice::WriteError, ENOSPC), QStringLiteral("на диске нет места"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "common/text_codec.h"
 #include "ledger/exchange_files.h"
@@ -156,6 +160,30 @@ TEST_F(CategoryImportTest, ReadsWindows1251Files) {
     EXPECT_EQ(books(db), QStringList{"1 Транспорт: 1 <не указано>, 2 Бензин"});
 }
 
+// A big set of books is imported in one pass (each new code is the next
+// one, not found by a search of the table), and the progress is told.
+TEST_F(CategoryImportTest, ABigImportTellsItsProgressAndKeepsTheOrder) {
+    QByteArray text;
+    for (int i = 1; i <= 3000; ++i) {
+        text += "=== Категория " + QByteArray::number(i) + "\r\n";
+        text += "Первая [1]\r\nВторая [2]\r\n\r\n";
+    }
+    w.ui.answerYes();
+    w.ui.answerOpenFile(file(text));
+    ASSERT_TRUE(importCategories(w.s().db, w.s().ui));
+    EXPECT_EQ(db.tbCat().liveCount(), 3000);
+    EXPECT_EQ(db.tbUnCat().liveCount(), 9000);
+    const Row last = *db.tbCat().findCode(3000);
+    EXPECT_EQ(db.tbCat().text(last, F::Cat::Name), QStringLiteral("Категория 3000"));
+    EXPECT_EQ(db.tbUnCat().text(*db.tbUnCat().findCode(9000), F::UnCat::Name),
+              QStringLiteral("Вторая"));
+    const auto& steps = w.ui.progressSteps();
+    ASSERT_GE(steps.size(), 10u);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].first, steps[i].first);
+    EXPECT_EQ(steps.back(), (std::pair<qint64, qint64>{3000, 3000}));
+}
+
 TEST_F(CategoryImportTest, CategoriesStayWhenTheImportDoesNotHappen) {
     struct Case {
         const char* what;
@@ -182,6 +210,21 @@ TEST_F(CategoryImportTest, CategoriesStayWhenTheImportDoesNotHappen) {
              w.ui.answerOpenFile(file("Бензин [1]\r\nТакси [2]\r\n"));
          },
          QStringLiteral("В файле")},
+        {"a name with a control character",
+         [this] {
+             w.ui.answerYes();
+             w.ui.answerOpenFile(file("=== Транспорт\r\nБензин\tАИ-95\r\n"));
+         },
+         QStringLiteral("В файле")},
+        {"a pipe instead of a file",
+         [this] {
+             w.ui.answerYes();
+             const QString pipe = w.dir.file(QStringLiteral("pipe.txt"));
+             QFile::remove(pipe);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+             w.ui.answerOpenFile(pipe);
+         },
+         QStringLiteral("Не удалось прочитать файл")},
     };
     const QStringList before = books(db);
     const QStringList refs = expenseRefs(db);

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/records.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <limits>
@@ -488,6 +493,32 @@ TEST_F(RecordsTest, ExportWritesTheShownListAsItIs) {
     EXPECT_EQ(lines[1], QStringLiteral("1; 1; 2; Хлеб; молоко; 30.11.2025; 11; 2025; 1; 1; 3480,5; "
                                        "13231816; Андрей; Кошелёк; Продукты; Супермаркет; руб."));
     EXPECT_EQ(lines[1].split(QStringLiteral("; ")).size(), 17);  // the note splits: no quoting
+}
+
+// The program's export follows the rules of every export: a link planted in
+// its place that leads into the data folder is not written through, and a
+// pipe there is refused instead of waited on; nothing is handed on to open.
+TEST_F(RecordsTest, TheExportReplacesNothingItMustNot) {
+    const QString target = w.programPath() + "rash_export.csv";
+    ASSERT_TRUE(QFile::link(w.dataPath() + "outlist.adb", target));
+    const QByteArray table = test::readFile(w.dataPath() + "outlist.adb");
+    TableView all(db.tbRash());
+    try {
+        exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Expenses,
+                   all.rows());
+        ADD_FAILURE() << "written into the data folder";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("папке данных")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(test::readFile(w.dataPath() + "outlist.adb"), table);
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    EXPECT_THROW(exportList(w.s().db, w.s().ui, w.s().formats, w.s().programPath, Ledger::Expenses,
+                            all.rows()),
+                 StoreError);
+    EXPECT_TRUE(w.ui.opened().isEmpty());
 }
 
 }  // namespace

@@ -207,16 +207,16 @@ TEST_F(ReportTest, TinySumsAreListedWithZeroSlicesAndRoundedTotal) {
 
 TEST_F(ReportTest, FarApartCodesAndAccountsFindTheirGroups) {
     category(2000000000, "Далекая", 1);
-    category(-5, "Отрицательная", 2);
+    category(5, "Ближняя", 2);
     account(1500000000, 1, "Счет", m("3"));
-    account(-7, 1, "Другой", m("2"));
+    account(7, 1, "Другой", m("2"));
     expense(2000000000, QDate(2013, 3, 1), 1, 1500000000, "1");
-    expense(-5, QDate(2013, 3, 1), 1, -7, "1");
-    expense(-5, QDate(2013, 3, 1), 1, 12345, "1");
-    EXPECT_EQ(body(run(test::report(u"Расходы за текущий месяц")), 7),
-              (QStringList{QStringLiteral("Отрицательная: 3,00 руб."),
-                           QStringLiteral("Далекая: 3,00 руб."), QString(),
-                           QStringLiteral("ИТОГО: 6,00 руб.")}));
+    expense(5, QDate(2013, 3, 1), 1, 7, "1");
+    expense(5, QDate(2013, 3, 1), 1, 12345, "1");
+    EXPECT_EQ(
+        body(run(test::report(u"Расходы за текущий месяц")), 7),
+        (QStringList{QStringLiteral("Ближняя: 3,00 руб."), QStringLiteral("Далекая: 3,00 руб."),
+                     QString(), QStringLiteral("ИТОГО: 6,00 руб.")}));
 }
 
 TEST_F(ReportTest, MoneyTextsRoundHalfAwayFromZero) {

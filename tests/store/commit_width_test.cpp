@@ -127,7 +127,7 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
 
 TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
     const std::vector<TableId> all = storedTables();
-    ASSERT_EQ(all.size(), 20u);  // with the history of operations
+    ASSERT_EQ(all.size(), 21u);  // with the transfer log lines and the history of operations
     ASSERT_EQ(all[0], TableId::Cat);
     struct Case {
         const char* name;

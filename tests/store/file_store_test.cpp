@@ -9,10 +9,12 @@
 
 #include <functional>
 
+#include "common/text_file.h"
 #include "store/database.h"
 #include "store/table.h"
 #include "support/changes.h"
 #include "support/faulty_vfs.h"
+#include "support/page_tools.h"
 #include "support/temp_folder.h"
 
 namespace velmara {
@@ -209,7 +211,81 @@ TEST_F(FileStoreTest, DamagedRecordsAndValuesAreLoadErrors) {
     }
 }
 
-// What a person may do to a file with the sqlite3 tool keeps it loadable.
+// Values that the entry of the program refuses are refused when a file holds
+// them, and the message names the file, the record and the field.
+TEST_F(FileStoreTest, ValuesAreCheckedAsStrictlyAsAtEntry) {
+    struct Case {
+        const char* name;
+        const char* file;
+        TableId table;
+        const char* sql;
+        const char* record;  // as the message names it
+        const char* field;
+    };
+    const Case cases[] = {
+        {"money beyond the range", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET SumStart = 1000000000000000001 WHERE Code = 5", "с кодом 5",
+         "SumStart"},
+        {"negative money beyond the range", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET MonthSum = -1000000000000000001 WHERE Code = 7", "с кодом 7",
+         "MonthSum"},
+        {"text that is not UTF-8", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Name = CAST(x'd0bfd0' AS TEXT) WHERE Code = 5", "с кодом 5", "Name"},
+        {"an overlong UTF-8 form", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Name = CAST(x'c0af' AS TEXT) WHERE Code = 5", "с кодом 5", "Name"},
+        {"a line break in a name", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Name = 'Ипотека' || char(10) || 'вторая' WHERE Code = 6", "с кодом 6",
+         "Name"},
+        {"a control character in a name", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Name = 'a' || char(7) WHERE Code = 6", "с кодом 6", "Name"},
+        {"a name longer than its field", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Name = replace(hex(zeroblob(300)), '00', 'x') WHERE Code = 6",
+         "с кодом 6", "Name"},
+        {"a code below 1", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET Code = 0 WHERE Code = 8", "номер 8", "Code"},
+        {"a reference below 0", "credit.adb", TableId::Credit,
+         "UPDATE tbCredit SET UserPoint = -3 WHERE Code = 8", "с кодом 8", "UserPoint"},
+        {"a colour that is none", "cat.adb", TableId::Cat,
+         "INSERT INTO tbCat(rowid, Code, Name, Color) VALUES(3, 3, 'x', 16777216)", "с кодом 3",
+         "Color"},
+        {"a month 13", "outlist.adb", TableId::Rash,
+         "INSERT INTO tbRash(rowid, Code, Date, Month, Year) VALUES(9, 9, '2026-03-01', 13, 2026)",
+         "с кодом 9", "Month"},
+        {"a month that is not its date's", "outlist.adb", TableId::Rash,
+         "INSERT INTO tbRash(rowid, Code, Date, Month, Year) VALUES(9, 9, '2026-03-01', 2, 2026)",
+         "с кодом 9", "Month"},
+        {"a year that is not its date's", "inlist.adb", TableId::InList,
+         "INSERT INTO tbInList(rowid, Code, Date, Month, Year) "
+         "VALUES(4, 4, '2026-03-01', 3, 2042)",
+         "с кодом 4", "Month"},
+        {"a date with a letter in its year", "dolg.adb", TableId::IC,
+         "INSERT INTO tbIC(rowid, Code, Date) VALUES(2, 2, '202x-03-01')", "с кодом 2", "Date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.file));
+        if (c.table == TableId::Credit) {
+            writeCredits(path);
+        } else {
+            Table empty(schemaOf(c.table));
+            ASSERT_TRUE(FileStore::writeFile(path, empty));
+        }
+        sqlOn(path, QString::fromUtf8(c.sql));
+        Table t(schemaOf(c.table));
+        const Status s = FileStore::readFile(path, t);
+        ASSERT_FALSE(s);
+        const QString m = s.message();
+        EXPECT_TRUE(m.contains(QString::fromLatin1(c.file))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("запись ") + QString::fromUtf8(c.record)))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("поле ") + QString::fromLatin1(c.field)))
+            << m.toStdString();
+        EXPECT_EQ(t.liveCount(), 0);
+    }
+}
+
+// What a person may do to a file with SQL, through the program's file layer
+// (which keeps the page checksums), keeps it loadable.
 TEST_F(FileStoreTest, FilesRepairedWithTheSqliteToolStillLoad) {
     const QString path = dir.file("credit.adb");
     struct Case {
@@ -238,20 +314,20 @@ TEST_F(FileStoreTest, FilesRepairedWithTheSqliteToolStillLoad) {
 
 // Files big enough to be read in two halves without quick_check.
 TEST_F(FileStoreTest, BigFilesAreCheckedToo) {
-    const QString path = dir.file("cat.adb");
+    const QString path = dir.file("sovet.adb");
     auto write = [&] {
-        Table empty(schemaOf(TableId::Cat));
+        Table empty(schemaOf(TableId::S));
         ASSERT_TRUE(FileStore::createEmpty(path, empty));
         sql::Connection c;
         ASSERT_TRUE(c.open(path, SQLITE_OPEN_READWRITE));
         ASSERT_TRUE(c.exec(QStringLiteral("BEGIN")));
         sql::Statement ins;
-        ASSERT_TRUE(ins.prepare(c, "INSERT INTO tbCat(rowid, Code, Name) VALUES(?, ?, ?)"));
-        const QByteArray name(9000, 'x');
+        ASSERT_TRUE(ins.prepare(c, "INSERT INTO tbS(rowid, Code, Memo) VALUES(?, ?, ?)"));
+        const QByteArray memo(9000, 'x');
         for (int i = 1; i <= 2000; ++i) {
             sqlite3_bind_int64(ins.get(), 1, i * 150);
             sqlite3_bind_int(ins.get(), 2, i);
-            sqlite3_bind_text(ins.get(), 3, name.constData(), 9000, SQLITE_STATIC);
+            sqlite3_bind_text(ins.get(), 3, memo.constData(), 9000, SQLITE_STATIC);
             ASSERT_EQ(sqlite3_step(ins.get()), SQLITE_DONE);
             sqlite3_reset(ins.get());
         }
@@ -262,7 +338,7 @@ TEST_F(FileStoreTest, BigFilesAreCheckedToo) {
     ASSERT_GT(QFileInfo(path).size(), 17 * 1024 * 1024);
     const QByteArray good = test::readFile(path);
     {
-        Table t(schemaOf(TableId::Cat));
+        Table t(schemaOf(TableId::S));
         ASSERT_TRUE(FileStore::readFile(path, t));
         EXPECT_EQ(t.liveCount(), 2000);
     }
@@ -272,14 +348,21 @@ TEST_F(FileStoreTest, BigFilesAreCheckedToo) {
     };
     const Case cases[] = {
         {"one byte short", [&] { truncateBy(path, 1); }},
+        {"a flipped bit deep in the file", [&] { test::flipBit(path, 12'345'678, 3); }},
         // The lower half's scan would stop at the moved record and the upper
-        // half's would start after the middle: the records between lost.
-        {"a record id out of order", [&] { changeRidInPlace(path, 75000, 2000000); }},
+        // half's would start after the middle: the records between lost. The
+        // page checksums would catch the change; sealed anew, the order of
+        // the ids still does.
+        {"a record id out of order",
+         [&] {
+             changeRidInPlace(path, 75000, 2000000);
+             test::resealPages(path);
+         }},
     };
     for (const Case& c : cases) {
         test::writeFile(path, good);
         c.damage();
-        Table t(schemaOf(TableId::Cat));
+        Table t(schemaOf(TableId::S));
         EXPECT_FALSE(FileStore::readFile(path, t)) << c.name << ", " << t.liveCount();
         EXPECT_EQ(t.liveCount(), 0) << c.name;
     }
@@ -328,6 +411,48 @@ TEST_F(FileStoreTest, AFailedCommitLeavesEveryFileAsItWas) {
         }
     }
     EXPECT_GT(committedAt, 3) << "the commit should need several writes and syncs";
+}
+
+// The reason of a failure reaches the person in Russian, not in the words
+// of SQLite or of the system.
+TEST_F(FileStoreTest, FailuresAreToldInRussian) {
+    test::FaultyVfs::install();
+    Database db(dir.path(), test::FaultyVfs::name());
+    for (int i = 0; i < kMainTableCount; ++i) {
+        ASSERT_TRUE(FileStore::createEmpty(dir.file(schemaOf(static_cast<TableId>(i)).fileName),
+                                           db.table(static_cast<TableId>(i))));
+    }
+    ASSERT_TRUE(db.loadAll());
+    test::FaultyVfs::failAfter(0, test::FaultyVfs::Failure::DiskFull);
+    test::Changes first(db);
+    db.tbCounts().insert(first.op(),
+                         {{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
+    const Status full = first.commit();
+    test::FaultyVfs::heal();
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.message(), QStringLiteral("Не удалось сохранить изменения: на диске нет места"));
+
+    test::FaultyVfs::failAfter(0);
+    test::Changes second(db);
+    db.tbCounts().insert(second.op(),
+                         {{F::Counts::Code, 1}, {F::Counts::Sum, Money::fromUnits(1000)}});
+    const Status io = second.commit();
+    test::FaultyVfs::heal();
+    ASSERT_FALSE(io);
+    EXPECT_TRUE(io.message().startsWith(
+        QStringLiteral("Не удалось сохранить изменения: ошибка чтения или записи файла")))
+        << io.message().toStdString();
+
+    QString why;
+    EXPECT_FALSE(writeTextLines(dir.file("no/such/folder/nac.adb"), {"1|1"}, &why));
+    EXPECT_EQ(why, QStringLiteral("файл или папка не найдены"));
+    EXPECT_FALSE(readTextLines(dir.path(), &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("это не обычный файл")));
+    Table t(schemaOf(TableId::Cat));
+    const Status notOurs = FileStore::readFile(dir.file("sets.adb"), t);
+    ASSERT_FALSE(notOurs);
+    EXPECT_TRUE(notOurs.message().endsWith(QStringLiteral("нет таблицы tbCat")))
+        << notOurs.message().toStdString();
 }
 
 // Creates every stored table's file, empty, in `folder`.

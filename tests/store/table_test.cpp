@@ -180,11 +180,13 @@ TEST(Table, ViewStaysRightUnderRandomChanges) {
     for (int step = 0; step < 3000; ++step) {
         int op = rng() % 10;
         if (op < 4 || t.liveCount() == 0) {
+            const int user = static_cast<int>(rng() % 3);
+            const QDate date = QDate(2013, 1, 1).addDays(rng() % 90);
             t.insert(s.op(), {{R::Code, nextCode++},
-                              {R::UserPoint, static_cast<int>(rng() % 3)},
-                              {R::Month, static_cast<int>(rng() % 4 + 1)},
-                              {R::Year, 2013},
-                              {R::Date, QDate(2013, 1, 1).addDays(rng() % 90)},
+                              {R::UserPoint, user},
+                              {R::Month, date.month()},
+                              {R::Year, date.year()},
+                              {R::Date, date},
                               {R::Summ, Money::fromRaw(static_cast<int64_t>(rng() % 20) * 5000)},
                               {R::Info, QStringLiteral("чек %1").arg(rng() % 30)}});
         } else if (op < 7) {

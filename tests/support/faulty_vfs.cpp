@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "store/checksum_vfs.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -11,6 +13,7 @@ namespace velmara::test {
 namespace {
 
 std::atomic<int> gBudget{-1};
+std::atomic<bool> gFull{false};
 std::atomic<int> gOps{0};
 sqlite3_vfs* gBase = nullptr;
 sqlite3_vfs gVfs;
@@ -43,7 +46,7 @@ int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
     return real(f)->pMethods->xRead(real(f), p, n, o);
 }
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
-    if (!spend()) return SQLITE_IOERR_WRITE;
+    if (!spend()) return gFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     return real(f)->pMethods->xWrite(real(f), p, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
@@ -98,7 +101,8 @@ int xFullPathname(sqlite3_vfs*, const char* n, int size, char* out) {
 
 void FaultyVfs::install() {
     if (gBase) return;
-    gBase = sqlite3_vfs_find(nullptr);
+    // Over the program's checksum layer, as the program's own files are used.
+    gBase = checksumVfs();
     gVfs = *gBase;
     gVfs.zName = kName;
     gVfs.szOsFile = static_cast<int>(sizeof(FaultyFile)) + gBase->szOsFile;
@@ -123,7 +127,8 @@ void FaultyVfs::install() {
     sqlite3_vfs_register(&gVfs, 0);
 }
 
-void FaultyVfs::failAfter(int n) {
+void FaultyVfs::failAfter(int n, Failure how) {
+    gFull = how == Failure::DiskFull;
     gBudget = n;
     gOps = 0;
 }

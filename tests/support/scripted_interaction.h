@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "common/interaction.h"
@@ -72,6 +73,8 @@ class ScriptedInteraction : public UserInteraction {
     const QStringList& dialogsRun() const { return dialogsRun_; }
     const QStringList& opened() const { return opened_; }
     const QStringList& passwordPrompts() const { return passwordPrompts_; }
+    // Every progress step told: done and total.
+    const std::vector<std::pair<qint64, qint64>>& progressSteps() const { return progress_; }
     void clearRecords();
     // True when every scripted answer was used.
     bool allAnswersUsed() const;
@@ -87,6 +90,10 @@ class ScriptedInteraction : public UserInteraction {
                                         const QString& proposed) override;
     std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) override;
     void openDocument(const QString& target) override;
+    void progress(const QString& caption, qint64 done, qint64 total) override {
+        static_cast<void>(caption);
+        progress_.emplace_back(done, total);
+    }
 
   protected:
     std::any runDialog(const DialogCall& call) override;
@@ -109,6 +116,7 @@ class ScriptedInteraction : public UserInteraction {
     QStringList dialogsRun_;
     QStringList opened_;
     QStringList passwordPrompts_;
+    std::vector<std::pair<qint64, qint64>> progress_;
 };
 
 }  // namespace velmara::test

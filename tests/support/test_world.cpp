@@ -20,6 +20,12 @@ TestWorld::TestWorld(QDate today, bool load) : clock(today) {
     }
 }
 
+TestWorld::Restart::Restart(const TestWorld& w)
+    : db_(std::make_unique<Database>(w.dataPath())),
+      session_(std::make_unique<Session>(*db_, w.clock, ui_, w.dir.path())) {
+    session_->formats = Formats(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 std::unique_ptr<Database> TestWorld::reopen() const {
     auto d = std::make_unique<Database>(dataPath());
     if (!d->loadAll()) throw std::runtime_error("reloading");

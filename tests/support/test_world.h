@@ -25,6 +25,21 @@ class TestWorld {
     // A fresh Database over the same folder, loaded: what a restart would see.
     std::unique_ptr<Database> reopen() const;
 
+    // The next run of the program over the same folder: a database of its
+    // own (not loaded), its own scripted person and session.
+    class Restart {
+      public:
+        explicit Restart(const TestWorld& w);
+        Database& db() { return *db_; }
+        Session& s() { return *session_; }
+        ScriptedInteraction& ui() { return ui_; }
+
+      private:
+        ScriptedInteraction ui_;
+        std::unique_ptr<Database> db_;
+        std::unique_ptr<Session> session_;
+    };
+
     TempFolder dir;
     FixedClock clock;
     ScriptedInteraction ui;

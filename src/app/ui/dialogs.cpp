@@ -4,6 +4,7 @@
 #include "accounts/ui/account_dialogs.h"
 #include "app/session.h"
 #include "app/ui/history_dialog.h"
+#include "backup/ui/restore_dialog.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
 #include "credits/ui/credit_dialogs.h"
@@ -20,9 +21,11 @@ void registerDialogs(QtInteraction& ui, Session& s) {
     registerCreditDialogs(ui, s.db, s.ui, s.formats, s.clock);
     registerAccountDialogs(ui, s.db, s.ui, s.formats, s.inactiveAccounts);
     registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);
-    ui.registerDialog<HistoryChoiceRequest>([](const HistoryChoiceRequest& request, QWidget* parent) {
-        return std::make_unique<TfmHistory>(request, parent);
-    });
+    registerRestoreDialog(ui);
+    ui.registerDialog<HistoryChoiceRequest>(
+        [](const HistoryChoiceRequest& request, QWidget* parent) {
+            return std::make_unique<TfmHistory>(request, parent);
+        });
 }
 
 }  // namespace velmara

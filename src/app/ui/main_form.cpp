@@ -38,13 +38,13 @@
 #include "ledger/ui/expense_page.h"
 #include "ledger/ui/income_page.h"
 #include "ledger/ui/ref_books_page.h"
-#include "reports/ui/reports_page.h"
 #include "network/mail_import.h"
 #include "network/ui/mail_panel.h"
-#include "reminders/ui/help_page.h"
-#include "planning/ui/plan_page.h"
-#include "reminders/ui/reminders_panel.h"
 #include "network/ui/network_controls.h"
+#include "planning/ui/plan_page.h"
+#include "reminders/ui/help_page.h"
+#include "reminders/ui/reminders_panel.h"
+#include "reports/ui/reports_page.h"
 #include "settings/ui/options_page.h"
 #include "users/ui/counts_page.h"
 
@@ -220,6 +220,7 @@ void TMainForm::addPage(PageId id, Page* page) {
 void TMainForm::buildPages() {
     PageServices services = servicesOf(s_);
     services.runHelp = [this](int hlpIndex) { RunHelp(hlpIndex); };
+    services.restart = [this] { restartProgram(); };
     for (const PageEntry& e : kPages) {
         addPage(e.id, e.make
                           ? e.make(services, pcMain_)
@@ -285,6 +286,10 @@ void TMainForm::deferredStart() {
             LeftPanelClick(static_cast<int>(PageId::tsCredit));
             if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
         });
+    if (outcome == StartOutcome::Restart) {
+        restartProgram();
+        return;
+    }
     if (outcome == StartOutcome::Close) {
         close();
         return;
@@ -344,6 +349,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::restartProgram() {
+    s_.restartRequested = true;
+    // After the handler that asked for it has returned.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

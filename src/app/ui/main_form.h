@@ -54,6 +54,9 @@ class TMainForm : public QMainWindow {
     void deferredStart();
     // Puts a built page in its place; called once for each page.
     void addPage(PageId id, Page* page);
+    // Closes the window so that the program starts anew over its data folder
+    // (runProgram), as after a restore from a backup copy.
+    void restartProgram();
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace velmara {
 
 class Clock;
+class InstanceLock;
 class TMainForm;
 class UserInteraction;
 struct Session;
@@ -19,10 +21,20 @@ struct Session;
 // window there. Both live until runProgram returns.
 using WindowMade = std::function<void(Session&, TMainForm&)>;
 
-// Sets the application's name, makes the data folder from the sample when it
-// is missing (the first start), opens the database and the session over it,
-// creates and shows the main window and runs the event loop until the window
-// closes. Returns the exit status: 0 after an ordinary run, 1 when the data
+// Takes the one-program-per-folder lock of `programPath` (made when
+// missing). Nothing when it is taken; 0 when another program holds it (a
+// second start ends quietly); 1 when the folder cannot hold the lock file (a
+// read-only disk, a file in the folder's place, a path that cannot be made),
+// after telling the person why.
+std::optional<int> takeProgramLock(const QString& programPath, InstanceLock& lock,
+                                   UserInteraction& ui);
+
+// Sets the application's name, completes a restore that a crash cut short,
+// makes the data folder from the sample when it is missing (the first
+// start), opens the database and the session over it, creates and shows the
+// main window and runs the event loop until the window closes; when it
+// closed for a restart (a backup copy replaced the data folder), all of it
+// again. Returns the exit status: 0 after an ordinary run, 1 when the data
 // folder could not be made or the data failed to load (both are reported to
 // the person through `ui` first).
 int runProgram(const QString& programPath, const Clock& clock, UserInteraction& ui,

@@ -41,6 +41,10 @@ struct PageServices {
     // The main window's RunHelp: shows the help page of a section (numbers
     // in common/help_topics.h). Empty when a page is shown on its own.
     std::function<void(int hlpIndex)> runHelp = {};
+    // Closes the main window and starts the program anew over its data
+    // folder (after a backup copy replaced it). Empty when a page is shown
+    // on its own.
+    std::function<void()> restart = {};
 };
 
 }  // namespace velmara

@@ -96,4 +96,22 @@ void QtInteraction::openDocument(const QString& target) {
     QDesktopServices::openUrl(url);
 }
 
+void QtInteraction::progress(const QString& caption, qint64 done, qint64 total) {
+    if (total <= 0 || done >= total) {
+        progress_.reset();
+        return;
+    }
+    if (!progress_) {
+        progress_ = std::make_unique<QProgressDialog>(caption, QString(), 0, 1000, parent_.data());
+        progress_->setObjectName(QStringLiteral("pbProgress"));
+        progress_->setWindowTitle(caption);
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setCancelButton(nullptr);
+        progress_->setMinimumDuration(1000);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+    }
+    progress_->setValue(static_cast<int>(done * 1000 / total));
+}
+
 }  // namespace velmara

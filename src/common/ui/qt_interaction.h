@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
 #include <functional>
@@ -67,6 +68,7 @@ class QtInteraction : public UserInteraction {
                                         const QString& proposed) override;
     std::optional<uint32_t> chooseColor(std::optional<uint32_t> initial) override;
     void openDocument(const QString& target) override;
+    void progress(const QString& caption, qint64 done, qint64 total) override;
 
   protected:
     std::any runDialog(const DialogCall& call) override;
@@ -87,6 +89,7 @@ class QtInteraction : public UserInteraction {
     };
 
     QPointer<QWidget> parent_;
+    std::unique_ptr<QProgressDialog> progress_;
     std::map<std::type_index, std::function<std::any(const std::any&)>> runners_;
     PasswordAsker password_;
 };

@@ -27,6 +27,7 @@
 #include <algorithm>
 
 #include "common/clock.h"
+#include "common/failure_text.h"
 #include "common/formats.h"
 #include "common/help_topics.h"
 #include "common/interaction.h"
@@ -448,16 +449,20 @@ void ReportsPage::saveChartPicture() {
     const QImage picture = chart_->picture();
     QSaveFile file(*path);
     QString why;
+    // The reason in the person's words, from the errno of the failing call.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
+        why = fileErrorText(file.error(), errno);
     } else {
         QImageWriter writer(&file, "jpg");
         writer.setQuality(92);
         if (!writer.write(picture)) {
-            why = writer.errorString();
+            why = writer.error() == QImageWriter::DeviceError
+                      ? fileErrorText(file.error(), errno)
+                      : QStringLiteral("рисунок не удалось закодировать");
             file.cancelWriting();
         } else if (!file.commit()) {
-            why = file.errorString();
+            why = fileErrorText(file.error(), errno);
         }
     }
     if (!why.isEmpty()) {

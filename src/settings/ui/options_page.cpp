@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "backup/backup.h"
+#include "backup/restore.h"
+#include "backup/ui/copies_list.h"
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/formats.h"
@@ -68,7 +70,8 @@ OptionsPage::OptionsPage(const PageServices& s, QWidget* parent)
       options_(s.options),
       programPath_(s.programPath),
       notifier_(s.optionsNotifier),
-      runHelp_(s.runHelp) {}
+      runHelp_(s.runHelp),
+      restart_(s.restart) {}
 
 void OptionsPage::started() {
     Options& o = options_;
@@ -139,6 +142,7 @@ void OptionsPage::started() {
     setHint(copyNow, QStringLiteral("Резервная копия|Сделать резервную копию данных сейчас"));
     connect(copyNow, &QToolButton::clicked, this, [this] {
         guarded([&] { RunRCopy(db_, ui_, options_, clock_.today(), programPath_, true); }, this);
+        copies_->setCopies(listBackupCopies(programPath_));
         changed();
     });
     auto* openDir = new QToolButton(copies);
@@ -150,6 +154,19 @@ void OptionsPage::started() {
     });
     cl->addWidget(copyNow, 2, 0);
     cl->addWidget(openDir, 2, 1);
+    copies_ = new BackupCopiesList(copies);
+    copies_->setMinimumHeight(120);
+    copies_->setCopies(listBackupCopies(programPath_));
+    setHint(copies_, QStringLiteral("Резервные копии|Копии данных в папке RCopy: дата, размер и "
+                                    "назначение копии"));
+    cl->addWidget(copies_, 3, 0, 1, 3);
+    auto* restore = new QToolButton(copies);
+    restore->setObjectName(QStringLiteral("bRestoreRCopy"));
+    restore->setText(QStringLiteral("Восстановить из копии…"));
+    setHint(restore, QStringLiteral("Восстановление|Заменить данные программы данными выбранной "
+                                    "копии (копия проверяется, текущие данные сохраняются)"));
+    connect(restore, &QToolButton::clicked, this, [this] { restoreChosenCopy(); });
+    cl->addWidget(restore, 4, 0);
 
     auto* update = new QGroupBox(QStringLiteral("Обновления"), inner);
     update->setObjectName(QStringLiteral("gbUpdate"));  // the update part adds its buttons here
@@ -195,6 +212,20 @@ void OptionsPage::started() {
     layout->addLayout(bar);
     layout->addWidget(scroll);
     loading_ = false;
+}
+
+void OptionsPage::restoreChosenCopy() {
+    const QString copy = copies_->currentCopy();
+    if (copy.isEmpty()) {
+        ui_.message(QStringLiteral("Выберите в списке копию, из которой восстановить данные."),
+                    QStringLiteral("Информация"), MessageKind::Information);
+        return;
+    }
+    bool restored = false;
+    guarded([&] { restored = restoreFromCopy(db_, ui_, programPath_, copy, clock_.today()); },
+            this);
+    copies_->setCopies(listBackupCopies(programPath_));
+    if (restored && restart_) restart_();
 }
 
 void OptionsPage::changed() {

@@ -11,6 +11,8 @@ class QCheckBox;
 
 namespace velmara {
 
+class BackupCopiesList;
+
 class OptionsPage : public Page {
     Q_OBJECT
 
@@ -20,6 +22,9 @@ class OptionsPage : public Page {
 
   private:
     void changed();
+    // "Восстановить из копии…": the copy chosen in the list takes the data
+    // folder's place and the program starts anew.
+    void restoreChosenCopy();
     Database& db_;
     UserInteraction& ui_;
     const Formats& formats_;
@@ -28,6 +33,8 @@ class OptionsPage : public Page {
     QString programPath_;
     OptionsNotifier& notifier_;
     std::function<void(int)> runHelp_;
+    std::function<void()> restart_;
+    BackupCopiesList* copies_ = nullptr;
     QCheckBox* cbInPWD_ = nullptr;
     bool loading_ = true;
 };

@@ -57,6 +57,8 @@ TEST(HistoryWindow, CtrlZBringsADeletedCategoryBackAndCtrlYTakesItAgain) {
     bool ran = false;
     ui.onShown<TipsRequest>([&] {
         ran = true;
+        // The reminders the start showed are none of this test's.
+        ui.clearRecords();
         Database& db = session->db;
         auto* undo = test::child<QToolButton>(form, "btUndo");
         auto* redo = test::child<QToolButton>(form, "btRedo");
@@ -108,7 +110,7 @@ TEST(HistoryWindow, CtrlZBringsADeletedCategoryBackAndCtrlYTakesItAgain) {
         EXPECT_EQ(expenses(db), before);
         QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(expenses(db), after);
-        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join(u'|').toStdString();
         QTimer::singleShot(0, form, &QWidget::close);
     });
     QTimer watchdog;

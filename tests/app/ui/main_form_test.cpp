@@ -100,7 +100,9 @@ TEST_F(MainFormTest, ALoadErrorIsReportedAndTheWindowClosesWithoutWriting) {
     auto f = open();
     f->show();
     f->deferredStart();
-    EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Ошибка загрузки базы данных!")});
+    EXPECT_EQ(w.ui.messageTexts(),
+              QStringList{QStringLiteral(
+                  "Ошибка загрузки базы данных!\r\n\r\nФайл \"uncat.adb\" не найден")});
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(test::snapshotFolder(w.dataPath()), before);
 }

@@ -106,7 +106,10 @@ TEST(ProgramRun, ABadTableFileIsReportedThenTheProgramEndsWritingNothing) {
         });
         EXPECT_NE(status, 0);
         ASSERT_EQ(ui.messages().size(), 1u);
-        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Ошибка загрузки базы данных!"));
+        // The message of old, then the file that failed.
+        EXPECT_TRUE(ui.messages()[0].text.startsWith(
+            QStringLiteral("Ошибка загрузки базы данных!\r\n\r\nФайл \"") + c.file + "\""))
+            << ui.messages()[0].text.toStdString();
         EXPECT_EQ(ui.messages()[0].caption, QStringLiteral("Критическая ошибка"));
         EXPECT_EQ(watch.messagesAtClose, 1);  // the window closed after the message
         EXPECT_EQ(test::snapshotFolder(home.path()), before);

@@ -157,6 +157,30 @@ TEST_F(RefBooksPageTest, CategoryAndSubcategoriesAreMadeAndNamedInTheGrids) {
     EXPECT_EQ(disk->tbInData().text(disk->tbInData().allRows().front(), F::InData::Name), "Оклад");
 }
 
+// A name with a line break or a tab, pasted into a grid, would split the
+// pairs of memout.lst and mem.lst: it is refused with a message, and the
+// name stays as it was, in the grid and on disk.
+TEST_F(RefBooksPageTest, ANameWithALineBreakOrATabIsRefused) {
+    TableModel* cats = grid("grdRash")->tableModel();
+    TableModel* sources = grid("grdInData")->tableModel();
+    const QString category = cats->index(0, 1).data().toString();
+    const int categoryCode = cats->index(0, 0).data().toInt();
+    const QString source = sources->index(0, 1).data().toString();
+    EXPECT_FALSE(cats->setData(cats->index(0, 1), QStringLiteral("Еда\nи напитки"), Qt::EditRole));
+    EXPECT_FALSE(
+        sources->setData(sources->index(0, 1), QStringLiteral("Оклад\tи премия"), Qt::EditRole));
+    ASSERT_EQ(w.ui.messages().size(), 2u);
+    for (const auto& m : w.ui.messages()) {
+        EXPECT_TRUE(m.text.contains(QStringLiteral("перевод строки или другой управляющий символ")))
+            << m.text.toStdString();
+        EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
+    }
+    EXPECT_EQ(cats->index(0, 1).data().toString(), category);
+    EXPECT_EQ(sources->index(0, 1).data().toString(), source);
+    auto disk = w.reopen();
+    EXPECT_EQ(disk->tbCat().text(*disk->tbCat().findCode(categoryCode), F::Cat::Name), category);
+}
+
 TEST_F(RefBooksPageTest, TheCurrentCategoryChoosesSubcategoriesColourAndOrder) {
     select("grdRash", 2);
     EXPECT_EQ(shown("DBGrid2", 0),

@@ -99,9 +99,11 @@ TEST(RemindersAtStart, DueRemindersAndAnOverdueCreditAreShownOncePerMonth) {
               (QStringList{QStringLiteral("Передать показания счётчиков воды и электричества"),
                            overdue}));
 
-    // Next month with the option off: nothing at all, and the list page stays.
+    // Next month with the option off: no reminder, and the list page stays.
+    // Only the backup copy, on by default, is told: a week has passed.
     const StartSeen third = runOnce(home.path(), QDate(2013, 4, 25));
-    EXPECT_TRUE(third.messages.isEmpty());
+    ASSERT_EQ(third.messages.size(), 1);
+    EXPECT_TRUE(third.messages[0].startsWith(QStringLiteral("Создана резервная копия базы.")));
     EXPECT_EQ(third.page, QStringLiteral("tsList"));
 }
 

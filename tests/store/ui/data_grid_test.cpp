@@ -190,7 +190,7 @@ TEST(DataGrid, AGridOnAnOwnedViewShowsThatViewAndMovesOnlyItsCursor) {
 TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
     Table table(schemaOf(TableId::Cat));
     test::Changes change(table);
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 2; i <= 201; ++i)
         table.insert(change.op(), {{0, i}, {1, QStringLiteral("Категория %1").arg(i)}});
     ASSERT_TRUE(change.commit());
     TableView view(table);
@@ -211,7 +211,7 @@ TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
 
     table.remove(change.op(), *table.findCode(10));
     table.insert(change.op(), {{0, 100500}, {1, QStringLiteral("Новая")}});
-    table.insert(change.op(), {{0, 0}, {1, QStringLiteral("Первая")}});
+    table.insert(change.op(), {{0, 1}, {1, QStringLiteral("Первая")}});
     ASSERT_TRUE(change.commit());
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(removed.count(), 1);
@@ -219,17 +219,17 @@ TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
     EXPECT_EQ(model.rowCount(), 201);
     EXPECT_EQ(bar->value(), 20);
     EXPECT_EQ(view.currentCode(), 151);
-    EXPECT_EQ(grid.currentIndex().row(), 150);
+    EXPECT_EQ(grid.currentIndex().row(), 149);
     const QModelIndexList selected = grid.selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(selected[0].row(), 150);
+    EXPECT_EQ(selected[0].row(), 149);
 
     // The current record itself goes: the next one is current and shown.
     table.remove(change.op(), *table.findCode(151));
     ASSERT_TRUE(change.commit());
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(view.currentCode(), 152);
-    EXPECT_EQ(grid.currentIndex().row(), 150);
+    EXPECT_EQ(grid.currentIndex().row(), 149);
     EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
 }
 
