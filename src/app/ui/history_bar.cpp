@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/history_actions.h"
 #include "common/ui/guard.h"
@@ -42,23 +41,19 @@ HistoryBar::HistoryBar(Database& db, UserInteraction& ui, QWidget* parent)
         refresh();
     });
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* row = new QHBoxLayout;
+    list_->setIconText(QStringLiteral("История"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    column->addLayout(row);
     for (auto [action, name] :
          {std::pair{undo_, "btUndo"}, std::pair{redo_, "btRedo"}, std::pair{list_, "btHistory"}}) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setDefaultAction(action);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (action == list_) {
-            column->addWidget(b);
-        } else {
-            row->addWidget(b);
-        }
+        b->setAutoRaise(true);
+        // No taller than a line of the status bar.
+        b->setMaximumHeight(b->fontMetrics().height() + 2);
+        row->addWidget(b);
     }
     // Every commit may change what undo and redo would take; an undo itself
     // is one.

@@ -2,7 +2,7 @@
 // The undo and redo of the main window: the actions acUndo "Отменить"
 // (Ctrl+Z) and acRedo "Вернуть" (Ctrl+Shift+Z, Ctrl+Y), which work on
 // every page, and the list acHistory "История операций"; their buttons sit
-// in the left panel. The hints name the operation the action takes back
+// in the window's status bar. The hints name the operation the action takes back
 // or puts back; they follow every commit. A page's text editor keeps its
 // own Ctrl+Z while it has the focus.
 #pragma once

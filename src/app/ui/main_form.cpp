@@ -196,7 +196,6 @@ void TMainForm::buildFrame() {
         buttons_[static_cast<size_t>(i - 1)] = b;
     }
     left->addStretch(1);
-    left->addWidget(new HistoryBar(s_.db, s_.ui, panelLeft_));
     left->addWidget(new MailPanel(servicesOf(s_), panelLeft_));
     row->addWidget(panelLeft_);
 
@@ -210,6 +209,9 @@ void TMainForm::buildFrame() {
     auto* psb = new QStatusBar(this);
     psb->setObjectName(QStringLiteral("psb"));
     setStatusBar(psb);
+    // Undo and redo sit in the status bar: seen on every page, and no
+    // taller a window than the laptop's screen allows.
+    psb->addPermanentWidget(new HistoryBar(s_.db, s_.ui, psb));
 }
 
 void TMainForm::addPage(PageId id, Page* page) {
