@@ -58,6 +58,8 @@ void BM_UndoCascade10k(benchmark::State& state) {
                                     {F::Rash::CatPont, category},
                                     {F::Rash::Summ, Money::fromUnits(i % 500 + 1)},
                                     {F::Rash::Date, QDate(2020, 1, 1 + i % 28)},
+                                    {F::Rash::Month, 1},
+                                    {F::Rash::Year, 2020},
                                     {F::Rash::UserPoint, 1},
                                     {F::Rash::CountPoint, 1}});
         }
