@@ -23,6 +23,7 @@ FieldValues newAccountValues(int userCode) {
 
 int addAccount(Database& db, int userCode) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("новый счет"));
     const Row r = createRecord(op, TableId::Counts, newAccountValues(userCode));
     const int code = db.tbCounts().intOr(r, F::Counts::Code, 0);
     op.commit();
@@ -38,6 +39,8 @@ bool deleteAccount(Database& db, InactiveAccounts& marks, UserInteraction& ui, i
         return false;
     }
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление счета «%1» с его расходами и доходами")
+                    .arg(counts.text(*counts.findCode(accountCode), F::Counts::Name)));
     // The account goes before its records: their delete rules then move no
     // balance, so a balance at the edge of the range of money cannot stop
     // the deletion of the account it belongs to.
@@ -56,6 +59,9 @@ void setDefaultAccount(Database& db, int accountCode, bool isDefault) {
     const auto account = counts.findCode(accountCode);
     if (!account) return;
     Database::Operation op(db);
+    op.describe((isDefault ? QStringLiteral("счет по умолчанию «%1»")
+                           : QStringLiteral("счет «%1» больше не по умолчанию"))
+                    .arg(counts.text(*account, F::Counts::Name)));
     counts.setValue(op, *account, F::Counts::Main, isDefault);
     if (isDefault) {
         const int user = counts.intOr(*account, F::Counts::User, 0);
@@ -82,6 +88,8 @@ bool setText(Database& db, UserInteraction& ui, Row account, int field, const QS
     Table& counts = db.tbCounts();
     try {
         Database::Operation op(db);
+        op.describe(
+            QStringLiteral("изменение счета «%1»").arg(counts.text(account, F::Counts::Name)));
         counts.setValue(op, account, field, text.trimmed());
         op.commit();
     } catch (const FieldError& e) {
@@ -104,6 +112,12 @@ bool setMoney(Database& db, UserInteraction& ui, const Formats& formats, Row acc
         m = parsed.money;
     }
     Database::Operation op(db);
+    op.describe(
+        field == F::Counts::Sum
+            ? QStringLiteral("остаток счета «%1»").arg(db.tbCounts().text(account, F::Counts::Name))
+            : QStringLiteral("изменение счета «%1»")
+                  .arg(db.tbCounts().text(account, F::Counts::Name)),
+        m);
     db.tbCounts().setValue(op, account, field, m ? Value(*m) : Value());
     op.commit();
     return true;

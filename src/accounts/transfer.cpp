@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "ledger/balances.h"
 #include "store/database.h"
+#include "store/history.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -162,6 +163,13 @@ TransferDone applyTransfer(Database& db, const TransferResult& transfer, const F
     const QChar sep = formats.decSep();
 
     Database::Operation op(db);
+    op.describe(QString::fromUtf8(kTransferWord) +
+                    QStringLiteral(" %1 «%2» → «%3», %4")
+                        .arg(historySum(transfer.DlgTransferSum),
+                             counts.text(*counts.findCode(transfer.DlgCountFrom), F::Counts::Name),
+                             counts.text(*counts.findCode(transfer.DlgCountTo), F::Counts::Name),
+                             now.date().toString(QStringLiteral("dd.MM.yyyy"))),
+                transfer.DlgTransferSum);
     if (transfer.DlgCountFrom == transfer.DlgCountTo) {
         // One balance: only the difference moves it, so a balance near the
         // edge of the range of money is not refused for a step in between.
@@ -256,6 +264,25 @@ std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteractio
                    QStringLiteral("Предупреждение"), MessageKind::Warning);
     }
     return done;
+}
+
+void noteTransferReplayed(Operation& op, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats) {
+    if (!entry.what.startsWith(QString::fromUtf8(kTransferWord) + QLatin1Char(' '))) return;
+    auto moment = [&](const QDateTime& t) {
+        return formats.formatDate(t.date()) + QLatin1Char(' ') +
+               t.time().toString(QStringLiteral("H:mm:ss"));
+    };
+    const QStringList lines = {
+        QString(),
+        (undone ? QStringLiteral("Перевод отменен: ") : QStringLiteral("Отмена перевода снята: ")) +
+            moment(now),
+        QStringLiteral("Перевод от ") + (entry.when.isValid() ? moment(entry.when) : QString()) +
+            QStringLiteral(": ") + entry.what};
+    const QFileInfo log(logPath(op.db()));
+    createRecord(op, TableId::CountOutDue,
+                 {{F::CountOutDue::LogSize, static_cast<double>(log.isFile() ? log.size() : 0)},
+                  {F::CountOutDue::Lines, lines.join(QLatin1Char('\n'))}});
 }
 
 QStringList readTransferHistory(const Database& db) {

@@ -34,10 +34,14 @@ namespace velmara {
 class Clock;
 class Database;
 class Formats;
+class Operation;
 class UserInteraction;
+struct HistoryEntry;
 
 // The file of the transfer log in the data folder.
 inline constexpr const char* kTransferLogFile = "countout.txt";
+// The first word of a transfer's name in the history of operations.
+inline constexpr const char* kTransferWord = "перевод";
 
 // How many units of the source account's currency one unit of the target
 // account's currency is worth, exactly as typed: a positive decimal with up
@@ -113,5 +117,14 @@ std::optional<TransferDone> transferBetweenAccounts(Database& db, UserInteractio
 // The lines of the transfer log, oldest first, with the lines still due at
 // its end; only those when the file is missing or cannot be read.
 QStringList readTransferHistory(const Database& db);
+
+// After a transfer was undone (or redone) in the history of operations:
+// its five lines stay in the log, and a block below tells that it was
+// cancelled (or that the cancel was taken back), so the log's reader can
+// follow. The block is made due in `op`, the undo's own operation, and goes
+// to the log as any transfer's lines do (appendDueTransferLines after the
+// commit). Entries of other operations are left alone.
+void noteTransferReplayed(Operation& op, const HistoryEntry& entry, bool undone,
+                          const QDateTime& now, const Formats& formats);
 
 }  // namespace velmara

@@ -24,6 +24,7 @@
 #include "settings/options.h"
 #include "store/database.h"
 #include "store/folder_check.h"
+#include "store/history.h"
 #include "store/table_view.h"
 
 namespace velmara {
@@ -274,7 +275,8 @@ class Cli {
             }
             if (c.words().isEmpty()) {
                 throw UsageError{QStringLiteral(
-                    "Не указана команда: reports, report, export, import-check или check.")};
+                    "Не указана команда: reports, report, export, import-check, check или "
+                    "history.")};
             }
             now_ = c.has(QStringLiteral("--today"))
                        ? QDateTime(parseCliDate(QStringLiteral("--today"),
@@ -289,6 +291,7 @@ class Cli {
             if (command == QStringLiteral("report")) return report(c);
             if (command == QStringLiteral("export")) return exportList(c);
             if (command == QStringLiteral("import-check")) return importCheck(c);
+            if (command == QStringLiteral("history")) return history(c);
             if (command == QStringLiteral("check")) return check(c);
             throw UsageError{QStringLiteral("Неизвестная команда \"%1\".").arg(command)};
         } catch (const UsageError& e) {
@@ -445,6 +448,24 @@ class Cli {
         return findings.empty() ? kCliOk : kCliFailed;
     }
 
+    // The history of operations, newest first: date and time, what, sum,
+    // and whether it is undone, through tabs.
+    int history(const CommandLine& c) {
+        allowOnly(c, {QStringLiteral("--home")}, c.words().front());
+        if (c.words().size() > 1) {
+            throw UsageError{QStringLiteral("Лишнее слово \"%1\".").arg(c.words()[1])};
+        }
+        const std::unique_ptr<Folder> folder = load();
+        for (const HistoryEntry& e : folder->db.history().entries()) {
+            write(out_, e.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char('\t') +
+                            e.what + QLatin1Char('\t') + (e.sum ? historySum(*e.sum) : QString()) +
+                            QLatin1Char('\t') +
+                            (e.undone ? QStringLiteral("отменена") : QString()) +
+                            QLatin1Char('\n'));
+        }
+        return kCliOk;
+    }
+
     std::unique_ptr<Folder> load() {
         auto folder = std::make_unique<Folder>(home_);
         Folder& f = *folder;
@@ -518,6 +539,9 @@ QString cliUsage() {
         "      каждое найденное нарушение; ничего не выводит, если нарушений нет.\n"
         "      Остатки счетов не проверяются: данные не хранят начальный остаток,\n"
         "      а переводы и операции по кредитам меняют остатки без записей.\n"
+        "  velmara-cli [--home DIR] history\n"
+        "      история операций, последние сверху: дата и время, операция, сумма и\n"
+        "      \"отменена\" для отмененных, через табуляцию.\n"
         "\n"
         "Параметры:\n"
         "  --home DIR      папка программы (в ней папка данных base/). По умолчанию -\n"

@@ -113,6 +113,8 @@ void redateSampleRecords(Session& s) {
     Database& db = s.db;
     const QDate today = s.today();
     Database::Operation op(db);
+    // The sample made for the first start, not the person's change.
+    op.keepOutOfHistory();
     redateList(op, kExpenseFields, today);
     redateList(op, kIncomeFields, today);
     for (Table* plan : {&db.tbRashPlan(), &db.tbDohodPlan()}) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "accounts/inactive_accounts.h"
+#include "accounts/transfer.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/interaction.h"
@@ -20,6 +21,7 @@
 #include "settings/options.h"
 #include "store/current_user.h"
 #include "store/database.h"
+#include "store/history.h"
 
 namespace velmara {
 
@@ -31,7 +33,25 @@ struct Session {
           programPath(std::move(program)),
           optionsNotifier(options),
           currentUser(database),
-          inactiveAccounts(database) {}
+          inactiveAccounts(database) {
+        // The history's entries get this run's time; an undone transfer is
+        // noted in the transfer log, with the undo's commit.
+        database.history().setClock(&clock);
+        database.history().addReplayListener(
+            [this](Operation& op, const HistoryEntry& e, bool undone) {
+                noteTransferReplayed(op, e, undone, clock.now(), formats);
+            },
+            [this](const std::vector<HistoryEntry>&, bool) {
+                QString error;
+                if (!appendDueTransferLines(db, &error)) {
+                    ui.message(QStringLiteral("Отмена перевода пока не записана в журнал переводов "
+                                              "\"%1\": %2.\r\nЗапись будет добавлена при "
+                                              "следующем переводе или запуске программы.")
+                                   .arg(QString::fromLatin1(kTransferLogFile), error),
+                               QStringLiteral("Предупреждение"), MessageKind::Warning);
+                }
+            });
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

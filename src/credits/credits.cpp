@@ -80,6 +80,10 @@ std::optional<int32_t> addCredit(Database& db, UserInteraction& ui, int user) {
     }
 
     Database::Operation op(db);
+    op.describe(
+        (v.CredIsCredit ? QStringLiteral("новый кредит «%1»") : QStringLiteral("новый долг «%1»"))
+            .arg(v.CredName),
+        v.CredIsCredit ? v.CredSumStart : v.CredDolgSum);
     FieldValues values = fieldsOf(v);
     values.push_back({F::Credit::UserPoint, d->DlgUser});
     const Row r = createRecord(op, TableId::Credit, values);
@@ -94,6 +98,7 @@ bool editCredit(Database& db, UserInteraction& ui, int32_t code) {
     const auto d = askEdit(db, ui, code);
     if (!d) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("изменение кредита «%1»").arg(d->values.CredName));
     const auto r = db.tbCredit().findCode(code);
     if (!r) return false;
     db.tbCredit().update(op, *r, fieldsOf(d->values));
@@ -113,6 +118,8 @@ bool setMonthsLeft(Database& db, UserInteraction& ui, int32_t code, const QStrin
     if (!db.tbCredit().findCode(code)) return false;
     const auto d = askEdit(db, ui, code);
     Database::Operation op(db);
+    op.describe(QStringLiteral("изменение кредита «%1»")
+                    .arg(db.tbCredit().text(*db.tbCredit().findCode(code), F::Credit::Name)));
     const auto r = db.tbCredit().findCode(code);
     if (!r) return false;
     if (d) db.tbCredit().update(op, *r, fieldsOf(d->values));
@@ -125,6 +132,8 @@ bool deleteCredit(Database& db, UserInteraction& ui, int32_t code) {
     if (!db.tbCredit().findCode(code)) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление кредита «%1» с его погашениями")
+                    .arg(db.tbCredit().text(*db.tbCredit().findCode(code), F::Credit::Name)));
     deleteWithOwned(op, TableId::Credit, code, {{TableId::CrList}});
     op.commit();
     return true;

@@ -26,6 +26,7 @@ std::optional<int32_t> lendMoney(Database& db, UserInteraction& ui, QDate today,
     if (!account) return std::nullopt;
     try {
         Database::Operation op(db);
+        op.describe(QStringLiteral("деньги даны в долг"), account->DlgSum);
         FieldValues values = {{F::IC::Date, today}, {F::IC::Date2, AddMonth(today)}};
         if (account->DlgSum > Money()) {
             // The loan belongs to the user chosen with the account.
@@ -59,6 +60,8 @@ bool moneyReturned(Database& db, UserInteraction& ui, std::optional<int32_t> cod
         Database::Operation op(db);
         const auto row = loans.findCode(*code);
         if (!row) return false;
+        op.describe(QStringLiteral("возврат долга «%1»").arg(loans.text(*row, F::IC::Name)),
+                    account->DlgSum);
         if (answer->whole) {
             if (account->DlgSum <= Money()) return false;
             loans.remove(op, *row);
@@ -132,6 +135,8 @@ bool setDebtorValue(Database& db, UserInteraction& ui, const Formats& formats, i
         }
     }
     Database::Operation op(db);
+    op.describe(
+        QStringLiteral("изменение займа «%1»").arg(loans.text(*loans.findCode(code), F::IC::Name)));
     loans.setValue(op, *loans.findCode(code), f, v);
     op.commit();
     return true;

@@ -12,6 +12,7 @@
 #include "ledger/records.h"
 #include "store/cascade.h"
 #include "store/database.h"
+#include "store/history.h"
 #include "store/record_codes.h"
 
 namespace velmara {
@@ -103,6 +104,12 @@ std::optional<int32_t> addRepayment(Database& db, UserInteraction& ui, const For
         }
 
         Database::Operation op(db);
+        const auto named = credits.findCode(code);
+        op.describe(QStringLiteral("погашение %1 «%2», %3")
+                        .arg(historySum(pay->PaySum),
+                             named ? credits.text(*named, F::Credit::Name) : QString(),
+                             pay->PayDate.toString(QStringLiteral("dd.MM.yyyy"))),
+                    pay->PaySum);
         const Row made = createRecord(op, TableId::CrList,
                                       {{F::CrList::CreditPoint, code},
                                        {F::CrList::Data, pay->PayDate},
@@ -139,6 +146,7 @@ bool deleteRepayment(Database& db, UserInteraction& ui, std::optional<int32_t> c
     if (!code || !db.tbCrList().findCode(*code)) return false;
     if (!ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление погашения"));
     if (const auto r = db.tbCrList().findCode(*code)) db.tbCrList().remove(op, *r);
     op.commit();
     return true;

@@ -174,6 +174,8 @@ bool importCategories(Database& db, UserInteraction& ui) {
         }
     }
     Database::Operation op(db);
+    op.describe(
+        QStringLiteral("импорт категорий расходов из файла «%1»").arg(QFileInfo(*path).fileName()));
     // Expense records are not touched: their codes now name the imported
     // categories and subcategories that receive the same codes.
     unCat.clear(op);

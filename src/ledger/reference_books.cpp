@@ -42,6 +42,7 @@ Row insertSubcategory(Operation& op, Row cat, const QString& name) {
 bool rename(Database& db, UserInteraction& ui, Table& t, Row r, int field, const QString& name) {
     try {
         Database::Operation op(db);
+        op.describe(QStringLiteral("переименование «%1» в «%2»").arg(t.text(r, field), name));
         t.setValue(op, r, field, name);
         op.commit();
     } catch (const FieldError& e) {
@@ -78,6 +79,7 @@ std::optional<uint32_t> incomeSourceColor(Database& db, std::optional<int32_t> s
 
 int32_t addCategory(Database& db) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("новая категория расходов"));
     const Row r = insertWithNextCode(op, TableId::Cat, {});
     const int32_t code = db.tbCat().intOr(r, F::Cat::Code, 0);
     // Made before the category has a colour: it starts without one.
@@ -90,6 +92,8 @@ std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categ
     auto owner = categoryCode ? db.tbCat().findCode(*categoryCode) : std::nullopt;
     if (!owner) return std::nullopt;
     Database::Operation op(db);
+    op.describe(QStringLiteral("новая подкатегория категории «%1»")
+                    .arg(db.tbCat().text(*owner, F::Cat::Name)));
     const Row r = insertSubcategory(op, *owner, QString());
     const int32_t code = db.tbUnCat().intOr(r, F::UnCat::Code, 0);
     op.commit();
@@ -98,6 +102,7 @@ std::optional<int32_t> addSubcategory(Database& db, std::optional<int32_t> categ
 
 int32_t addIncomeSource(Database& db) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("новый источник дохода"));
     const Row r = insertWithNextCode(op, TableId::InData, {});
     const int32_t code = db.tbInData().intOr(r, F::InData::Code, 0);
     op.commit();
@@ -135,6 +140,7 @@ void chooseCategoryColor(Database& db, UserInteraction& ui, std::optional<int32_
     // The dialog was modal: look the category up again.
     auto r = cat.findCode(code);
     if (!r) return;
+    op.describe(QStringLiteral("цвет категории «%1»").arg(cat.text(*r, F::Cat::Name)));
     if (chosen) cat.setValue(op, *r, F::Cat::Color, static_cast<int>(*chosen));
     if (auto color = cat.intValue(*r, F::Cat::Color)) {
         for (Row sub : unCat.rowsWhere(F::UnCat::Cat, code)) {
@@ -150,8 +156,11 @@ void chooseIncomeSourceColor(Database& db, UserInteraction& ui, std::optional<in
     auto chosen = ui.chooseColor(incomeSourceColor(db, sourceCode));
     if (!chosen) return;
     Database::Operation op(db);
-    if (auto now = src.findCode(*sourceCode))
+    if (auto now = src.findCode(*sourceCode)) {
+        op.describe(
+            QStringLiteral("цвет источника дохода «%1»").arg(src.text(*now, F::InData::Name)));
         src.setValue(op, *now, F::InData::Color, static_cast<int>(*chosen));
+    }
     op.commit();
 }
 
@@ -164,6 +173,8 @@ bool deleteCategory(Database& db, UserInteraction& ui, std::optional<int32_t> co
     }
     if (!db.tbCat().findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление категории «%1» с ее расходами")
+                    .arg(db.tbCat().text(*db.tbCat().findCode(*code), F::Cat::Name)));
     // The money of these expenses stays spent: no balance changes.
     deleteWithOwned(op, TableId::Cat, *code, {{TableId::Rash}, {TableId::UnCat}});
     op.commit();
@@ -189,6 +200,8 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     }
     if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление подкатегории «%1»")
+                    .arg(unCat.text(*unCat.findCode(*code), F::UnCat::Name)));
     // Its expenses stay in the category, without a subcategory.
     deleteWithOwned(op, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});
     op.commit();
@@ -204,6 +217,8 @@ bool deleteIncomeSource(Database& db, UserInteraction& ui, std::optional<int32_t
     }
     if (!db.tbInData().findCode(*code)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление источника дохода «%1» с его доходами")
+                    .arg(db.tbInData().text(*db.tbInData().findCode(*code), F::InData::Name)));
     // Each income goes by its own rule: its sum leaves its account.
     deleteWithOwned(op, TableId::InData, *code,
                     {{TableId::InList, OwnedRecords::Action::Rule, deleteIncomeRecord}});
@@ -251,6 +266,8 @@ void SetNoDetectUnCat(Database& db, QDate) {
     }
     if (notSpecified > 1) return;
     Database::Operation op(db);
+    // The program's own mending at start, not a change the person made.
+    op.keepOutOfHistory();
     for (Row c : cat.allRows()) {
         // A category that already has one keeps just that one.
         if (owners.count(cat.intOr(c, F::Cat::Code, 0))) continue;

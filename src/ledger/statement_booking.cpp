@@ -22,6 +22,7 @@ BookingOutcome bookStatement(Database& db, const StatementBooking& b) {
     const int user = counts.intOr(*account, F::Counts::User, 0);
 
     Database::Operation op(db);
+    op.describe(QStringLiteral("импорт выписки «%1»").arg(b.fileName));
     for (const PreviewLine& p : b.lines) {
         if (!p.included || p.status == LineStatus::Error) continue;
         const bool expense = p.kind == Ledger::Expenses;
@@ -29,8 +30,8 @@ BookingOutcome bookStatement(Database& db, const StatementBooking& b) {
         int32_t code = 0;
         // The ledger's one writer: the record with its balance moved.
         if (expense) {
-            code = postRecord(op, Expense{user, p.amount(), b.account, p.cat, p.uncat,
-                                          p.source.date, note});
+            code = postRecord(
+                op, Expense{user, p.amount(), b.account, p.cat, p.uncat, p.source.date, note});
             ++out.expenses;
             out.lastExpense = code;
         } else {

@@ -174,6 +174,7 @@ void editImportRules(Database& db, UserInteraction& ui) {
     if (!r) return;
     try {
         Database::Operation op(db);
+        op.describe(QStringLiteral("правила импорта выписок"));
         replaceImportRules(op, r->rules);
         op.commit();
     } catch (const Error& e) {

@@ -86,6 +86,9 @@ int storeReceivedStatements(Database& db, const std::vector<ReceivedStatement>& 
     for (Row r : t.allRows())
         stored.insert(statementKey(t.text(r, F_::MsgId), t.intOr(r, F_::Part, 0)));
     Database::Operation op(db);
+    // Letters waiting to be booked are no change of the person's data yet;
+    // booking one is.
+    op.keepOutOfHistory();
     int added = 0;
     // Codes follow one another from the next free one; finding that once
     // keeps a long list linear.
@@ -104,14 +107,14 @@ int storeReceivedStatements(Database& db, const std::vector<ReceivedStatement>& 
             ++code;
         }
         t.insert(op, {{F_::Code, code},
-                  {F_::MsgId, s.msgId},
-                  {F_::Part, s.part},
-                  {F_::Date, s.date},
-                  {F_::Kind, s.statement.AType == 2 ? 2 : 1},
-                  {F_::Cat, s.statement.aCat},
-                  {F_::UnCat, s.statement.aUnCat},
-                  {F_::Summ, s.statement.SSum},
-                  {F_::State, static_cast<int>(MailState::Waiting)}});
+                      {F_::MsgId, s.msgId},
+                      {F_::Part, s.part},
+                      {F_::Date, s.date},
+                      {F_::Kind, s.statement.AType == 2 ? 2 : 1},
+                      {F_::Cat, s.statement.aCat},
+                      {F_::UnCat, s.statement.aUnCat},
+                      {F_::Summ, s.statement.SSum},
+                      {F_::State, static_cast<int>(MailState::Waiting)}});
         ++added;
     }
     op.commit();
@@ -149,6 +152,8 @@ void cancelStatement(Database& db, int32_t code) {
     auto r = t.findCode(code);
     if (!r) return;
     Database::Operation op(db);
+    op.describe(QStringLiteral("отказ от записи из письма: %1 «%2»")
+                    .arg(t.text(*r, F_::Summ), t.text(*r, F_::Cat)));
     t.setValue(op, *r, F_::State, static_cast<int>(MailState::Cancelled));
     op.commit();
 }

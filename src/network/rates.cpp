@@ -198,6 +198,7 @@ bool applyRate(Database& db, int accountCode, Money rate) {
     const auto row = counts.findCode(accountCode);
     if (!row) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("курс счета «%1»").arg(counts.text(*row, F::Counts::Name)), rate);
     counts.setValue(op, *row, F::Counts::Kurs, Value(rate));
     op.commit();
     return true;

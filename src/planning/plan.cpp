@@ -125,6 +125,20 @@ Row insertPlanRow(Operation& op, PlanKind kind, int year, int month, FieldValues
     return createRecord(op, planTable(kind), values);
 }
 
+// "плана расходов на 03.2013", as the history names a plan's changes.
+QString planOfMonth(PlanKind kind, int year, int month) {
+    return (kind == PlanKind::Expense ? QStringLiteral("плана расходов на %1.%2")
+                                      : QStringLiteral("плана доходов на %1.%2"))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year);
+}
+
+QString planOfRow(const Database& db, PlanKind kind, Row r) {
+    const Table& plan =
+        kind == PlanKind::Expense ? db.table(TableId::RashPlan) : db.table(TableId::DohodPlan);
+    return planOfMonth(kind, plan.intOr(r, F::Plan::Year, 0), plan.intOr(r, F::Plan::Month, 0));
+}
+
 }  // namespace
 
 TableId planTable(PlanKind kind) {
@@ -171,6 +185,9 @@ bool CheckPlanError(Database& db, UserInteraction& ui, int year, int month) {
 bool CalcPlanFact(Database& db, UserInteraction& ui, int year, int month) {
     if (CheckPlanError(db, ui, year, month)) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("пересчет факта плана на %1.%2")
+                    .arg(month, 2, 10, QLatin1Char('0'))
+                    .arg(year));
     calcHalf(op, PlanKind::Expense, year, month);
     calcHalf(op, PlanKind::Income, year, month);
     op.commit();
@@ -200,6 +217,7 @@ PlanTotals PreparePlanSumm(const Database& db, PlanKind kind, int year, int mont
 std::optional<int32_t> addPlanRow(Database& db, PlanKind kind, int year, int month) {
     if (db.tbUsers().liveCount() == 0) return std::nullopt;
     Database::Operation op(db);
+    op.describe(QStringLiteral("новая строка ") + planOfMonth(kind, year, month));
     const Row r = insertPlanRow(op, kind, year, month, {{F::Plan::SummPlan, defaultPlanSum(kind)}});
     const int32_t code = planOf(db, kind).intOr(r, F::Plan::Code, 0);
     op.commit();
@@ -213,6 +231,7 @@ bool deletePlanRow(Database& db, UserInteraction& ui, PlanKind kind, std::option
     auto r = plan.findCode(*code);
     if (!r) return false;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление строки ") + planOfRow(db, kind, *r));
     plan.remove(op, *r);
     op.commit();
     return true;
@@ -226,6 +245,7 @@ int deleteMonthPlan(Database& db, UserInteraction& ui, PlanKind kind, int year, 
                                  : QStringLiteral("Удалить весь план по доходам на месяц?");
     if (!ui.question(question, QStringLiteral("Удаление"))) return 0;
     Database::Operation op(db);
+    op.describe(QStringLiteral("удаление ") + planOfMonth(kind, year, month));
     const std::vector<Row> rows = monthRows(plan, year, month);
     for (Row r : rows)
         plan.remove(op, r);
@@ -244,6 +264,7 @@ int fillAllCategories(Database& db, UserInteraction& ui, PlanKind kind, int year
     std::sort(missing.begin(), missing.end());
     if (!missing.empty()) {
         Database::Operation op(db);
+        op.describe(QStringLiteral("все категории в строки ") + planOfMonth(kind, year, month));
         for (int32_t c : missing)
             insertPlanRow(op, kind, year, month,
                           {{F::Plan::CatPont, c}, {F::Plan::SummPlan, defaultPlanSum(kind)}});
@@ -276,6 +297,8 @@ int copyPreviousMonth(Database& db, UserInteraction& ui, PlanKind kind, int year
     }
     if (!copies.empty()) {
         Database::Operation op(db);
+        op.describe(QStringLiteral("копия прошлого месяца в строки ") +
+                    planOfMonth(kind, year, month));
         for (const auto& [c, sum] : copies) {
             FieldValues v = {{F::Plan::SummPlan, sum}};
             if (c != kNoCategory) v.push_back({F::Plan::CatPont, c});
@@ -304,6 +327,7 @@ bool setPlanCategory(Database& db, UserInteraction& ui, PlanKind kind, Row r, co
         return false;
     }
     Database::Operation op(db);
+    op.describe(QStringLiteral("изменение строки ") + planOfRow(db, kind, r));
     planOf(db, kind).setValue(op, r, F::Plan::CatPont, *code);
     op.commit();
     return true;
@@ -317,6 +341,7 @@ bool setPlanSum(Database& db, UserInteraction& ui, PlanKind kind, Row r, const Q
         return false;
     }
     Database::Operation op(db);
+    op.describe(QStringLiteral("сумма строки ") + planOfRow(db, kind, r), *sum.money);
     planOf(db, kind).setValue(op, r, F::Plan::SummPlan, *sum.money);
     op.commit();
     return true;
@@ -325,6 +350,7 @@ bool setPlanSum(Database& db, UserInteraction& ui, PlanKind kind, Row r, const Q
 bool setPlanInfo(Database& db, UserInteraction& ui, PlanKind kind, Row r, const QString& text) {
     try {
         Database::Operation op(db);
+        op.describe(QStringLiteral("изменение строки ") + planOfRow(db, kind, r));
         planOf(db, kind).setValue(op, r, F::Plan::Info, text);
         op.commit();
     } catch (const FieldError& e) {

@@ -72,6 +72,9 @@ StartWarnings ShowInfoRun(Database& db, UserInteraction& ui, QDate today, bool s
         if (!r) continue;
         const QString text = show.text(*r, F::Show::Message);
         Database::Operation op(db);
+        // The program's own note that the reminder was shown: nothing the
+        // person would undo.
+        op.keepOutOfHistory();
         show.setValue(op, *r, F::Show::LastMonth, today.month());
         op.commit();
         RunMsg(ui, text, QStringLiteral("Напоминание"));
@@ -93,6 +96,7 @@ StartWarnings ShowInfoRun(Database& db, UserInteraction& ui, QDate today, bool s
 
 int32_t addReminder(Database& db) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("новое напоминание"));
     const Row r = createRecord(op, TableId::Show,
                                {{F::Show::Active, true},
                                 {F::Show::Seen, false},
@@ -109,6 +113,8 @@ bool deleteReminder(Database& db, UserInteraction& ui, std::optional<int32_t> co
     auto r = db.tbShow().findCode(*code);
     if (!r) return false;
     Database::Operation op(db);
+    op.describe(
+        QStringLiteral("удаление напоминания «%1»").arg(db.tbShow().text(*r, F::Show::Message)));
     db.tbShow().remove(op, *r);
     op.commit();
     return true;
@@ -117,6 +123,7 @@ bool deleteReminder(Database& db, UserInteraction& ui, std::optional<int32_t> co
 bool setReminderMessage(Database& db, UserInteraction& ui, Row r, const QString& text) {
     try {
         Database::Operation op(db);
+        op.describe(QStringLiteral("изменение напоминания «%1»").arg(text));
         db.tbShow().setValue(op, r, F::Show::Message, text);
         op.commit();
     } catch (const FieldError& e) {
@@ -135,6 +142,7 @@ bool setReminderDay(Database& db, UserInteraction& ui, Row r, const QString& tex
         return false;
     }
     Database::Operation op(db);
+    op.describe(QStringLiteral("день напоминания «%1»").arg(db.tbShow().text(r, F::Show::Message)));
     db.tbShow().setValue(op, r, F::Show::DayOfMonth, day);
     op.commit();
     return true;
@@ -150,6 +158,9 @@ bool setReminderActiveText(Database& db, Row r, const QString& text) {
         return false;
     }
     Database::Operation op(db);
+    op.describe((active ? QStringLiteral("напоминание «%1» включено")
+                        : QStringLiteral("напоминание «%1» выключено"))
+                    .arg(show.text(r, F::Show::Message)));
     show.setValue(op, r, F::Show::Active, active);
     op.commit();
     return true;
@@ -163,6 +174,8 @@ void makeReminderDueAgain(Database& db, std::optional<int32_t> code) {
     auto r = code ? db.tbShow().findCode(*code) : std::nullopt;
     if (!r) return;
     Database::Operation op(db);
+    op.describe(QStringLiteral("напоминание «%1» снова к показу")
+                    .arg(db.tbShow().text(*r, F::Show::Message)));
     db.tbShow().update(op, *r, {{F::Show::LastMonth, -1}, {F::Show::Active, true}});
     op.commit();
 }

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "store/file_store.h"
+#include "store/history.h"
 #include "store/internal/table_loader.h"
 
 namespace velmara {
@@ -19,6 +20,7 @@ Database::Database(QString dataPath, QByteArray vfs, QObject* parent)
         tables_[i] = std::make_unique<Table>(schemaOf(static_cast<TableId>(i)), this);
         tables_[i]->db_ = this;
     }
+    history_ = std::make_unique<OperationHistory>(*this);
 }
 
 Database::~Database() = default;
@@ -193,6 +195,7 @@ Status Database::commitNow() {
 }
 
 void Database::rollback() {
+    history_->forgetLabel();
     for (auto& t : tables_)
         t->rollbackChanges();
 }

@@ -22,7 +22,11 @@
 // the save points of the pages merely compact wasteful files. One commit can
 // change "cat.adb" and ten other files at most (SQLite's attach limit); the
 // program's widest operations (deleting a user, moving the sample records to
-// today) change four. A wider commit is refused whole.
+// today, importing a statement) change six, the history file counted. A
+// wider commit is refused whole.
+//
+// Every commit that changes records also adds its entry to the history of
+// operations (history(), store/history.h) in the same transaction.
 #pragma once
 
 #include <QObject>
@@ -48,6 +52,7 @@ class StoreError : public Error {
 };
 
 class FileStore;
+class OperationHistory;
 
 class Database : public QObject {
     Q_OBJECT
@@ -84,6 +89,11 @@ class Database : public QObject {
     Table& tbCountOutDue() { return table(TableId::CountOutDue); }
     Table& tbUs() { return table(TableId::Us); }
     Table& tbMail() { return table(TableId::Mail); }
+    Table& tbHistory() { return table(TableId::History); }
+
+    // The history of operations: undo and redo (store/history.h).
+    OperationHistory& history() { return *history_; }
+    const OperationHistory& history() const { return *history_; }
 
     // ---- Loading ---------------------------------------------------------
     // Loads the main tables in their order. Stops at the first failure and
@@ -184,6 +194,7 @@ class Database : public QObject {
     // store sees sqlite3.
     std::unique_ptr<FileStore> files_;
     std::array<std::unique_ptr<Table>, kTableCount> tables_;
+    std::unique_ptr<OperationHistory> history_;
     bool loadError_ = false;
     QString loadErrorText_;
     bool readOnly_ = false;

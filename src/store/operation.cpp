@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include "store/database.h"
+#include "store/history.h"
 #include "store/table.h"
 
 namespace velmara {
 
 Operation::Operation(Database& db) : db_(&db) {
-    ++db.opDepth_;
+    depth_ = ++db.opDepth_;
 }
 
 Operation::Operation(Table& looseTable) : loose_(&looseTable) {
@@ -38,9 +39,25 @@ void Operation::commit() {
         loose_->acceptChanges();
         return;
     }
+    if (db_->opDepth_ == 1) {
+        // While the operation is still open: the history's entry is one of
+        // its changes. A failure here leaves the operation to its destructor,
+        // which rolls everything back.
+        done_ = false;
+        db_->history_->record(*this);
+        done_ = true;
+    }
     if (--db_->opDepth_ > 0) return;
     Status s = db_->commitNow();
     if (!s) throw StoreError(s.message());
+}
+
+void Operation::describe(const QString& what, std::optional<Money> sum) {
+    if (db_ && !done_) db_->history_->label(depth_, what, sum);
+}
+
+void Operation::keepOutOfHistory() {
+    if (db_ && !done_) db_->history_->label(depth_, QString(), std::nullopt, true);
 }
 
 Database& Operation::db() const {

@@ -15,7 +15,17 @@
 // the data of a test or a benchmark) is changed through an operation over
 // that table alone: its commit makes the changes the table's own, with no
 // file involved.
+//
+// The outermost commit also records what the operation did in the history
+// of operations (store/history.h), in the same transaction; describe()
+// names the operation there.
 #pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "common/money.h"
 
 namespace velmara {
 
@@ -42,8 +52,19 @@ class Operation {
     // open and `t` is one of its tables.
     bool covers(const Table& t) const;
 
+    // Names the operation in the history ("расход 350,50 «Такси»,
+    // 13.12.2026") with the sum it moved. The outermost operation's name
+    // wins over those of the operations inside it; an operation left
+    // unnamed is named by the records it changed. Nothing for a loose table.
+    void describe(const QString& what, std::optional<Money> sum = std::nullopt);
+
+    // The operation is the program's own bookkeeping (a reminder marked as
+    // shown), not a change the person would undo: it adds no entry.
+    void keepOutOfHistory();
+
   private:
     Database* db_ = nullptr;
+    int depth_ = 0;  // 1 for the outermost operation over a database
     Table* loose_ = nullptr;
     bool done_ = false;
 };

@@ -47,6 +47,12 @@ FieldDef anyText(const char* name, int width) {
     return d;
 }
 
+FieldDef anyMemo(const char* name) {
+    FieldDef d = f(name, FT::Memo);
+    d.text = TextKind::Any;
+    return d;
+}
+
 std::vector<TableSchema> buildSchemas() {
     std::vector<TableSchema> s;
     s.push_back({TableId::Cat,
@@ -228,6 +234,19 @@ std::vector<TableSchema> buildSchemas() {
                  {},
                  true,
                  false,
+                 {},
+                 true});
+    // The history of operations (store/history.h): what each one did, for
+    // undo and redo across runs. Its texts hold images of any record, so
+    // they may hold any character.
+    s.push_back({TableId::History,
+                 QStringLiteral("tbHistory"),
+                 QStringLiteral("history.adb"),
+                 {key(), anyText("Stamp", 19), anyText("What", kInfoWidth), f("Sum", FT::Money),
+                  f("Undone", FT::Boolean), anyMemo("Images")},
+                 {},
+                 true,
+                 true,
                  {},
                  true});
     s.push_back(

@@ -17,9 +17,10 @@
 
 namespace velmara {
 
-// The tables in the order in which they are loaded at start, then the tips
-// table of the tips dialog, the transfer log lines not yet in "countout.txt"
-// and the two tables that are never stored.
+// The tables in the order in which they are loaded at start (the last of
+// them the transfer log lines not yet in "countout.txt" and the history of
+// operations), then the tips table of the tips dialog and the two tables
+// that are never stored.
 enum class TableId : int {
     Cat,
     UnCat,
@@ -40,12 +41,13 @@ enum class TableId : int {
     ImpFitId,
     ImpCsv,
     CountOutDue,
+    History,
     S,
     Us,
     Mail,
 };
-constexpr int kTableCount = 22;
-constexpr int kMainTableCount = 19;  // Cat .. CountOutDue, loaded at start
+constexpr int kTableCount = 23;
+constexpr int kMainTableCount = 20;  // Cat .. History, loaded at start
 
 // What a text field may hold besides valid text: a name or a note is one
 // line, a tip's text may have several, a setting's value (a scrambled
@@ -205,6 +207,9 @@ enum { Code, CountPoint, FitId, Kind, RecCode, Date };
 }
 namespace ImpCsv {
 enum { Code, Shape, Layout };
+}
+namespace History {
+enum { Code, Stamp, What, Sum, Undone, Images };
 }
 }  // namespace F
 

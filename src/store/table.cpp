@@ -616,6 +616,36 @@ std::vector<Table::Change> Table::pendingChanges() const {
     return out;
 }
 
+std::vector<Table::Image> Table::pendingImages() const {
+    std::vector<Image> out;
+    out.reserve(pending_.size());
+    for (const auto& [r, e] : pending_) {
+        Image im{rid_[r], std::nullopt, std::nullopt};
+        if (e.kind != PendingKind::Inserted) im.before = e.before;
+        if (e.kind != PendingKind::Deleted && !dead_[r]) im.after = snapshot(r);
+        if (im.before == im.after) continue;
+        out.push_back(std::move(im));
+    }
+    std::sort(out.begin(), out.end(), [](const Image& a, const Image& b) { return a.rid < b.rid; });
+    return out;
+}
+
+Row Table::restoreRecord(Operation& op, uint32_t rid, const std::vector<Value>& values) {
+    requireOperation(op);
+    for (int f = 0; f < static_cast<int>(values.size()); ++f)
+        checkFits(f, values[f]);
+    const uint32_t next = nextRid_;
+    const Row r = appendBlank(rid);
+    // A record put back keeps its own id; new ones go on from the highest.
+    nextRid_ = std::max(next, rid + 1);
+    restore(r, values);
+    pending_[r] = PendingEntry{PendingKind::Inserted, {}};
+    indexCode(r);
+    noteCode(r);
+    touch(r, true, 0);
+    return r;
+}
+
 void Table::acceptChanges(bool notify) {
     pending_.clear();
     // Held until notifyViews(): listeners hear nothing before every table of

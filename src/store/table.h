@@ -159,6 +159,22 @@ class Table : public QObject {
     // The record's id in its file.
     uint32_t rid(Row r) const { return rid_[r]; }
 
+    // ---- Images (the operation history, store/history.h) ------------------
+    // Every record the pending changes touch, as it was at the last commit
+    // (`before`, none for a new record) and as it is now (`after`, none for a
+    // deleted one); a record changed back to what it was is left out.
+    struct Image {
+        uint32_t rid;
+        std::optional<std::vector<Value>> before;
+        std::optional<std::vector<Value>> after;
+    };
+    std::vector<Image> pendingImages() const;
+    // Every field of a live record, in the schema's order.
+    std::vector<Value> recordValues(Row r) const { return snapshot(r); }
+    // Puts a record back under the id it had in the file (an undone
+    // deletion). The caller makes sure no live record has that id.
+    Row restoreRecord(Operation& op, uint32_t rid, const std::vector<Value>& values);
+
     // Bytes held by the table's storage (for the
     // benchmarks).
     size_t memoryBytes() const;

@@ -22,6 +22,8 @@ bool deleteUser(Database& db, UserInteraction& ui, int userCode) {
     const int code = userCode;
     {
         Database::Operation op(db);
+        op.describe(QStringLiteral("удаление пользователя «%1» с его счетами")
+                        .arg(db.tbUsers().text(*db.tbUsers().findCode(code), F::Users::Name)));
         // No balance moves: the accounts go with their records. The user's
         // credits, debts and reminders stay.
         deleteWithOwned(op, TableId::Users, code,
@@ -42,6 +44,7 @@ FieldValues newUserValues() {
 
 int addUser(Database& db) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("новый пользователь"));
     const Row r = createRecord(op, TableId::Users, newUserValues());
     const int code = db.tbUsers().intOr(r, F::Users::Code, 0);
     op.commit();
@@ -50,6 +53,8 @@ int addUser(Database& db) {
 
 void renameUser(Database& db, Row user, const QString& name) {
     Database::Operation op(db);
+    op.describe(QStringLiteral("пользователь «%1» переименован в «%2»")
+                    .arg(db.tbUsers().text(user, F::Users::Name), name));
     db.tbUsers().setValue(op, user, F::Users::Name, name);
     op.commit();
 }

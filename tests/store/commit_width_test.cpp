@@ -127,7 +127,7 @@ TEST(CommitWidth, TheWidestOperationsCommitWithEveryTableFilled) {
 
 TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
     const std::vector<TableId> all = storedTables();
-    ASSERT_EQ(all.size(), 20u);
+    ASSERT_EQ(all.size(), 21u);  // with the transfer log lines and the history of operations
     ASSERT_EQ(all[0], TableId::Cat);
     struct Case {
         const char* name;
@@ -135,8 +135,11 @@ TEST(CommitWidth, ACommitWiderThanSqliteCanAttachIsRefusedWhole) {
         bool commits;
     };
     const Case cases[] = {
-        {"cat.adb and ten others", {all.begin(), all.begin() + 11}, true},
-        {"ten without cat.adb", {all.begin() + 1, all.begin() + 11}, true},
+        // The history file takes part in every commit that changes records,
+        // so it counts as one of the ten.
+        {"cat.adb and nine others", {all.begin(), all.begin() + 10}, true},
+        {"nine without cat.adb", {all.begin() + 1, all.begin() + 10}, true},
+        {"ten without cat.adb", {all.begin() + 1, all.begin() + 11}, false},
         {"eleven without cat.adb", {all.begin() + 1, all.begin() + 12}, false},
         {"every table", all, false},
     };

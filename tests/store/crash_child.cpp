@@ -3,13 +3,16 @@
 // argument and, until it is killed, runs operations that change two or three
 // tables together: an expense and the balance of its account, the removal
 // of an expense with the money given back, and now and then the save point
-// of the accounts file. Writes a dot to stdout after every commit.
+// of the accounts file. With a third argument "history", undoes and redoes
+// now and then as well. Writes a dot to stdout after every commit.
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "store/database.h"
+#include "store/history.h"
 
 using namespace velmara;
 
@@ -19,9 +22,19 @@ int main(int argc, char** argv) {
     Database db(QString::fromLocal8Bit(argv[1]));
     if (!db.loadAll()) return 3;
     std::mt19937 rng(static_cast<unsigned>(std::atoi(argv[2])));
-    const std::vector<Row> accountRows = db.tbCounts().allRows();
+    const bool history = argc > 3 && std::strcmp(argv[3], "history") == 0;
     for (;;) {
         const int op = rng() % 10;
+        if (history && op >= 8) {
+            try {
+                if (op == 8 || !db.history().redo()) db.history().undo();
+            } catch (const StoreError&) {
+                return 5;  // the history and the data disagree
+            }
+            std::fputc('.', stdout);
+            std::fflush(stdout);
+            continue;
+        }
         Database::Operation tx(db);
         Table& rash = db.tbRash();
         Table& counts = db.tbCounts();

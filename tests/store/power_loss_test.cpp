@@ -52,6 +52,8 @@ QStringList stateAfterStart(const QString& folder) {
         for (Row r : t.allRows()) {
             QStringList cells{t.name(), QString::number(t.rid(r))};
             for (int f = 0; f < static_cast<int>(t.schema().fields.size()); ++f) {
+                // When a history entry was made is the moment of each run.
+                if (t.id() == TableId::History && f == F::History::Stamp) continue;
                 const Value v = t.value(r, f);
                 cells << (v.isDate()    ? v.toDate().toString(Qt::ISODate)
                           : v.isMoney() ? QString::number(v.toMoney().raw())

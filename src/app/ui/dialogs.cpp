@@ -3,6 +3,7 @@
 
 #include "accounts/ui/account_dialogs.h"
 #include "app/session.h"
+#include "app/ui/history_dialog.h"
 #include "backup/ui/restore_dialog.h"
 #include "calculator/ui/calc_dialog.h"
 #include "common/ui/qt_interaction.h"
@@ -21,6 +22,10 @@ void registerDialogs(QtInteraction& ui, Session& s) {
     registerAccountDialogs(ui, s.db, s.ui, s.formats, s.inactiveAccounts);
     registerNetworkDialogs(ui, s.ui, s.programPath, s.formats, s.network, s.clock);
     registerRestoreDialog(ui);
+    ui.registerDialog<HistoryChoiceRequest>(
+        [](const HistoryChoiceRequest& request, QWidget* parent) {
+            return std::make_unique<TfmHistory>(request, parent);
+        });
 }
 
 }  // namespace velmara

@@ -24,6 +24,7 @@
 #include "app/avatar.h"
 #include "app/program.h"
 #include "app/session.h"
+#include "app/ui/history_bar.h"
 #include "app/ui/later_page.h"
 #include "app/ui/services.h"
 #include "common/help_topics.h"
@@ -246,6 +247,9 @@ void TMainForm::buildFrame() {
     auto* psb = new QStatusBar(this);
     psb->setObjectName(QStringLiteral("psb"));
     setStatusBar(psb);
+    // Undo and redo sit in the status bar: seen on every page, and no
+    // taller a window than the laptop's screen allows.
+    psb->addPermanentWidget(new HistoryBar(s_.db, s_.ui, psb));
 }
 
 void TMainForm::addPage(PageId id, Page* page) {
