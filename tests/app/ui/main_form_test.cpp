@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -244,6 +245,48 @@ TEST_F(MainFormTest, TheAccountsGridKeepsItsStoredHeight) {
     QApplication::processEvents();
     EXPECT_EQ(again->findChild<DataGrid*>(QStringLiteral("grdCounts"))->height(), dragged);
     EXPECT_EQ(w.s().options.grdCountsHeight, dragged);
+}
+
+// On a narrow window the note gives way and the sum stays in sight; the
+// widths the person chose are what is kept.
+TEST_F(MainFormTest, AtANarrowWidthTheSumStaysInSightAndTheNoteGivesWay) {
+    auto f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    struct Case {
+        int page;
+        const char* grid;
+        int note;
+        int wide;  // the note's own width
+    };
+    for (const Case& c : {Case{1, "grdOutData", 5, 220}, Case{2, "grdInList", 4, 260}}) {
+        SCOPED_TRACE(c.grid);
+        f->LeftPanelClick(c.page);
+        auto* g = f->findChild<DataGrid*>(QLatin1String(c.grid));
+        ASSERT_TRUE(g);
+        const int sum = g->model()->columnCount() - 1;
+        ASSERT_EQ(g->model()->headerData(sum, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
+        ASSERT_EQ(g->model()->headerData(c.note, Qt::Horizontal).toString(),
+                  QStringLiteral("Примечание"));
+        const int wide = c.wide;
+        for (int width : {1400, 1055}) {
+            f->resize(width, 650);
+            QApplication::processEvents();
+            QHeaderView* h = g->horizontalHeader();
+            EXPECT_LE(h->sectionViewportPosition(sum) + h->sectionSize(sum), g->viewport()->width())
+                << width;
+            EXPECT_GE(h->sectionViewportPosition(sum), 0) << width;
+        }
+        EXPECT_LT(g->columnWidth(c.note), wide);
+        f->resize(1400, 650);
+        QApplication::processEvents();
+        EXPECT_EQ(g->columnWidth(c.note), wide);
+    }
+    f->resize(1055, 650);
+    QApplication::processEvents();
+    f->close();
+    EXPECT_EQ(w.s().options.grdOutDataWidths[5], 220);
+    EXPECT_EQ(w.s().options.grdInListWidths[4], 260);
 }
 
 TEST(SecondInstance, EndsQuietlyWhileTheFirstRuns) {
