@@ -179,15 +179,18 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     Table& unCat = db.tbUnCat();
     auto r = code ? unCat.findCode(*code) : std::nullopt;
     if (!r) return false;
+    // The question comes first, for "<не указано>" too; that one is then
+    // refused.
+    if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
+        return false;
+    }
+    r = unCat.findCode(*code);
+    if (!r) return false;
     if (isNotSpecified(unCat, *r)) {
         ui.message(QStringLiteral("Данную подкатегорию нельзя удалить!"),
                    QStringLiteral("Информация"), MessageKind::Information);
         return false;
     }
-    if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
-        return false;
-    }
-    if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
     // Its expenses stay in the category, without a subcategory.
     deleteWithOwned(op, TableId::UnCat, *code, {{TableId::Rash, OwnedRecords::Action::Clear}});

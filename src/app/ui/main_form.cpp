@@ -320,10 +320,15 @@ void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
     startStepRun_ = true;
     bool showTips = false;
-    const StartOutcome outcome =
-        velmara::deferredStart(s_, &showTips, [this](std::optional<int32_t> credit) {
+    const StartOutcome outcome = velmara::deferredStart(
+        s_, &showTips,
+        [this](std::optional<int32_t> credit) {
             LeftPanelClick(static_cast<int>(PageId::tsCredit));
             if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
+        },
+        [this] {
+            pcMain_->setVisible(true);
+            panelLeft_->setVisible(true);
         });
     if (outcome == StartOutcome::Restart) {
         restartProgram();
