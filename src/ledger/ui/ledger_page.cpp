@@ -391,7 +391,8 @@ void LedgerPage::showRecord(std::optional<int32_t> code) {
 }
 
 bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == grid_->viewport() && e->type() == QEvent::Resize) fitColumns();
+    if (watched == grid_->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        fitColumns();
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -471,6 +472,9 @@ void LedgerPage::applyColumnWidths() {
 void LedgerPage::fitColumns() {
     const int note = look_.givesWay;
     if (note < 0 || static_cast<size_t>(note) >= widths_.size()) return;
+    // A list not on the screen has no width of its own yet; it is fitted
+    // when it is shown.
+    if (!grid_->isVisible()) return;
     int total = 0;
     for (int i = 0; i < grid_->model()->columnCount(); ++i)
         total += i < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(i)]
