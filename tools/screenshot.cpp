@@ -9,9 +9,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "accounts/ui/transfer_dialog.h"
 #include "app/page_change.h"
@@ -142,7 +145,10 @@ int main(int argc, char** argv) {
     session.isFRun = true;
     TMainForm form(session);
     form.show();
-    form.resize(width, 746);
+    // No taller than the screen it is shown on (a laptop's 720 lines).
+    const QScreen* screen = form.screen();
+    const int height = screen ? std::min(746, screen->availableGeometry().height()) : 746;
+    form.resize(width, height);
     form.deferredStart();
     addExampleCredits(db, clock.today());
     for (int i = 1; i <= 9; ++i) {

@@ -175,7 +175,8 @@ void createProgram(Session& s) {
 }
 
 StartOutcome deferredStart(Session& s, bool* showTips,
-                           const std::function<void(std::optional<int32_t>)>& openCredit) {
+                           const std::function<void(std::optional<int32_t>)>& openCredit,
+                           const std::function<void()>& ready) {
     if (showTips) *showTips = false;
     if (s.options.cbInPWD && !s.options.startPassword.isEmpty()) {
         const QString typed = s.ui.password(QStringLiteral("Введите пароль:"));
@@ -186,6 +187,7 @@ StartOutcome deferredStart(Session& s, bool* showTips,
         }
     }
     if (s.db.DBLoadError()) return reportLoadError(s);
+    if (ready) ready();
     if (const QStringList odd = nonRegularTextFiles(s); !odd.isEmpty()) {
         s.ui.message(QStringLiteral("На месте файлов программы %1 находится не обычный файл "
                                     "(канал, устройство или папка). Программа их не читает и не "

@@ -39,9 +39,14 @@ enum class StartOutcome { Run, Close, Restart };
 // transfer log lines still due, the due reminders and overdue warnings
 // (ShowInfoRun; `openCredit` shows the credit page, on the credit named when
 // there is one), the backup copy (not at the first start). `showTips` tells
-// whether the tips dialog is to be shown afterwards.
+// whether the tips dialog is to be shown afterwards. `ready` runs once the
+// password is accepted and the data are known to be loaded, before anything
+// else is shown: the window shows its pages then, so that the reminders and
+// the backup message stand over them and a reminder's jump to the credit
+// page lands on a page that is seen.
 StartOutcome deferredStart(Session& s, bool* showTips,
-                           const std::function<void(std::optional<int32_t>)>& openCredit = {});
+                           const std::function<void(std::optional<int32_t>)>& openCredit = {},
+                           const std::function<void()>& ready = {});
 
 // The close: settings and layout written back, every table and "nac.adb"
 // saved. Nothing is written after a load error, nor to a data folder that

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/formats.h"
 
+#include <algorithm>
+
 namespace velmara {
 
 namespace {
@@ -35,12 +37,20 @@ QDate Formats::parseDate(const QString& text) const {
 }
 
 QString Formats::formatGeneral(double v) const {
+    // Never the exponent form: a person reads "0,00000001", not "1e-08".
+    // The fixed form keeps the same 15 significant digits, so a small value
+    // is neither rounded to the fourth decimal nor shown as 0.
     QString s = QString::number(v, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        s = QString::number(v, 'f', 4);
-        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0'))))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exponent = s.mid(e + 1).toInt();
+        const int decimals = std::max(0, 14 - exponent);
+        s = QString::number(v, 'f', decimals);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        }
     }
     s.replace(QLatin1Char('.'), decSep_);
     return s;

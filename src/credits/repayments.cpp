@@ -30,10 +30,13 @@ struct CreditChange {
 }  // namespace
 
 QString repaymentExpenseQuestion() {
+    // Lines end only with their sentences: the message box wraps the rest to
+    // its own width, and a break inside a sentence would leave a word alone
+    // on a line.
     return QStringLiteral(
         "Сумма погашения кредита/долга должна быть добавлена в список расходов!\r\n"
         "Это необходимо для правильного построения отчетов.\r\n"
-        "Если в списке расходов нет подходящей категории, то добавьте ее\r\n"
+        "Если в списке расходов нет подходящей категории, то добавьте ее "
         "в разделе \"справочники\", а затем в списке расходов внесите новую запись.\r\n"
         "Добавить в список расходов?");
 }

@@ -190,15 +190,18 @@ bool deleteSubcategory(Database& db, UserInteraction& ui, std::optional<int32_t>
     Table& unCat = db.tbUnCat();
     auto r = code ? unCat.findCode(*code) : std::nullopt;
     if (!r) return false;
+    // The question comes first, for "<не указано>" too; that one is then
+    // refused.
+    if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
+        return false;
+    }
+    r = unCat.findCode(*code);
+    if (!r) return false;
     if (isNotSpecified(unCat, *r)) {
         ui.message(QStringLiteral("Данную подкатегорию нельзя удалить!"),
                    QStringLiteral("Информация"), MessageKind::Information);
         return false;
     }
-    if (askFirst && !ui.question(QStringLiteral("Удалить запись?"), QStringLiteral("Удаление"))) {
-        return false;
-    }
-    if (!unCat.findCode(*code)) return false;
     Database::Operation op(db);
     op.describe(QStringLiteral("удаление подкатегории «%1»")
                     .arg(unCat.text(*unCat.findCode(*code), F::UnCat::Name)));

@@ -45,6 +45,7 @@ IniLayout LoadIni(const QString& path) {
     if (!r.isEmpty()) l.tbRashPlanIndexFieldNames = r;
     const QString d = values.value(QStringLiteral("tbdohodplan.indexfieldnames"));
     if (!d.isEmpty()) l.tbDohodPlanIndexFieldNames = d;
+    l.windowGeometry = QByteArray::fromBase64(values.value(QStringLiteral("geometry")).toLatin1());
     return l;
 }
 
@@ -60,6 +61,8 @@ bool SaveIni(const QString& path, const IniLayout& l) {
                      QString::number(l.grdDohodPlanColumns[i]);
     lines << QStringLiteral("tbRashPlan.IndexFieldNames=") + l.tbRashPlanIndexFieldNames;
     lines << QStringLiteral("tbDohodPlan.IndexFieldNames=") + l.tbDohodPlanIndexFieldNames;
+    if (!l.windowGeometry.isEmpty())
+        lines << QStringLiteral("Geometry=") + QString::fromLatin1(l.windowGeometry.toBase64());
     return writeTextLines(path, lines);
 }
 

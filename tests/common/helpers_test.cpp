@@ -111,6 +111,30 @@ TEST(Formats, RussianUnderTheCLocale) {
     EXPECT_EQ(c.parseDate(QStringLiteral("05.03.2013")), QDate(2013, 3, 5));
 }
 
+TEST(Formats, TheGeneralFormShowsSmallAndLargeValuesWhole) {
+    const Formats c(QLocale::c());
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& k : {
+             Case{0.0001 * 0.0001, "0,00000001"},  // 0,0001 at the rate 0,0001
+             Case{0.0005 * 0.1, "0,00005"},        // 0,0005 at the rate 0,1
+             Case{-0.0005 * 0.1, "-0,00005"},
+             Case{0.00001, "0,00001"},
+             Case{1.5e-12, "0,0000000000015"},
+             Case{0.1 + 0.2, "0,3"},  // 15 digits: no binary noise
+             Case{0.0, "0"},
+             Case{123456.7891, "123456,7891"},
+             Case{1e15, "1000000000000000"},
+             Case{-2.5e16, "-25000000000000000"},
+         }) {
+        EXPECT_EQ(c.formatGeneral(k.value), QString::fromUtf8(k.text)) << k.text;
+    }
+    const Formats us(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.formatGeneral(0.0001 * 0.0001), QStringLiteral("0.00000001"));
+}
+
 class FileHelpers : public ::testing::Test {
   protected:
     test::TempFolder dir;

@@ -309,6 +309,11 @@ TEST_F(CreditsTest, ARepaymentBookedAsAnExpenseIsWrittenWithItInOneGo) {
         QStringLiteral("Сумма погашения кредита/долга должна быть добавлена в список расходов!")));
     EXPECT_TRUE(repaymentExpenseQuestion().contains(
         QStringLiteral("Это необходимо для правильного построения отчетов.")));
+    // A line break only after a sentence: the box wraps the rest itself.
+    for (const QString& line : repaymentExpenseQuestion().split(QStringLiteral("\r\n"))) {
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_TRUE(QStringLiteral(".!?").contains(line.back())) << line.toStdString();
+    }
     EXPECT_EQ(w.ui.questionsAsked()[0].caption, QStringLiteral("Информация"));
     ASSERT_TRUE(seen.prefill.has_value());
     EXPECT_FALSE(seen.EditMode);

@@ -319,7 +319,10 @@ TEST_F(RefBookTest, DeletingASubcategoryLeavesItsExpensesInTheCategory) {
 TEST_F(RefBookTest, NotSpecifiedCannotBeDeleted) {
     const int code = expense(2, 5, 1, 10);
     const auto before = dumpAll(db);
+    w.ui.answerYes();  // "Удалить запись?" comes first
     EXPECT_FALSE(deleteSubcategory(s().db, s().ui, 5, true));
+    ASSERT_EQ(w.ui.questionsAsked().size(), 1u);
+    EXPECT_EQ(w.ui.questionsAsked()[0].text, "Удалить запись?");
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"Данную подкатегорию нельзя удалить!"});
     EXPECT_EQ(w.ui.messages()[0].caption, "Информация");
     EXPECT_EQ(dumpAll(db), before);

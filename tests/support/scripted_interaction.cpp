@@ -32,6 +32,7 @@ bool ScriptedInteraction::allAnswersUsed() const {
 
 void ScriptedInteraction::message(const QString& text, const QString& caption, MessageKind) {
     messages_.push_back({text, caption});
+    if (whileMessageShown) whileMessageShown(messages_.back());
 }
 
 bool ScriptedInteraction::question(const QString& text, const QString& caption) {

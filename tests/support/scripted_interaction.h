@@ -35,6 +35,8 @@ class ScriptedInteraction : public UserInteraction {
     void answerOpenFile(std::optional<QString> path) { openFiles_.push_back(std::move(path)); }
     void answerSaveFile(std::optional<QString> path) { saveFiles_.push_back(std::move(path)); }
     void answerColor(std::optional<uint32_t> c) { colors_.push_back(c); }
+    // Runs while each message is up (to see what the window shows then).
+    std::function<void(const Shown&)> whileMessageShown;
     // How the dialog of a request type answers when it runs: the handler
     // sees the request and returns the result, nullopt for a cancel.
     // Handlers are used once each, in order; a handler added with `repeat`

@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "common/build_info.h"
+#include "common/ui/caption_fit.h"
 
 namespace velmara {
 
@@ -27,6 +28,7 @@ void applyDesktopIdentity() {
     // The program speaks Russian whatever the system's language, and so do
     // the dialogs Qt makes for it. Without the translation (Debian package
     // qt6-translations-l10n) they stay English; the program works the same.
+    CaptionFit::install();
     static QPointer<QTranslator> qtTexts;
     if (!qtTexts) {
         auto* t = new QTranslator(QCoreApplication::instance());

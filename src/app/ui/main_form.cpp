@@ -141,7 +141,10 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     pcMain_->setCurrentIndex(0);
     LeftPanelClick(1);
 
-    placeOnScreen();
+    // The place, size and maximised state of the last run; otherwise the
+    // stored size, centred.
+    restored_ = !s_.layout.windowGeometry.isEmpty() && restoreGeometry(s_.layout.windowGeometry);
+    if (!restored_) placeOnScreen();
     if (s_.options.cbInPWD && !s_.options.startPassword.isEmpty()) {
         pcMain_->setVisible(false);
         panelLeft_->setVisible(false);
@@ -321,10 +324,15 @@ void TMainForm::deferredStart() {
     if (timer_) timer_->stop();
     startStepRun_ = true;
     bool showTips = false;
-    const StartOutcome outcome =
-        velmara::deferredStart(s_, &showTips, [this](std::optional<int32_t> credit) {
+    const StartOutcome outcome = velmara::deferredStart(
+        s_, &showTips,
+        [this](std::optional<int32_t> credit) {
             LeftPanelClick(static_cast<int>(PageId::tsCredit));
             if (Page* p = page(PageId::tsCredit); p && credit) p->showCode(*credit);
+        },
+        [this] {
+            pcMain_->setVisible(true);
+            panelLeft_->setVisible(true);
         });
     if (outcome == StartOutcome::Restart) {
         restartProgram();
@@ -342,7 +350,10 @@ void TMainForm::deferredStart() {
 }
 
 void TMainForm::placeOnScreen() {
-    QSize wanted(s_.options.formWidth, s_.options.formHeight);
+    placeOnScreen(QSize(s_.options.formWidth, s_.options.formHeight), true);
+}
+
+void TMainForm::placeOnScreen(QSize wanted, bool centre) {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
         resize(wanted.expandedTo(minimumSizeHint()));
@@ -354,8 +365,14 @@ void TMainForm::placeOnScreen() {
     const QSize frame = frameGeometry().size() - geometry().size();
     wanted = wanted.boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
     resize(wanted);
-    QRect outer(QPoint(0, 0), wanted + frame);
-    outer.moveCenter(avail.center());
+    QRect outer(centre ? QPoint(0, 0) : pos(), wanted + frame);
+    if (centre) {
+        outer.moveCenter(avail.center());
+    } else {
+        // Back inside the screen, the way a person would drag it.
+        outer.moveRight(std::min(outer.right(), avail.right()));
+        outer.moveBottom(std::min(outer.bottom(), avail.bottom()));
+    }
     // A screen smaller than the window's minimum keeps its title bar in reach.
     move(std::max(outer.left(), avail.left()), std::max(outer.top(), avail.top()));
 }
@@ -365,7 +382,13 @@ void TMainForm::showEvent(QShowEvent* e) {
     if (!placed_ && !e->spontaneous()) {
         // Again with the frame and the screen the window really got.
         placed_ = true;
-        placeOnScreen();
+        if (!restored_) {
+            placeOnScreen();
+        } else if (!isMaximized() && !isFullScreen()) {
+            // A window kept from a larger screen, or a screen since shrunk.
+            const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+            if (avail.isValid() && !avail.contains(frameGeometry())) placeOnScreen(size(), false);
+        }
     }
 }
 
@@ -401,8 +424,10 @@ void TMainForm::restartProgram() {
 void TMainForm::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closing_ = true;
-        s_.options.formWidth = width();
-        s_.options.formHeight = height();
+        s_.options.formWidth = normalGeometry().width() > 0 ? normalGeometry().width() : width();
+        s_.options.formHeight =
+            normalGeometry().height() > 0 ? normalGeometry().height() : height();
+        s_.layout.windowGeometry = saveGeometry();
         guarded([&] { closeProgram(s_); }, this);
         closed_ = true;
     }

@@ -67,6 +67,8 @@ class TMainForm : public QMainWindow {
     // The stored size (within the available screen and not below the
     // window's minimum), centred on the available screen.
     void placeOnScreen();
+    // `wanted` bounded by the screen; centred, or else only pulled inside it.
+    void placeOnScreen(QSize wanted, bool centre);
     void addWindowKeys();
     void buildFrame();
     void buildPages();
@@ -86,6 +88,7 @@ class TMainForm : public QMainWindow {
     bool pageShown_ = false;     // a page has been entered
     bool startStepRun_ = false;  // the deferred start step has begun
     bool placed_ = false;        // placed again at the first show
+    bool restored_ = false;      // the last run's geometry was restored
     bool closing_ = false;
     bool closed_ = false;
 };

@@ -112,7 +112,7 @@ CreditPage::CreditPage(const PageServices& s, QWidget* parent)
     connect(&credits_, &TableView::rowChanged, this, [this](int) { selectCredit(); });
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
         showCurrentUser();
-        if (!options_.cbAllCredit) applyFilter();
+        if (!shownAll_) applyFilter();
     });
     connect(&users_, &TableView::shownChanged, this, [this] { fillUsers(); });
     connect(&users_, &TableView::rowChanged, this, [this](int) { fillUsers(); });
@@ -255,11 +255,11 @@ void CreditPage::buildCreditGroup(QWidget* box) {
         run([&] { currentUser_.set(user); });
     });
     connect(cbAllCredit_, &QCheckBox::clicked, this, [this](bool on) {
-        options_.cbAllCredit = on;
+        options_.cbAllCredit = shownAll_ = on;
         applyFilter();
     });
     connect(cbNoCredit_, &QCheckBox::clicked, this, [this](bool on) {
-        options_.cbNoCredit = on;
+        options_.cbNoCredit = shownNoCredit_ = on;
         applyFilter();
     });
     connect(refresh, &QToolButton::clicked, this, [this] {
@@ -455,8 +455,10 @@ void CreditPage::entered() {
 void CreditPage::started() {
     {
         const QSignalBlocker b1(cbAllCredit_), b2(cbNoCredit_);
-        cbAllCredit_->setChecked(options_.cbAllCredit);
-        cbNoCredit_->setChecked(options_.cbNoCredit);
+        shownAll_ = options_.cbAllCredit;
+        shownNoCredit_ = options_.cbNoCredit;
+        cbAllCredit_->setChecked(shownAll_);
+        cbNoCredit_->setChecked(shownNoCredit_);
     }
     fillUsers();
     applyFilter();
@@ -466,13 +468,15 @@ void CreditPage::started() {
 void CreditPage::showCode(int code) {
     run([&] {
         if (!db_.tbCredit().findCode(code)) return;
-        if (!credits_.setCurrentCode(code) && !options_.cbAllCredit) {
-            options_.cbAllCredit = true;
+        // The list widens as far as needed to show it, for this run only:
+        // the person's own choice stays what is saved.
+        if (!credits_.setCurrentCode(code) && !shownAll_) {
+            shownAll_ = true;
             cbAllCredit_->setChecked(true);
             applyFilter();
         }
-        if (!credits_.setCurrentCode(code) && options_.cbNoCredit) {
-            options_.cbNoCredit = false;
+        if (!credits_.setCurrentCode(code) && shownNoCredit_) {
+            shownNoCredit_ = false;
             cbNoCredit_->setChecked(false);
             applyFilter();
         }
@@ -482,8 +486,7 @@ void CreditPage::showCode(int code) {
 
 void CreditPage::applyFilter() {
     run([this] {
-        const CreditFilter f =
-            creditFilter(options_.cbAllCredit, options_.cbNoCredit, currentUserCode(db_));
+        const CreditFilter f = creditFilter(shownAll_, shownNoCredit_, currentUserCode(db_));
         credits_.setFilter(f.filter, f.on);
         credits_.last();
         selectCredit();

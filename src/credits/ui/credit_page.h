@@ -78,6 +78,9 @@ class CreditPage : public Page {
     TableView users_;  // tells when the names of the user choice change
     QComboBox* userChoice_ = nullptr;
     QCheckBox* cbAllCredit_ = nullptr;
+    // What the list shows. The options hold the person's choice; showCode
+    // may widen the list beyond it for the run without changing it.
+    bool shownAll_ = true, shownNoCredit_ = false;
     QCheckBox* cbNoCredit_ = nullptr;
     DataGrid* grdCredit_ = nullptr;
     TableModel* creditModel_ = nullptr;

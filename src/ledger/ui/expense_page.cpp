@@ -50,6 +50,7 @@ LedgerPageLook expenseLook(const PageServices& s) {
         lookupColumn(s.db, id, L::Rash::_ed, QStringLiteral("Ед."), 50),
         sumColumn(s.formats, t, F::Rash::Summ, QStringLiteral("Сумма"), 100),
     };
+    k.givesWay = 5;  // "Примечание"
     Database& db = s.db;
     k.color = [&db](Row r) -> std::optional<uint32_t> {
         const Value c = db.lookup(TableId::Rash, L::Rash::_color, r);

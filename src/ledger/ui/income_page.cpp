@@ -51,6 +51,7 @@ LedgerPageLook incomeLook(const PageServices& s) {
         lookupColumn(s.db, id, L::InList::_ed, QStringLiteral("Ед."), 50),
         sumColumn(s.formats, t, F::InList::Summ, QStringLiteral("Сумма"), 100),
     };
+    k.givesWay = 4;  // "Примечание"
     Database& db = s.db;
     k.color = [&db](Row r) -> std::optional<uint32_t> {
         const Value c = db.lookup(TableId::InList, L::InList::_color, r);

@@ -195,6 +195,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     applyColumnWidths();
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int size) {
+                if (fitting_) return;
                 if (column >= 0 && column < static_cast<int>(widths_.size()))
                     widths_[static_cast<size_t>(column)] = size;
             });
@@ -208,6 +209,7 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
         });
     });
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
 
     menu_ = new QMenu(this);
     menu_->setObjectName(look_.menu);
@@ -389,6 +391,8 @@ void LedgerPage::showRecord(std::optional<int32_t> code) {
 }
 
 bool LedgerPage::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == grid_->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        fitColumns();
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -462,6 +466,28 @@ void LedgerPage::applyColumnWidths() {
         // the real widths and not 0 for the columns nobody resized.
         if (i < widths_.size()) widths_[i] = width;
     }
+    fitColumns();
+}
+
+void LedgerPage::fitColumns() {
+    const int note = look_.givesWay;
+    if (note < 0 || static_cast<size_t>(note) >= widths_.size()) return;
+    // A list not on the screen has no width of its own yet; it is fitted
+    // when it is shown.
+    if (!grid_->isVisible()) return;
+    int total = 0;
+    for (int i = 0; i < grid_->model()->columnCount(); ++i)
+        total += i < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(i)]
+                                                      : grid_->columnWidth(i);
+    const int stored = widths_[static_cast<size_t>(note)];
+    const int over = total - grid_->viewport()->width();
+    // Never narrower than a few letters: on a list narrower still the
+    // person scrolls, as before.
+    const int shown = over > 0 ? std::max(std::min(stored, 40), stored - over) : stored;
+    if (grid_->columnWidth(note) == shown) return;
+    fitting_ = true;
+    grid_->setColumnWidth(note, shown);
+    fitting_ = false;
 }
 
 void LedgerPage::sortByTitle(const QString& title) {

@@ -62,6 +62,9 @@ struct LedgerPageLook {
     QString grid;                    // "grdOutData"
     QString menu, exportItem;        // "pumRExport", "mnRashExport"
     std::vector<GridColumn> columns;
+    // The column that narrows first when the list is too narrow for all of
+    // them (the note), so that the sum on the right stays in sight.
+    int givesWay = -1;
     // The colour of a record's category or source (0x00BBGGRR), if any.
     std::function<std::optional<uint32_t>(Row)> color;
 };
@@ -101,6 +104,8 @@ class LedgerPage : public Page {
     void showChoices();
     void showTotal();
     void applyColumnWidths();
+    // The person's widths, the note narrowed as far as the list needs.
+    void fitColumns();
     void sortByTitle(const QString& title);
     // Runs a rule of the page; an unexpected error is reported and the page
     // goes on.
@@ -118,6 +123,7 @@ class LedgerPage : public Page {
     TableView usersView_;  // tells when the names of the user choice change
     LedgerPageLook look_;
     std::span<int> widths_;
+    bool fitting_ = false;  // the columns are resized by fitColumns, not by the person
     TableModel* model_ = nullptr;
     DataGrid* grid_ = nullptr;
     DBNavigator* navigator_ = nullptr;

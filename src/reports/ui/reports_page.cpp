@@ -402,11 +402,9 @@ void ReportsPage::bGetReportClick() {
     // chooser leaves no report of another month on show.
     clearOutputs();
     const ReportInfo* report = reportByTitle(cbRep_->currentText());
-    if (!report) {
-        ui_.message(QStringLiteral("Выберите отчет из списка."), QStringLiteral("Информация"),
-                    MessageKind::Information);
-        return;
-    }
+    // A remembered text that is no report's title runs none: the outputs
+    // stay empty.
+    if (!report) return;
     const ReportInfo& info = *report;
     const bool long_ = info.input == ReportInput::Interval || info.input == ReportInput::Year;
     const std::optional<ReportParams> params = askReportInputs(ui_, info, paramsNow());

@@ -19,6 +19,8 @@ TfmPWD::TfmPWD(QWidget* parent) : QDialog(parent) {
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("ePWD"));
     edit_->setEchoMode(QLineEdit::Password);
+    // Every typed character shows as "*", whatever the style would draw.
+    edit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     edit_->setMinimumWidth(260);
     auto* ok = new QPushButton(QStringLiteral("ОК"), this);
     ok->setObjectName(QStringLiteral("bOK"));

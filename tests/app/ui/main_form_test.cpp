@@ -2,8 +2,10 @@
 #include "app/ui/main_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -18,6 +20,9 @@
 #include "app/program.h"
 #include "common/tips_request.h"
 #include "common/ui/page.h"
+#include "credits/ui/credit_page.h"
+#include "reminders/reminders.h"
+#include "store/record_codes.h"
 #include "store/ui/data_grid.h"
 #include "store/ui/db_navigator.h"
 #include "support/changes.h"
@@ -126,6 +131,58 @@ TEST_F(MainFormTest, PagesStayHiddenUntilThePasswordIsAccepted) {
     f->deferredStart();
     EXPECT_TRUE(pages->isVisible());
     EXPECT_TRUE(f->isVisible());
+}
+
+// Once the password is accepted the pages are shown, and only then the
+// reminders and the warnings; the warning about another user's overdue
+// credit shows it without changing the person's saved choice of the list.
+TEST_F(MainFormTest, PagesComeFirstThenRemindersAndTheOverdueCreditLeavesTheChoice) {
+    int32_t overdue = 0;
+    {
+        ASSERT_TRUE(w.db->loadAll());
+        Options o;
+        o.cbInPWD = true;
+        o.startPassword = hashStartPassword(QStringLiteral("пароль"), "salt", 100);
+        o.cbSaveFilters = true;
+        o.cbAllCredit = false;  // the current user's credits only
+        w.s().options = o;
+        saveOptions(w.s().db, w.s().options, w.s().formats.shortDateFormat());
+        addReminder(*w.db);
+        Database::Operation op(*w.db);
+        const Row r = createRecord(op, TableId::Credit,
+                                   {{F::Credit::Name, QStringLiteral("Машина брата")},
+                                    {F::Credit::UserPoint, 2},
+                                    {F::Credit::DateStart, QDate(2013, 2, 20)},
+                                    {F::Credit::IsCredit, true}});
+        overdue = w.db->tbCredit().intOr(r, F::Credit::Code, 0);
+        op.commit();
+    }
+    auto f = open();
+    f->show();
+    QWidget* pages = f->findChild<QWidget*>(QStringLiteral("pc_main"));
+    QStringList seenWithout;
+    w.ui.whileMessageShown = [&](const test::ScriptedInteraction::Shown& m) {
+        if (!pages->isVisible() ||
+            !f->findChild<QWidget*>(QStringLiteral("PanelLeft1"))->isVisible())
+            seenWithout << m.text;
+    };
+    w.ui.answerPassword(QStringLiteral("пароль"));
+    f->deferredStart();
+    EXPECT_TRUE(
+        w.ui.messageTexts().contains(QStringLiteral("Вы просрочили выплату по кредиту/долгу!")))
+        << w.ui.messageTexts().join('|').toStdString();
+    EXPECT_GE(w.ui.messages().size(), 2u);  // the reminder and the warning
+    EXPECT_TRUE(seenWithout.isEmpty()) << seenWithout.join('|').toStdString();
+    ASSERT_EQ(f->LastPageName(), QStringLiteral("tsCredit"));
+    EXPECT_TRUE(test::child<QCheckBox>(f.get(), "cbAllCredit")->isChecked());
+    EXPECT_EQ(f->findChild<CreditPage*>()->creditView().currentCode(), overdue);
+    EXPECT_FALSE(w.s().options.cbAllCredit);
+    f->close();
+    auto again = w.reopen();
+    Options stored;
+    OptionsSetProcess(*again, stored, false, QDate(2013, 3, 15), w.s().formats.shortDateFormat(),
+                      1);
+    EXPECT_FALSE(stored.cbAllCredit);
 }
 
 // The number of lines a grid of the window shows.
@@ -244,6 +301,48 @@ TEST_F(MainFormTest, TheAccountsGridKeepsItsStoredHeight) {
     QApplication::processEvents();
     EXPECT_EQ(again->findChild<DataGrid*>(QStringLiteral("grdCounts"))->height(), dragged);
     EXPECT_EQ(w.s().options.grdCountsHeight, dragged);
+}
+
+// On a narrow window the note gives way and the sum stays in sight; the
+// widths the person chose are what is kept.
+TEST_F(MainFormTest, AtANarrowWidthTheSumStaysInSightAndTheNoteGivesWay) {
+    auto f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    struct Case {
+        int page;
+        const char* grid;
+        int note;
+        int wide;  // the note's own width
+    };
+    for (const Case& c : {Case{1, "grdOutData", 5, 220}, Case{2, "grdInList", 4, 260}}) {
+        SCOPED_TRACE(c.grid);
+        f->LeftPanelClick(c.page);
+        auto* g = f->findChild<DataGrid*>(QLatin1String(c.grid));
+        ASSERT_TRUE(g);
+        const int sum = g->model()->columnCount() - 1;
+        ASSERT_EQ(g->model()->headerData(sum, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
+        ASSERT_EQ(g->model()->headerData(c.note, Qt::Horizontal).toString(),
+                  QStringLiteral("Примечание"));
+        const int wide = c.wide;
+        for (int width : {1400, 1055}) {
+            f->resize(width, 650);
+            QApplication::processEvents();
+            QHeaderView* h = g->horizontalHeader();
+            EXPECT_LE(h->sectionViewportPosition(sum) + h->sectionSize(sum), g->viewport()->width())
+                << width;
+            EXPECT_GE(h->sectionViewportPosition(sum), 0) << width;
+        }
+        EXPECT_LT(g->columnWidth(c.note), wide);
+        f->resize(1400, 650);
+        QApplication::processEvents();
+        EXPECT_EQ(g->columnWidth(c.note), wide);
+    }
+    f->resize(1055, 650);
+    QApplication::processEvents();
+    f->close();
+    EXPECT_EQ(w.s().options.grdOutDataWidths[5], 220);
+    EXPECT_EQ(w.s().options.grdInListWidths[4], 260);
 }
 
 TEST(SecondInstance, EndsQuietlyWhileTheFirstRuns) {

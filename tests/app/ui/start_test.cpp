@@ -22,9 +22,12 @@
 #include "app/ui/main_form.h"
 #include "common/clock.h"
 #include "common/tips_request.h"
+#include "common/ui/caption_fit.h"
 #include "common/ui/qt_interaction.h"
+#include "credits/ui/repayment_dialog.h"
 #include "ledger/entry_requests.h"
 #include "network/update_list.h"
+#include "reports/report_run.h"
 #include "store/record_codes.h"
 #include "store/sample_data.h"
 #include "support/screen.h"
@@ -285,6 +288,101 @@ TEST(ProgramRun, TheWindowFitsA1280x720ScreenAndIsCentredOnIt) {
         EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y();
         EXPECT_LE(std::abs(frame.center().x() - avail.center().x()), 1);
         EXPECT_LE(std::abs(frame.center().y() - avail.center().y()), 1);
+    }
+}
+
+TEST(ProgramRun, TheWindowKeepsItsPlaceSizeAndMaximisedStateAcrossRuns) {
+    const QSize screenSize(1280, 720);
+    if (!test::onScreen(screenSize)) {
+        const test::ChildRun r = test::rerunOnScreen(screenSize);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        return;
+    }
+    // The option that keeps the list filters stays off: the window is kept
+    // all the same.
+    test::TestWorld w(QDate(2013, 3, 15), true);
+    ASSERT_FALSE(w.s().options.cbSaveFilters);
+    FixedClock clock(QDate(2013, 3, 15));
+    // One run: `act` sees the window once the start step has run, then it
+    // closes.
+    auto run = [&](const std::function<void(TMainForm&)>& act) {
+        test::ScriptedInteraction ui;
+        TMainForm* form = nullptr;
+        ui.onShown<TipsRequest>([&] {
+            act(*form);
+            QTimer::singleShot(0, form, &QWidget::close);
+        });
+        start(w.programPath(), clock, ui, [&](Session&, TMainForm& f) { form = &f; });
+    };
+    run([](TMainForm& f) {
+        f.resize(1100, 620);
+        f.move(40, 30);
+    });
+    QRect second;
+    run([&](TMainForm& f) {
+        second = f.frameGeometry();
+        EXPECT_FALSE(f.isMaximized());
+        EXPECT_EQ(f.size(), QSize(1100, 620));
+        f.showMaximized();
+    });
+    EXPECT_EQ(second.topLeft(), QPoint(40, 30));
+    run([&](TMainForm& f) {
+        EXPECT_TRUE(f.isMaximized());
+        EXPECT_TRUE(screenSize.width() - f.frameGeometry().width() <= 4);
+        // Back to normal, it will have the size it had before.
+        EXPECT_EQ(f.normalGeometry().size(), QSize(1100, 620));
+    });
+    EXPECT_TRUE(QFile(w.programPath() + "velmara.ini").open(QIODevice::ReadOnly));
+}
+
+// A dialog is at least as wide as its caption needs, so that the window
+// manager does not shorten it ("Погашен… кредита", "За ка… й год?").
+TEST(ProgramRun, DialogsAreWideEnoughForTheirCaptions) {
+    test::TempFolder home;
+    FixedClock clock(QDate(2013, 3, 15));
+    test::ScriptedInteraction ui;
+    TMainForm* form = nullptr;
+    struct Seen {
+        QString caption;
+        int width = 0;
+        int needed = 0;
+    };
+    QList<Seen> seen;
+    auto note = [&](QWidget* d) {
+        seen.append({d->windowTitle(), d->width(), captionWidth(d, d->windowTitle())});
+    };
+    ui.onShown<TipsRequest>([&] {
+        const Formats formats;
+        for (bool credit : {true, false}) {
+            RepaymentRequest r;
+            r.PayIsCredit = credit;
+            r.PayName = QStringLiteral("Ипотека");
+            r.PayDate = QDate(2013, 3, 15);
+            TfmCreditList pay(ui, formats, r, form);
+            pay.show();
+            note(&pay);
+            pay.close();
+        }
+        QtInteraction asks;
+        asks.setParentWindow(form);
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            note(d);
+            d->reject();
+        });
+        asks.prompt(QString::fromUtf16(kYearPromptCaption), QString::fromUtf16(kYearPromptLabel),
+                    QStringLiteral("2013"));
+        QTimer::singleShot(0, form, &QWidget::close);
+    });
+    start(home.path(), clock, ui, [&](Session&, TMainForm& f) { form = &f; });
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].caption, QStringLiteral("Погашение кредита"));
+    EXPECT_EQ(seen[1].caption, QStringLiteral("Погашение долга"));
+    EXPECT_EQ(seen[2].caption, QStringLiteral("За какой год?"));
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.needed, 200) << s.caption.toStdString();
+        EXPECT_GE(s.width, s.needed) << s.caption.toStdString();
     }
 }
 

@@ -163,6 +163,7 @@ TEST_F(CreditPageTest, ACreditAndALoanKeptThroughThePageOfTheMainWindow) {
     page->showCode(1);
     EXPECT_EQ(page->creditView().currentCode(), 1);
     EXPECT_FALSE(child<QCheckBox>(page, "cbNoCredit")->isChecked());
+    EXPECT_TRUE(w.s().options.cbNoCredit);  // the person's choice is what is kept
 
     // Lending 300 from account 1.
     const Money wallet = balance(1);

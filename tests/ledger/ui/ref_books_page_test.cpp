@@ -135,12 +135,19 @@ TEST_F(RefBooksPageTest, CategoryAndSubcategoriesAreMadeAndNamedInTheGrids) {
     EXPECT_EQ(w.ui.messageTexts(), QStringList({"Данную подкатегорию нельзя редактировать!",
                                                 "Данную подкатегорию нельзя редактировать!"}));
 
-    // Deleting: "<не указано>" is refused without a question, the other asks.
+    // Deleting asks first; "<не указано>" is then refused, and "No" leaves
+    // it without a word.
     w.ui.clearRecords();
     subGrid->setCurrentIndex(subs->index(0, 0));  // its "<не указано>"
+    w.ui.answerNo();
+    press("DBNavigator2", DBNavigator::Delete);
+    EXPECT_TRUE(w.ui.messageTexts().isEmpty());
+    w.ui.answerYes();
     press("DBNavigator2", DBNavigator::Delete);
     EXPECT_EQ(w.ui.messageTexts(), QStringList{"Данную подкатегорию нельзя удалить!"});
-    EXPECT_TRUE(w.ui.questionsAsked().empty());
+    ASSERT_EQ(w.ui.questionsAsked().size(), 2u);
+    EXPECT_EQ(w.ui.questionsAsked()[0].text, "Удалить запись?");
+    EXPECT_EQ(shown("DBGrid2", 0).value(0), "<не указано>");
     subGrid->setCurrentIndex(subs->index(1, 0));
     w.ui.answerNo();
     press("DBNavigator2", DBNavigator::Delete);

@@ -502,11 +502,14 @@ TEST_F(RememberedReportTest, TheRememberedTitleAndSwitchAreShown) {
     EXPECT_EQ(child<QDateEdit>(f.get(), "eRepDate1")->date(), QDate(2013, 3, 15));
 }
 
-TEST_F(RememberedReportTest, ATextThatIsNoTitleRunsNothingAndSaysSo) {
+// A remembered text that is no report's title (a report since renamed, a
+// file edited by hand) runs no report: the outputs stay empty and nothing
+// is said.
+TEST_F(RememberedReportTest, ATextThatIsNoTitleRunsNothingAndSaysNothing) {
     auto f = open(QStringLiteral("Расходы за неделю"));
     EXPECT_EQ(child<QComboBox>(f.get(), "cbRep")->currentIndex(), -1);
     child<QPushButton>(f.get(), "bGetReport")->click();
-    EXPECT_EQ(w.ui.messageTexts(), QStringList{QStringLiteral("Выберите отчет из списка.")});
+    EXPECT_TRUE(w.ui.messageTexts().isEmpty()) << w.ui.messageTexts().join('|').toStdString();
     EXPECT_EQ(child<QListWidget>(f.get(), "memoRep")->count(), 0);
 }
 
