@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/launch.h"
 
-#include <QThread>
-
 #include "app/session.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/main_form.h"
@@ -17,11 +15,11 @@
 namespace velmara {
 
 int launchProgram(const WindowMade& windowMade) {
-    // A program that was just closed may still be writing its files.
-    QThread::msleep(600);
     const QString programPath = ProgramPath();
     QtInteraction ui;
     InstanceLock lock;
+    // A copy that is closing over the same folder may still be writing its
+    // files: the lock is let go only after them, so the start waits for it.
     if (const auto refused = takeProgramLock(programPath, lock, ui)) return *refused;
 
     SystemClock clock;
