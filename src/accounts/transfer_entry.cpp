@@ -3,6 +3,7 @@
 
 #include "accounts/account_choice.h"
 #include "accounts/transfer.h"
+#include "common/money.h"
 #include "store/database.h"
 
 namespace velmara {
@@ -28,6 +29,10 @@ TransferEntry::Problem TransferEntry::confirm(const QString& sumText, const QStr
                                               QChar decSep) {
     const QString error = QStringLiteral("Ошибка");
     const TypedSumCheck sum = checkTypedSum(sumText, decSep);
+    // This dialog answers a sum that is no number with its own short
+    // message; an empty sum or one out of range is named as everywhere.
+    if (!sum.sum && sum.error == notANumberMessage(sumText.trimmed()))
+        return {QStringLiteral("Ошибка!"), QStringLiteral("Информация")};
     if (!sum.sum) return {sum.error, error};
     // Without an account on either side money would leave one account and
     // arrive nowhere, or arrive from nowhere.

@@ -327,11 +327,13 @@ TEST_F(TransferTest, TheTransferDialogsChecks) {
         const char* sum;
         const char* rate;
         const char* problem;  // the start of the message; empty when taken
+        const char* caption = "Ошибка";
     };
     const Case cases[] = {
         {"", "1", "Сумма не задана!"},
         {"0", "1", "Сумма не задана!"},
-        {"1,2,3", "1", "\"1,2,3\" не является числом."},
+        {"1,2,3", "1", "Ошибка!", "Информация"},
+        {",", "1", "Ошибка!", "Информация"},
         {"100000000000001", "1", "Сумма \"100000000000001\" вне допустимого диапазона"},
         {"100", ",", "Курс \",\" не является числом."},
         {"100", "0,00", "Курс \"0,00\" равен нулю"},
@@ -342,7 +344,7 @@ TEST_F(TransferTest, TheTransferDialogsChecks) {
             e.confirm(QString::fromUtf8(c.sum), QString::fromUtf8(c.rate), QLatin1Char(','));
         EXPECT_TRUE(p.text.startsWith(QString::fromUtf8(c.problem)))
             << c.sum << " / " << c.rate << ": " << p.text.toStdString();
-        EXPECT_EQ(p.caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(p.caption, QString::fromUtf8(c.caption)) << c.sum << " / " << c.rate;
         EXPECT_FALSE(e.result());
     }
     // An empty rate is handed over as "1"; the sum rounded to kopecks.

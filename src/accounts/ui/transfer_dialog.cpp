@@ -97,6 +97,16 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     kl->addWidget(eKurs_);
     kl->addWidget(makeCalcButton("sbCalcKurs", eKurs_, ui, sep, gbKurs));
 
+    // The grids mark their current rows; the words say it once more where
+    // the sum is typed, so that money cannot go the wrong way unseen.
+    users_ = users;
+    lFromTo_ = new QLabel(this);
+    lFromTo_->setObjectName(QStringLiteral("lFromTo"));
+    lFromTo_->setWordWrap(true);
+    QFont bold = lFromTo_->font();
+    bold.setBold(true);
+    lFromTo_->setFont(bold);
+
     for (AccountSide* side : {&entry_.source(), &entry_.target()}) {
         connect(&side->view(), &TableView::currentChanged, this,
                 [this](int) { showRateQuestion(); });
@@ -111,6 +121,7 @@ TfmCountOff::TfmCountOff(Database& db, UserInteraction& ui, const TransferReques
     sides->addWidget(to, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sides, 1);
+    layout->addWidget(lFromTo_);
     layout->addWidget(gbSumm);
     layout->addWidget(gbKurs);
     layout->addLayout(buttonRow(choice));
@@ -128,6 +139,19 @@ void TfmCountOff::showRateQuestion() {
     pInfo_->setText(question);
     pInfo_->setToolTip(question);
     pInfo_->setStatusTip(question);
+
+    auto named = [this](const AccountSide& side) {
+        const TableView& view = side.view();
+        const auto r = view.currentRow();
+        if (!r) return QStringLiteral("не выбран");
+        QString text = view.table().text(*r, F::Counts::Name);
+        for (const auto& [code, name] : users_) {
+            if (code == side.user()) text += QStringLiteral(" (") + name + QLatin1Char(')');
+        }
+        return text;
+    };
+    lFromTo_->setText(QStringLiteral("Со счета: ") + named(entry_.source()) +
+                      QStringLiteral(" → На счет: ") + named(entry_.target()));
 }
 
 void TfmCountOff::confirm() {

@@ -10,6 +10,8 @@
 #include <QDialog>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "accounts/transfer_entry.h"
 
@@ -54,6 +56,8 @@ class TfmCountOff : public QDialog {
     TransferEntry entry_;
     std::optional<TransferResult> answer_;
     QLabel* pInfo_;
+    QLabel* lFromTo_;  // both chosen accounts in words, above the sum
+    std::vector<std::pair<int, QString>> users_;
     QLineEdit* eSumm_;
     QLineEdit* eKurs_;
     bool closing_ = false;

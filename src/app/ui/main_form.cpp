@@ -31,6 +31,7 @@
 #include "common/ui/colors.h"
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "common/ui/page.h"
 #include "credits/ui/credit_page.h"
 #include "ledger/list_filters.h"
@@ -151,6 +152,8 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
     connect(f1, &QShortcut::activated, this,
             [this] { guarded([&] { RunHelp(helpIndexOf(lastPage_)); }, this); });
 
+    addWindowKeys();
+
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer"));
     timer_->setSingleShot(true);
@@ -160,6 +163,38 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::addWindowKeys() {
+    // Alt+1..9 choose a page as its left-panel button does; Ctrl+PgUp and
+    // Ctrl+PgDn step through them; Ctrl+Q closes the window. A page chosen
+    // by key takes the focus at its first control, so that its own keys
+    // (Insert, Delete, Ctrl+F) work at once.
+    auto show = [this](int index) {
+        guarded([&] { LeftPanelClick(index); }, this);
+        QWidget* shown = pcMain_->currentWidget();
+        if (!shown || lastLeftPanel_ != index) return;
+        for (QWidget* w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
+            if (!shown->isAncestorOf(w)) continue;
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+        }
+    };
+    for (int i = 1; i <= 9; ++i) {
+        const QKeySequence key(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + i));
+        auto* sc = new QShortcut(key, this);
+        connect(sc, &QShortcut::activated, this, [show, i] { show(i); });
+        addKeysToHint(buttons_[static_cast<size_t>(i - 1)], {key});
+    }
+    auto step = [this, show](int by) { show((lastLeftPanel_ - 1 + by + 9) % 9 + 1); };
+    auto* prior = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(prior, &QShortcut::activated, this, [step] { step(-1); });
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, [step] { step(1); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
 
 void TMainForm::buildFrame() {
     auto* central = new QWidget(this);
@@ -201,6 +236,9 @@ void TMainForm::buildFrame() {
     pcMain_ = new QTabWidget(central);
     pcMain_->setObjectName(QStringLiteral("pc_main"));
     pcMain_->tabBar()->hide();  // pages change only through the left panel
+    // The hidden tab bar is the page control's focus proxy: as a stop of
+    // Tab it would hold the focus where it was and the pages be unreachable.
+    pcMain_->setFocusPolicy(Qt::NoFocus);
     pcMain_->setDocumentMode(true);
     row->addWidget(pcMain_, 1);
     setCentralWidget(central);

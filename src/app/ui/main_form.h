@@ -67,6 +67,7 @@ class TMainForm : public QMainWindow {
     // The stored size (within the available screen and not below the
     // window's minimum), centred on the available screen.
     void placeOnScreen();
+    void addWindowKeys();
     void buildFrame();
     void buildPages();
     void setButtonLook(int index, bool chosen);

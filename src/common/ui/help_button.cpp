@@ -5,6 +5,7 @@
 
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 
 namespace velmara {
 
@@ -15,6 +16,8 @@ QToolButton* helpButton(const QString& objectName, int hlpIndex,
     b->setText(QStringLiteral("?"));
     setHint(b,
             QStringLiteral("Справка по данному разделу|Открыть страницу справки об этом разделе"));
+    // F1 in the main window opens the same page.
+    addKeysToHint(b, {QKeySequence(QKeySequence::HelpContents)});
     b->setEnabled(static_cast<bool>(runHelp));
     QObject::connect(b, &QToolButton::clicked, b, [runHelp, hlpIndex, b] {
         if (runHelp) guarded([&] { runHelp(hlpIndex); }, b);

@@ -26,6 +26,7 @@
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/dialog_keys.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "credits/credit_form.h"
 #include "store/database.h"
 #include "store/ui/user_choice.h"
@@ -177,6 +178,8 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     }
     followType();
     connect(rbCredit_, &QRadioButton::toggled, this, [this] { followType(); });
+    // The page follows the type: the tabs are no stop of Tab.
+    pCredit_->setFocusPolicy(Qt::NoFocus);
     // A click on a tab is turned back to the page of the checked type.
     connect(pCredit_, &QTabWidget::currentChanged, this, [this] { followType(); });
 
@@ -185,6 +188,14 @@ TfmAddCredit::TfmAddCredit(Database& db, UserInteraction& ui, const Formats& for
     for (QLineEdit* sum : {eSum1_, eSum2_, eSumDolg_})
         keys->numbersOnly(sum);
     keys->wholeNumbersOnly(eMonthCount_);
+
+    // Tab in reading order; the dialog opens in its first field to type,
+    // the name (the owner is proposed, the type is a credit unless chosen).
+    auto calc = [this](const char* name) { return findChild<QWidget*>(QLatin1String(name)); };
+    chainTabOrder({l2_, rbCredit_, rbDolg_, eRecName_, eSum1_, calc("sbCalc1"), eSum2_,
+                   calc("sbCalc2"), eMonthCount_, dDate_, crDate_, eSumDolg_, calc("sbCalc3"), Dd_,
+                   dDolg_, cbDisabled_, choice.ok, choice.cancel});
+    eRecName_->setFocus();
 }
 
 QLineEdit* TfmAddCredit::sumEdit(const QString& name, const QString& text, const QString& hint) {

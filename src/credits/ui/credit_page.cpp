@@ -21,6 +21,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "credits/credits.h"
 #include "credits/loans.h"
 #include "credits/repayments.h"
@@ -268,6 +269,7 @@ void CreditPage::buildCreditGroup(QWidget* box) {
             credits_.last();
         });
     });
+    addKeyCommand(find, this, {QKeySequence(Qt::CTRL | Qt::Key_F)});
     connect(find, &QToolButton::clicked, this, [this] {
         run([this] {
             const auto text =
@@ -399,6 +401,7 @@ void CreditPage::buildLoanGroup(QWidget* box) {
     grdDolg_ = new DataGrid(QStringLiteral("grdDolg"), box);
     grdDolg_->bind(loanModel_);
     grdDolg_->setEditable(true);
+    grdDolg_->setTabWalksCells(true);
     grdDolg_->applyColumnWidths();
     selectedRowOnWhite(grdDolg_, kSelectedDebtor);
     connect(grdDolg_, &DataGrid::titleClicked, this,

@@ -25,6 +25,7 @@
 #include "common/ui/guard.h"
 #include "common/ui/help_button.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "common/ui/scrolling_row.h"
 #include "ledger/exchange_files.h"
 #include "ledger/list_filters.h"
@@ -224,6 +225,13 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
                                   DBNavigator::Last, DBNavigator::Post},
                                  this);
 
+    // ---- the keys: adding and finding from anywhere on the page, deleting
+    // where the list has the focus, Enter on the list edits
+    addKeyCommand(add, this, {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
+    addKeyCommand(remove, grid_, {QKeySequence(Qt::Key_Delete)});
+    addKeysToHint(edit, {QKeySequence(Qt::Key_Return)});
+    addKeyCommand(find, this, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+
     // ---- layout
     auto* choices = new QHBoxLayout;
     choices->addWidget(label(this, QStringLiteral("Пользователь:"), users_));
@@ -339,6 +347,14 @@ LedgerPage::LedgerPage(const PageServices& s, Ledger l, LedgerPageLook look,
     connect(&currentUser_, &CurrentUser::changed, this, [this](int) {
         if (listFollowsUser(options_, ledger_)) applyFilter();
     });
+
+    // The month total always matches the records: after every change of
+    // any list (an add, an edit, a delete, an import, a repayment) and every
+    // change of the filter or the user.
+    connect(&db_, &Database::committed, this, [this] { showTotal(); });
+    connect(&currentUser_, &CurrentUser::changed, this, [this](int) { showTotal(); });
+    connect(byMonth_, &QCheckBox::clicked, this, [this] { showTotal(); });
+    connect(allUsers_, &QCheckBox::clicked, this, [this] { showTotal(); });
 
     fillUsers();
     showChoices();

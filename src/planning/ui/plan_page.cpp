@@ -94,19 +94,33 @@ class PlanModel : public TableModel {
     }
 };
 
+// The plan's hints are read whole: the caption and its explanation both go
+// into the tooltip (the status panel shows the explanation as elsewhere).
+void setWholeHint(QWidget* w, const QString& hint) {
+    setHint(w, hint);
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    if (bar < 0) return;
+    const QString shortPart = hint.left(bar).trimmed();
+    const QString longPart = hint.mid(bar + 1).trimmed();
+    if (shortPart.isEmpty() || longPart.isEmpty() || shortPart == longPart)
+        w->setToolTip(shortPart.isEmpty() ? longPart : shortPart);
+    else
+        w->setToolTip(shortPart + QStringLiteral(": ") + longPart);
+}
+
 QToolButton* toolButton(const QString& name, const QString& text, const QString& hint,
                         QWidget* parent) {
     auto* b = new QToolButton(parent);
     if (!name.isEmpty()) b->setObjectName(name);
     b->setText(text);
-    setHint(b, hint);
+    setWholeHint(b, hint);
     return b;
 }
 
 QLabel* totalLabel(const QString& name, const QString& hint, QWidget* parent) {
     auto* l = new QLabel(QStringLiteral("0"), parent);
     l->setObjectName(name);
-    setHint(l, hint);
+    setWholeHint(l, hint);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -214,7 +228,15 @@ PlanPage::PlanPage(const PageServices& s, QWidget* parent)
         SetPlanMonth();
         if (active_) PreparePlanSumm();
     });
-    connect(seYear_, &QSpinBox::valueChanged, this, [this](int) { SetPlanMonth(false); });
+    connect(seYear_, &QSpinBox::valueChanged, this, [this](int) {
+        SetPlanMonth(false);
+        if (active_) PreparePlanSumm();
+    });
+    // The totals under the grids follow every committed change of the plan
+    // (a typed sum, "Принять", a deleted row).
+    connect(&db_, &Database::committed, this, [this] {
+        if (active_) PreparePlanSumm();
+    });
     SetPlanMonth();
 }
 
@@ -274,6 +296,7 @@ QWidget* PlanPage::buildHalf(Half& h) {
                           panel);
     h.grid->bind(model);
     h.grid->setEditable(true);
+    h.grid->setTabWalksCells(true);
     h.grid->setItemDelegateForColumn(0, new CategoryDelegate(cats, h.grid));
     Half* hp = &h;
     connect(h.grid, &DataGrid::titleClicked, this,

@@ -67,6 +67,7 @@ RemindersPanel::RemindersPanel(Database& db, UserInteraction& ui,
     grid_ = new DataGrid(QStringLiteral("grdShow"), this);
     grid_->bind(model);
     grid_->setEditable(true);
+    grid_->setTabWalksCells(true);
     setHint(grid_, QStringLiteral("Напоминания|Текст, число месяца, с которого напоминание "
                                   "показывается при запуске, и \"Да\" или \"Нет\""));
     connect(grid_, &DataGrid::titleClicked, this, [this](int col, const QString&) { sortBy(col); });

@@ -2,10 +2,12 @@
 #include "store/ui/db_navigator.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "common/ui/guard.h"
 #include "common/ui/hints.h"
+#include "common/ui/key_commands.h"
 #include "store/table.h"
 #include "store/ui/data_grid.h"
 
@@ -27,15 +29,15 @@ Look lookOf(DBNavigator::Button b) {
         case DBNavigator::Last:
             return {u"►|", u"В конец"};
         case DBNavigator::Insert:
-            return {u"+", u"Добавить запись"};
+            return {u"+", u"Добавить"};
         case DBNavigator::Delete:
-            return {u"−", u"Удалить запись"};
+            return {u"−", u"Удалить"};
         case DBNavigator::Edit:
-            return {u"✎", u"Редактировать запись"};
+            return {u"✎", u"Редактировать"};
         case DBNavigator::Post:
             return {u"✔", u"Закончить редактировать"};
         case DBNavigator::Cancel:
-            return {u"✖", u"Отменить изменения"};
+            return {u"✖", u"Отменить редактирование"};
     }
     return {u"", u""};
 }
@@ -93,6 +95,25 @@ DBNavigator::DBNavigator(const QString& objectName, TableView& view, DataGrid* g
         });
     }
     layout->addStretch(1);
+
+    // The keys of a list work where the list has the focus (a cell being
+    // typed keeps Delete for its text).
+    if (!grid_) return;
+    if (QToolButton* add = button(Insert))
+        addKeyCommand(add, grid_,
+                      {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
+    if (QToolButton* del = button(Delete))
+        addKeyCommand(del, grid_, {QKeySequence(Qt::Key_Delete)});
+    if (QToolButton* edit = button(Edit)) {
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto* enter = new QShortcut(QKeySequence(k), grid_);
+            enter->setContext(Qt::WidgetShortcut);
+            connect(enter, &QShortcut::activated, edit, [edit] {
+                if (edit->isEnabled()) edit->click();
+            });
+        }
+        addKeysToHint(edit, {QKeySequence(Qt::Key_Return)});
+    }
 }
 
 void DBNavigator::onButton(Button b, std::function<void()> action) {

@@ -98,6 +98,9 @@ TEST_F(TransferDialogsTest, TheTransferDialogFollowsItsTwoSides) {
     EXPECT_EQ(to->model()->rowCount(), 3);
     EXPECT_EQ(d.entry().source().currentCode(), 4);
     EXPECT_EQ(d.entry().target().currentCode(), 3);
+    // Both chosen accounts are named in words above the sum.
+    EXPECT_EQ(child<QLabel>(&d, "lFromTo")->text(),
+              QStringLiteral("Со счета: Кошелёк (Марина) → На счет: Долларовый вклад (Андрей)"));
 
     // Only digits and the separator can be typed.
     QTest::keyClicks(child<QLineEdit>(&d, "eSumm"), "3a0-0,5");

@@ -309,10 +309,11 @@ TEST_F(LedgerPagesTest, MonthTotalLabels) {
     EXPECT_EQ(child<QLabel>(&page, "lMiniRash")->text(), QStringLiteral("Расход за 03.2013 = "));
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
 
-    // A new expense shows in the total at the next request only.
+    // A new expense shows in the total as soon as it is committed; the
+    // refresh button gives the same.
     addExpense(103, 1, 1, QDate(2013, 3, 10), 7);
     ASSERT_TRUE(change.commit());
-    EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3050 руб."));
+    EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
     child<QToolButton>(&page, "SpeedButton52")->click();
     EXPECT_EQ(child<QLabel>(&page, "lRepR")->text(), QStringLiteral("3057 руб."));
 

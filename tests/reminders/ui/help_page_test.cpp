@@ -67,7 +67,7 @@ TEST_F(HelpTest, EachHelpButtonOpensItsPage) {
         SCOPED_TRACE(c.button);
         f->LeftPanelClick(c.leftPanel);
         QToolButton* b = test::child<QToolButton>(f->pcMain()->widget(c.leftPanel - 1), c.button);
-        EXPECT_EQ(b->toolTip(), QStringLiteral("Справка по данному разделу"));
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Справка по данному разделу (F1)"));
         b->click();
         EXPECT_EQ(shownPage(*f), QStringLiteral("tsHelp"));
         EXPECT_EQ(f->LastLeftPanel(), 8);

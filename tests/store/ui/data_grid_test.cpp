@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/ui/data_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,131 @@ TEST(DataGrid, RowsThatComeAndGoKeepTheSelectionAndTheScroll) {
     EXPECT_EQ(view.currentCode(), 152);
     EXPECT_EQ(grid.currentIndex().row(), 149);
     EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
+}
+
+// The grid between two fields of a window, as it stands in a page or a
+// dialog, with the window active so that the keys go where the focus is.
+struct GridInWindow {
+    explicit GridInWindow(bool editable) {
+        auto* l = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        after = new QLineEdit(&window);
+        f.grid.setParent(&window);
+        l->addWidget(before);
+        l->addWidget(&f.grid);
+        l->addWidget(after);
+        QWidget::setTabOrder(before, &f.grid);
+        QWidget::setTabOrder(&f.grid, after);
+        f.grid.setEditable(editable);
+        f.grid.setTabWalksCells(editable);
+        f.model->setEditable(editable);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    ~GridInWindow() { f.grid.setParent(nullptr); }
+    QWidget window;
+    GridFixture f;
+    QLineEdit* before = nullptr;
+    QLineEdit* after = nullptr;
+};
+
+// Tab moves between the controls of a window; only a grid filled in like a
+// sheet keeps it for its cells, and Ctrl+Tab leaves even that one. No key
+// that moves the focus changes the current record.
+TEST(DataGrid, TabLeavesAGridThatIsNotEditedCellByCell) {
+    struct Case {
+        bool editable;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* focusAfter;  // "before", "grid", "after"
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Tab, Qt::NoModifier, "after"},
+        {false, Qt::Key_Backtab, Qt::ShiftModifier, "before"},
+        {false, Qt::Key_Tab, Qt::ControlModifier, "after"},
+        {true, Qt::Key_Tab, Qt::NoModifier, "grid"},
+        {true, Qt::Key_Tab, Qt::ControlModifier, "after"},
+        {true, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "before"},
+    };
+    for (const Case& c : cases) {
+        GridInWindow w(c.editable);
+        w.f.view.setCurrentIndex(2);
+        w.f.grid.setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), &w.f.grid);
+        QTest::keyClick(&w.f.grid, c.key, c.mods);
+        const QString focus = QApplication::focusWidget() == w.before    ? "before"
+                              : QApplication::focusWidget() == w.after   ? "after"
+                              : QApplication::focusWidget() == &w.f.grid ? "grid"
+                                                                         : "elsewhere";
+        EXPECT_EQ(focus, QLatin1String(c.focusAfter)) << c.editable << " " << c.key;
+        EXPECT_EQ(w.f.view.currentIndex(), 2) << c.editable << " " << c.key;
+        if (focus == QLatin1String("grid")) {
+            EXPECT_EQ(w.f.grid.currentIndex().column(), 1);
+        }
+    }
+}
+
+// The current row is marked on white rows and on coloured ones, whether the
+// grid has the focus or not: a dark frame along the row and a marker in its
+// first column; the other rows carry neither. The chosen row's text stays in
+// its own weight.
+TEST(DataGrid, TheCurrentRowIsFramedAndMarkedWithOrWithoutFocus) {
+    struct Case {
+        std::optional<QColor> background;
+        bool focused;
+    };
+    const Case cases[] = {{std::nullopt, true},
+                          {std::nullopt, false},
+                          {QColor(200, 230, 200), true},
+                          {QColor(200, 230, 200), false}};
+    for (const Case& c : cases) {
+        GridInWindow w(false);
+        QPalette pal = w.f.grid.palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Highlight, Qt::white);
+            pal.setColor(group, QPalette::HighlightedText, Qt::black);
+        }
+        w.f.grid.setPalette(pal);
+        w.f.model->setRowStyle([&c](Row, int) {
+            RowStyle st;
+            st.background = c.background;
+            st.keepWhenSelected = c.background.has_value();
+            return st;
+        });
+        w.f.view.setCurrentIndex(2);
+        if (c.focused)
+            w.f.grid.setFocus();
+        else
+            w.after->setFocus();
+        QApplication::processEvents();
+        const QImage image = w.f.grid.viewport()->grab().toImage();
+        // Dark pixels along the top edge of a row, over both columns.
+        auto darkAlongTop = [&](int row) {
+            const QRect first = w.f.grid.visualRect(w.f.model->index(row, 0));
+            const QRect second = w.f.grid.visualRect(w.f.model->index(row, 1));
+            int dark = 0;
+            for (int x = first.left(); x <= second.right(); ++x)
+                dark += qGray(image.pixel(x, first.top() + 1)) < 80 ? 1 : 0;
+            return dark;
+        };
+        // Dark pixels in the left part of the first column, between the
+        // edges: the marker.
+        auto darkMarker = [&](int row) {
+            const QRect first = w.f.grid.visualRect(w.f.model->index(row, 0));
+            int dark = 0;
+            for (int y = first.top() + 3; y <= first.bottom() - 3; ++y) {
+                for (int x = first.left() + 3; x < first.left() + 10; ++x)
+                    dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+            }
+            return dark;
+        };
+        const int width = w.f.grid.columnWidth(0) + w.f.grid.columnWidth(1);
+        EXPECT_GT(darkAlongTop(2), width * 9 / 10) << c.focused;
+        EXPECT_GT(darkMarker(2), 4) << c.focused;
+        EXPECT_LT(darkAlongTop(3), width / 10) << c.focused;
+        EXPECT_EQ(darkMarker(3), 0) << c.focused;
+    }
 }
 
 }  // namespace
