@@ -20,6 +20,38 @@
 
 namespace velmara::bench {
 
+// The benchmark's expenses: `count` records spread evenly over the years,
+// random accounts, categories, notes and sums (the same for every run).
+void fillExpenses(Table& rash, int count) {
+    const char* notes[] = {
+        "Продукты в магазине у дома", "Бензин", "", "Обед", "Такси до работы", "Подарок",
+        "Коммунальные платежи",       "Кафе"};
+    std::mt19937 rng(42);
+    const QDate first(kFirstYear, 1, 1);
+    const int days = first.daysTo(QDate(kFirstYear + kYears, 1, 1));
+    TableLoader load(rash);
+    load.loadBegin(count);
+    for (int i = 1; i <= count; ++i) {
+        const Row r = load.loadAppend(static_cast<uint32_t>(i));
+        const QDate d = first.addDays(static_cast<int>(static_cast<int64_t>(i - 1) * days / count));
+        const int account = static_cast<int>(rng() % kAccounts) + 1;
+        const int c = static_cast<int>(rng() % kCategories) + 1;
+        load.loadInt(r, F::Rash::Code, i);
+        load.loadInt(r, F::Rash::CatPont, c);
+        load.loadInt(r, F::Rash::UnCatPoint, c);
+        QByteArray note = QByteArray(notes[rng() % 8]);
+        if (!note.isEmpty()) note += " " + QByteArray::number(i % 1000);
+        load.loadText(r, F::Rash::Info, note.constData(), static_cast<uint32_t>(note.size()));
+        load.loadDay(r, F::Rash::Date, static_cast<int32_t>(d.toJulianDay()));
+        load.loadInt(r, F::Rash::Month, d.month());
+        load.loadInt(r, F::Rash::Year, d.year());
+        load.loadInt(r, F::Rash::UserPoint, (account - 1) % kUsers + 1);
+        load.loadInt(r, F::Rash::CountPoint, account);
+        load.loadMoney(r, F::Rash::Summ, static_cast<int64_t>(rng() % 500000 + 100) * 100);
+    }
+    load.loadEnd();
+}
+
 namespace {
 
 QString makeData() {
@@ -53,34 +85,7 @@ QString makeData() {
     for (Operation* op : {&catOp, &uncatOp, &usersOp, &countsOp})
         op->commit();
     Table rash(schemaOf(TableId::Rash));
-    const char* notes[] = {
-        "Продукты в магазине у дома", "Бензин", "", "Обед", "Такси до работы", "Подарок",
-        "Коммунальные платежи",       "Кафе"};
-    std::mt19937 rng(42);
-    const QDate first(kFirstYear, 1, 1);
-    const int days = first.daysTo(QDate(kFirstYear + kYears, 1, 1));
-    TableLoader load(rash);
-    load.loadBegin(kExpenses);
-    for (int i = 1; i <= kExpenses; ++i) {
-        const Row r = load.loadAppend(static_cast<uint32_t>(i));
-        const QDate d =
-            first.addDays(static_cast<int>(static_cast<int64_t>(i - 1) * days / kExpenses));
-        const int account = static_cast<int>(rng() % kAccounts) + 1;
-        const int c = static_cast<int>(rng() % kCategories) + 1;
-        load.loadInt(r, F::Rash::Code, i);
-        load.loadInt(r, F::Rash::CatPont, c);
-        load.loadInt(r, F::Rash::UnCatPoint, c);
-        QByteArray note = QByteArray(notes[rng() % 8]);
-        if (!note.isEmpty()) note += " " + QByteArray::number(i % 1000);
-        load.loadText(r, F::Rash::Info, note.constData(), static_cast<uint32_t>(note.size()));
-        load.loadDay(r, F::Rash::Date, static_cast<int32_t>(d.toJulianDay()));
-        load.loadInt(r, F::Rash::Month, d.month());
-        load.loadInt(r, F::Rash::Year, d.year());
-        load.loadInt(r, F::Rash::UserPoint, (account - 1) % kUsers + 1);
-        load.loadInt(r, F::Rash::CountPoint, account);
-        load.loadMoney(r, F::Rash::Summ, static_cast<int64_t>(rng() % 500000 + 100) * 100);
-    }
-    load.loadEnd();
+    fillExpenses(rash, kExpenses);
     for (Table* t : {&cat, &uncat, &users, &counts, &rash}) {
         Status s = FileStore::writeFile(base + t->schema().fileName, *t);
         if (!s) throw std::runtime_error(s.message().toStdString());

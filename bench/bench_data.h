@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace velmara {
+class Table;
+}
+
 namespace velmara::bench {
 
 constexpr int kExpenses = 1'000'000;
@@ -17,6 +21,10 @@ constexpr int kYears = 10;
 
 // The data folder (ending in '/'), created on first use.
 const QString& benchDataPath();
+
+// Fills the expense table `rash` with `count` records spread over the ten
+// years (the same for every run).
+void fillExpenses(Table& rash, int count);
 
 // Resident memory of this process in bytes.
 long residentBytes();

@@ -275,7 +275,27 @@ Status FileStore::commit(const std::vector<Table*>& tables) {
     }
     s = ensureAttached(changed);
     if (!s) return failed(s.message());
-    if (!(s = conn_.exec(QStringLiteral("BEGIN IMMEDIATE")))) return failed(s.message());
+    // A file committed on its own has its journal's deletion synced with the
+    // folder (EXTRA), or a power cut could bring the journal back and with it
+    // the old content. Several files commit when their super-journal's
+    // deletion is synced, which SQLite always does; their own journals then
+    // need no such sync (FULL).
+    const bool alone = changed.size() == 1;
+    for (Table* t : changed) {
+        Attached& a = attached_.at(t->schema().fileName);
+        if (a.syncedAlone == alone) continue;
+        s = conn_.exec(
+            QStringLiteral("PRAGMA %1.synchronous=%2")
+                .arg(a.schema, alone ? QStringLiteral("EXTRA") : QStringLiteral("FULL")));
+        if (!s) return failed(s.message());
+        a.syncedAlone = alone;
+    }
+    // A deferred transaction: each file joins it with its first write, so a
+    // commit that changes one file is that file's own transaction, with no
+    // super-journal and none of the other attached files locked or synced.
+    // Files changed together still commit atomically through the
+    // super-journal SQLite makes when more than one of them was written.
+    if (!(s = conn_.exec(QStringLiteral("BEGIN")))) return failed(s.message());
     for (Table* t : changed) {
         Attached& a = attached_.at(t->schema().fileName);
         for (const Table::Change& c : t->pendingChanges()) {

@@ -272,6 +272,8 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     const size_t expected =
         static_cast<size_t>(std::min({span, fileSize / 4 + 1, qint64{50'000'000}}));
     TableLoader(t).loadBegin(expected);
+    // The text of the records is never longer than the file.
+    TableLoader(t).reserveText(static_cast<size_t>(fileSize));
     // Both ends of the id range as the b-tree's edges give them must be the
     // ends of what the scans read.
     auto ends = [&](qint64 first, qint64 last) {
@@ -290,12 +292,12 @@ Status readInto(sql::Connection& db, const QString& path, Table& t, const QByteA
     const size_t lowerExpected = std::min(expected, static_cast<size_t>(half - minRid + 1));
     Table upper(s);
     TableLoader(upper).loadBegin(expected - lowerExpected);
+    TableLoader(upper).reserveText(static_cast<size_t>(fileSize));
     ScanEnd lowerEnd, upperEnd;
     Status upperStatus;
     std::thread worker([&] {
         sql::Connection second;
         upperStatus = second.open(path, SQLITE_OPEN_READONLY, vfs);
-        if (upperStatus) upperStatus = second.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
         if (upperStatus)
             upperStatus = scanRange(second, path, upper, half, FileStore::kMaxRid, &upperEnd);
         else
@@ -328,8 +330,8 @@ Status FileStore::readFile(const QString& path, Table& t, const QByteArray& vfs)
     // Read-write, never create: a hot journal left by a crash must be rolled
     // back before the file is read.
     Status s = db.open(path, SQLITE_OPEN_READWRITE, vfs);
-    // Mapping the file spares a copy of every page on the way in.
-    if (s) s = db.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
+    // No memory map: its pages would add to the load's peak of memory,
+    // while SQLite's small page cache reads the file through once.
     if (s) {
         s = readInto(db, path, t, vfs, false);
     } else {

@@ -23,10 +23,15 @@
 //
 // Commits are the only way records reach existing files. They go through one
 // connection whose main database is "cat.adb", with the other files attached
-// as needed, in rollback-journal mode with synchronous=FULL. SQLite then
-// commits all files of one transaction atomically through a super-journal:
-// after a crash at any instant, every file is readable and either all or none
-// of the transaction's changes are there. SQLite attaches at most
+// as needed, in rollback-journal mode. A transaction takes in only the files
+// it writes. A commit that changes one file is that file's own transaction,
+// with synchronous=EXTRA: the folder is synced after the journal is deleted,
+// so the commit is durable when it returns (a power cut could otherwise
+// bring the journal back, and with it the old content). SQLite commits
+// several files of one transaction (synchronous=FULL) atomically through a
+// super-journal whose synced deletion is the commit: after a crash at any
+// instant, every file is readable and either all or none of the
+// transaction's changes are there. SQLite attaches at most
 // SQLITE_LIMIT_ATTACHED files (10 in Debian's build), so one commit may
 // change "cat.adb" and at most that many other files; a wider commit is
 // refused before anything is written.
@@ -138,6 +143,7 @@ class FileStore {
         sql::Statement upsert;
         sql::Statement remove;
         uint64_t lastUse = 0;
+        bool syncedAlone = false;  // synchronous=EXTRA, for a commit of this file alone
     };
     Status ensureOpen();
     // How many files the open commit connection can attach besides "cat.adb".

@@ -778,30 +778,37 @@ void Table::loadBegin(size_t expectedRows) {
 }
 
 void Table::loadAppendPart(Table& part) {
+    // Each of part's vectors is let go as soon as it is copied, so that the
+    // merge holds the records twice only one column at a time.
+    auto take = [](auto& to, auto& from) {
+        to.insert(to.end(), from.begin(), from.end());
+        std::remove_reference_t<decltype(from)>().swap(from);
+    };
     const uint32_t shift = static_cast<uint32_t>(arena_.size());
     for (size_t f = 0; f < cols_.size(); ++f) {
         Column& c = cols_[f];
         Column& p = part.cols_[f];
-        c.i32.insert(c.i32.end(), p.i32.begin(), p.i32.end());
-        c.i64.insert(c.i64.end(), p.i64.begin(), p.i64.end());
-        c.b8.insert(c.b8.end(), p.b8.begin(), p.b8.end());
-        c.f64.insert(c.f64.end(), p.f64.begin(), p.f64.end());
+        take(c.i32, p.i32);
+        take(c.i64, p.i64);
+        take(c.b8, p.b8);
+        take(c.f64, p.f64);
         const size_t at = c.txt.size();
-        c.txt.insert(c.txt.end(), p.txt.begin(), p.txt.end());
+        take(c.txt, p.txt);
         for (size_t i = at; i < c.txt.size(); ++i) {
             if (c.txt[i].len) c.txt[i].off += shift;
         }
     }
-    arena_.insert(arena_.end(), part.arena_.begin(), part.arena_.end());
-    rid_.insert(rid_.end(), part.rid_.begin(), part.rid_.end());
-    dead_.insert(dead_.end(), part.dead_.begin(), part.dead_.end());
+    take(arena_, part.arena_);
+    take(rid_, part.rid_);
+    take(dead_, part.dead_);
     liveCount_ += part.liveCount_;
     nextRid_ = std::max(nextRid_, part.nextRid_);
     part.loadBegin(0);
 }
 
 void Table::loadEnd() {
-    arena_.shrink_to_fit();
+    // The text is not shrunk to fit: that would copy all of it, and room
+    // that was reserved for the load and never written takes no memory.
     rebuildCodeIndex();
     for (TableObserver* v : views_)
         v->tableReloaded();
@@ -816,7 +823,8 @@ void Table::renumberRids() {
 }
 
 size_t Table::memoryBytes() const {
-    size_t total = arena_.capacity() + rid_.capacity() * sizeof(uint32_t) + dead_.capacity();
+    // The text's room beyond its end was never written and holds no memory.
+    size_t total = arena_.size() + rid_.capacity() * sizeof(uint32_t) + dead_.capacity();
     for (const Column& c : cols_) {
         total += c.i32.capacity() * 4 + c.i64.capacity() * 8 + c.f64.capacity() * 8 +
                  c.b8.capacity() + c.txt.capacity() * sizeof(TextRef);

@@ -202,6 +202,9 @@ class Table : public QObject {
     // Bulk load: replaces the whole content. Values are set with the load*
     // calls between loadBegin() and loadEnd(); nothing is pending afterwards.
     void loadBegin(size_t expectedRows);
+    // Room for `bytes` of text, so that the text of a load is never moved
+    // while it grows. Room never written takes no memory.
+    void loadReserveText(size_t bytes) { arena_.reserve(bytes); }
     Row loadAppend(uint32_t rid) { return appendBlank(rid); }
     void loadInt(Row r, int field, int32_t v) { cols_[field].i32[r] = v; }
     void loadMoney(Row r, int field, int64_t raw) { cols_[field].i64[r] = raw; }

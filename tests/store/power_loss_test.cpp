@@ -176,6 +176,10 @@ TEST(PowerLoss, EveryCutShowsTheStateBeforeOrAfterNeverAMix) {
             ASSERT_TRUE(QDir(folder).removeRecursively());
             ASSERT_TRUE(QDir().rename(picture, folder));
             const QStringList found = stateAfterStart(folder);
+            // A cut after the operation returned keeps all of it.
+            if (cut == points) {
+                EXPECT_EQ(found, after);
+            }
             if (found == before) {
                 ++sawBefore;
             } else if (found == after) {
@@ -198,6 +202,84 @@ TEST(PowerLoss, EveryCutShowsTheStateBeforeOrAfterNeverAMix) {
         // Both outcomes occur: the cut points span the commit.
         EXPECT_GT(sawBefore, 0);
         EXPECT_GT(sawAfter, 0);
+    }
+}
+
+// A commit that changes one file is that file's own transaction: no other
+// file and no super-journal is ever on the disk for it, whatever instant the
+// power goes, and once it returned a power cut keeps it (its journal's
+// deletion reached the disk with the folder).
+TEST(PowerLoss, AOneFileCommitTouchesOnlyItsFileAndIsKeptOnceItReturned) {
+    test::PowerLossVfs::install();
+    test::TempFolder dir;
+    const QString prepared = dir.path() + QStringLiteral("prepared/");
+    ASSERT_TRUE(createDataFolder(prepared));
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<void(Database&)> run;
+    } operations[] = {
+        {"a category renamed", "cat.adb",
+         [](Database& db) {
+             Database::Operation op(db);
+             db.tbCat().setValue(op, db.tbCat().allRows().front(), F::Cat::Name,
+                                 QStringLiteral("Продукты и хозяйство"));
+             op.commit();
+         }},
+        {"an expense's note changed", "outlist.adb",
+         [](Database& db) {
+             Database::Operation op(db);
+             db.tbRash().setValue(op, db.tbRash().allRows().front(), F::Rash::Info,
+                                  QStringLiteral("Хлеб и молоко"));
+             op.commit();
+         }},
+    };
+    const auto pristine = test::snapshotFolder(prepared);
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.name);
+        const QStringList before = stateAfterStart(prepared);
+        const QString whole = dir.path() + QStringLiteral("whole/");
+        QDir(whole).removeRecursively();
+        copyFolder(prepared, whole);
+        int points = 0;
+        {
+            Database db(whole, test::PowerLossVfs::name());
+            ASSERT_TRUE(db.loadAll());
+            test::PowerLossVfs::begin(whole, dir.path() + QStringLiteral("unused/"), -1);
+            op.run(db);
+            points = test::PowerLossVfs::end();
+        }
+        const QStringList after = stateAfterStart(whole);
+        ASSERT_NE(after, before);
+        for (int cut = 0; cut <= points; ++cut) {
+            SCOPED_TRACE(cut);
+            const QString folder = dir.path() + QStringLiteral("run/");
+            const QString picture = dir.path() + QStringLiteral("picture/");
+            QDir(folder).removeRecursively();
+            QDir(picture).removeRecursively();
+            copyFolder(prepared, folder);
+            {
+                Database db(folder, test::PowerLossVfs::name());
+                ASSERT_TRUE(db.loadAll());
+                test::PowerLossVfs::begin(folder, picture, cut);
+                op.run(db);
+                test::PowerLossVfs::end();
+            }
+            const auto onDisk = test::snapshotFolder(picture);
+            for (auto it = onDisk.begin(); it != onDisk.end(); ++it) {
+                const QString& name = it.key();
+                EXPECT_FALSE(name.contains(QLatin1String("-mj"))) << name.toStdString();
+                if (name.startsWith(QLatin1String(op.file))) continue;  // the file, its journal
+                EXPECT_EQ(it.value(), pristine.value(name)) << name.toStdString();
+            }
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(QDir().rename(picture, folder));
+            const QStringList found = stateAfterStart(folder);
+            EXPECT_TRUE(found == before || found == after);
+            if (cut == points) {
+                EXPECT_EQ(found, after);
+            }
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
 
 #include "app/session.h"
 #include "app/ui/desktop_identity.h"
@@ -17,12 +20,24 @@
 namespace velmara {
 
 std::optional<int> takeProgramLock(const QString& programPath, InstanceLock& lock,
-                                   UserInteraction& ui) {
+                                   UserInteraction& ui, std::chrono::milliseconds wait,
+                                   const LockWaitSleep& sleep) {
+    // Short steps: a closing copy usually lets go within a few of them.
+    constexpr std::chrono::milliseconds kStep{20};
     QString why;
     if (!QDir().mkpath(programPath)) why = lastOsErrorText();
-    if (why.isEmpty()) {
+    std::chrono::milliseconds waited{0};
+    while (why.isEmpty()) {
         if (lock.acquire(programPath, &why)) return std::nullopt;
-        if (why.isEmpty()) return 0;  // already running on this data folder
+        if (!why.isEmpty()) break;
+        if (waited >= wait) return 0;  // already running on this data folder
+        const auto step = std::min(kStep, wait - waited);
+        if (sleep) {
+            sleep(step);
+        } else {
+            QThread::msleep(static_cast<unsigned long>(step.count()));
+        }
+        waited += step;
     }
     ui.message(QStringLiteral("Программа не может быть запущена: в папке программы \"%1\" "
                               "нельзя создать файл блокировки \"velmara.lock\" (%2).")

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,13 +22,25 @@ struct Session;
 // window there. Both live until runProgram returns.
 using WindowMade = std::function<void(Session&, TMainForm&)>;
 
+// How long a start waits for a copy of the program that still holds the
+// data folder, most often one that is closing and still writing its files.
+inline constexpr std::chrono::milliseconds kClosingCopyWait{600};
+
+// Sleeps for the given time; tests pass one that does not.
+using LockWaitSleep = std::function<void(std::chrono::milliseconds)>;
+
 // Takes the one-program-per-folder lock of `programPath` (made when
-// missing). Nothing when it is taken; 0 when another program holds it (a
-// second start ends quietly); 1 when the folder cannot hold the lock file (a
-// read-only disk, a file in the folder's place, a path that cannot be made),
-// after telling the person why.
+// missing). While another program holds it, tries again for up to `wait`
+// (a copy that is closing lets go once its files are written); a start with
+// no other program waits for nothing. Nothing when it is taken; 0 when
+// another program still holds it after the wait (a second start ends
+// quietly); 1 when the folder cannot hold the lock file (a read-only disk, a
+// file in the folder's place, a path that cannot be made), after telling the
+// person why. `sleep` empty sleeps the thread.
 std::optional<int> takeProgramLock(const QString& programPath, InstanceLock& lock,
-                                   UserInteraction& ui);
+                                   UserInteraction& ui,
+                                   std::chrono::milliseconds wait = kClosingCopyWait,
+                                   const LockWaitSleep& sleep = {});
 
 // Sets the application's name, completes a restore that a crash cut short,
 // makes the data folder from the sample when it is missing (the first

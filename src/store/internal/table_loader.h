@@ -22,6 +22,9 @@ class TableLoader {
 
     // Empties the table, making room for `expectedRows` records.
     void loadBegin(size_t expectedRows) { t_.loadBegin(expectedRows); }
+    // Room for the text of the whole load (at most a file's size): the text
+    // is then never moved or copied while it grows.
+    void reserveText(size_t bytes) { t_.loadReserveText(bytes); }
     // A new record with the file's record id `rid`, every field empty.
     Row loadAppend(uint32_t rid) { return t_.loadAppend(rid); }
     void loadInt(Row r, int field, int32_t v) { t_.loadInt(r, field, v); }
@@ -33,7 +36,9 @@ class TableLoader {
         t_.loadText(r, field, utf8, len);
     }
     // Appends the records of `part` (the same table's, loaded with load*
-    // calls but not ended) after the table's own.
+    // calls but not ended) after the table's own, letting go of each of
+    // part's columns as soon as it is copied: the records are held twice
+    // one column at a time, never whole. `part` is left empty.
     void loadAppendPart(Table& part) { t_.loadAppendPart(part); }
     void loadEnd() { t_.loadEnd(); }
     // Leaves the table empty (a read that failed half way).
