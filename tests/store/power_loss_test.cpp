@@ -205,11 +205,11 @@ TEST(PowerLoss, EveryCutShowsTheStateBeforeOrAfterNeverAMix) {
     }
 }
 
-// A commit that changes one file is that file's own transaction: no other
-// file and no super-journal is ever on the disk for it, whatever instant the
-// power goes, and once it returned a power cut keeps it (its journal's
-// deletion reached the disk with the folder).
-TEST(PowerLoss, AOneFileCommitTouchesOnlyItsFileAndIsKeptOnceItReturned) {
+// A commit of a change to one table joins only that table's file and the
+// history of operations (whose entry goes with it): no other file changes,
+// whatever instant the power goes, and once it returned a power cut keeps it
+// (its journals' deletion reached the disk with the folder).
+TEST(PowerLoss, ACommitTouchesOnlyItsFilesAndIsKeptOnceItReturned) {
     test::PowerLossVfs::install();
     test::TempFolder dir;
     const QString prepared = dir.path() + QStringLiteral("prepared/");
@@ -268,8 +268,12 @@ TEST(PowerLoss, AOneFileCommitTouchesOnlyItsFileAndIsKeptOnceItReturned) {
             const auto onDisk = test::snapshotFolder(picture);
             for (auto it = onDisk.begin(); it != onDisk.end(); ++it) {
                 const QString& name = it.key();
-                EXPECT_FALSE(name.contains(QLatin1String("-mj"))) << name.toStdString();
-                if (name.startsWith(QLatin1String(op.file))) continue;  // the file, its journal
+                // The file, the history, their journals and the super-journal.
+                if (name.startsWith(QLatin1String(op.file)) ||
+                    name.startsWith(QLatin1String("history.adb")) ||
+                    name.contains(QLatin1String("-mj"))) {
+                    continue;
+                }
                 EXPECT_EQ(it.value(), pristine.value(name)) << name.toStdString();
             }
             ASSERT_TRUE(QDir(folder).removeRecursively());
