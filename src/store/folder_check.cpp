@@ -165,7 +165,9 @@ std::vector<CheckFinding> checkDataFolder(const QString& dataPath, const QByteAr
         tables[i] = std::make_unique<Table>(sc);
         if (!sc.stored()) continue;
         const QString path = base + sc.fileName;
-        const bool required = i < kMainTableCount;
+        // A table a later version added is made, empty, by the program's
+        // next start in a folder of an earlier version: its absence is no damage.
+        const bool required = i < kMainTableCount && !sc.addedLater;
         if (!FileExistsByFind(path)) {
             if (required) {
                 out.add(sc.fileName, QStringLiteral("файл не найден"));

@@ -54,6 +54,23 @@ TEST_F(FolderCheck, ASoundFolderHasNoFindingsInEitherFormat) {
     EXPECT_EQ(lines(), QStringList());
 }
 
+// A folder of an earlier version lacks the tables added since; the
+// program makes them at its next start, so they are no finding. A table
+// every version has is.
+TEST_F(FolderCheck, TablesAddedLaterMayBeMissingButNotTheOthers) {
+    for (int i = 0; i < kTableCount; ++i) {
+        const TableSchema& sc = schemaOf(static_cast<TableId>(i));
+        if (sc.stored() && sc.addedLater) {
+            ASSERT_TRUE(QFile::remove(base + sc.fileName)) << sc.fileName.toStdString();
+        }
+    }
+    EXPECT_EQ(lines(), QStringList());
+    ASSERT_TRUE(QFile::remove(base + QStringLiteral("counts.adb")));
+    const QStringList found = lines();
+    ASSERT_EQ(found.size(), 1) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found[0].contains(QStringLiteral("counts.adb"))) << found[0].toStdString();
+}
+
 TEST_F(FolderCheck, EachKindOfDamageIsFoundAndNamed) {
     struct Case {
         const char* name;
