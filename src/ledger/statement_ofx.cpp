@@ -7,7 +7,9 @@
 
 #include <libofx/libofx.h>
 
-#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/text_codec.h"
@@ -126,9 +128,17 @@ struct LibTransaction {
     QString fitId;
     QString name;
     QString memo;
-    bool amountValid = false;
-    double amount = 0;
+    // The sum as libofx read it, to the ten-thousandth; none when it read
+    // none or one beyond the range of money.
+    std::optional<Money> amount;
 };
+
+// Whether libofx read the same sum as our reading of the text: within a
+// hundredth, and within what its double keeps of a very large sum.
+bool sameSum(Money libofx, Money ours) {
+    const int64_t difference = std::llabs(libofx.raw() - ours.raw());
+    return difference <= 100 + std::llabs(ours.raw()) / 1'000'000'000;
+}
 
 int onTransaction(const struct OfxTransactionData data, void* user) {
     auto* out = static_cast<std::vector<LibTransaction>*>(user);
@@ -136,8 +146,8 @@ int onTransaction(const struct OfxTransactionData data, void* user) {
     if (data.fi_id_valid) t.fitId = QString::fromUtf8(data.fi_id).trimmed();
     if (data.name_valid) t.name = QString::fromUtf8(data.name).simplified();
     if (data.memo_valid) t.memo = QString::fromUtf8(data.memo).simplified();
-    t.amountValid = data.amount_valid != 0;
-    t.amount = data.amount;
+    // libofx gives the sum as a double; it becomes money here, once.
+    if (data.amount_valid) t.amount = Money::fromDouble(data.amount);
     out->push_back(std::move(t));
     return 0;
 }
@@ -238,8 +248,7 @@ Status readOfx(const QByteArray& bytes, Statement* out) {
                 s.error = sum.error;
             } else if (sum.money->isZero()) {
                 s.error = QStringLiteral("сумма равна нулю");
-            } else if (!t.amountValid || std::fabs(t.amount - sum.money->toDouble()) >
-                                             0.01 + 1e-9 * std::fabs(sum.money->toDouble())) {
+            } else if (!t.amount || !sameSum(*t.amount, *sum.money)) {
                 s.error = QStringLiteral("сумма \"%1\" прочитана неоднозначно").arg(r.amount);
             } else {
                 s.sum = *sum.money;
