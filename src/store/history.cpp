@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,13 +64,11 @@ Value fromJson(const QJsonValue& j, const FieldDef& f) {
     auto bad = [&] { return damagedEntry(QStringLiteral("поле %1").arg(f.name)); };
     switch (f.type) {
         case FieldType::Integer: {
-            if (!j.isDouble()) throw bad();
-            const double d = j.toDouble();
-            if (d != static_cast<double>(static_cast<int64_t>(d)) || d <= INT32_MIN ||
-                d > INT32_MAX) {
-                throw bad();
-            }
-            return Value(static_cast<int>(d));
+            // Not a whole number reads as the lowest, which is the empty mark
+            // and so refused like any value out of range.
+            const qint64 n = j.toInteger(std::numeric_limits<qint64>::min());
+            if (n <= INT32_MIN || n > INT32_MAX) throw bad();
+            return Value(static_cast<int>(n));
         }
         case FieldType::Money: {
             bool ok = false;
